@@ -1,0 +1,62 @@
+// Throughput of the splitter and the line breaker on a 100 MB text, in bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/line_breaks.h"
+#include "core/split_delimited_text.h"
+
+namespace {
+
+constexpr std::size_t kTextSize = 100'000'000;
+
+// German-looking sentences of about 40 bytes, a line break every few sentences, some quoted.
+std::string MakeText(std::string_view lineBreak) {
+  std::string text;
+  text.reserve(kTextSize + 64);
+  for (std::size_t n = 0; text.size() < kTextSize; ++n) {
+    if (n % 7 == 0) {
+      text += "\"Zitat mit Punkt. Und \"\"mehr\"\"\".";
+    } else {
+      text += " Satz Nummer " + std::to_string(n) + " \xc3\xa4ndert nichts.";
+    }
+    if (n % 3 == 0) text += lineBreak;
+  }
+  return text;
+}
+
+void BM_SplitDelimitedText(benchmark::State& state) {
+  const std::string text = MakeText("\n");
+  for (auto _ : state) {
+    varkello::PieceList pieces = varkello::SplitDelimitedText(text, ".", '"');
+    benchmark::DoNotOptimize(pieces.size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SplitDelimitedText)->Unit(benchmark::kMillisecond);
+
+// The whole text as one piece: the line breaker's worst case is one huge piece.
+void BM_PieceFileBytes(benchmark::State& state, std::string_view lineBreak) {
+  const std::string text = MakeText(lineBreak);
+  for (auto _ : state) {
+    const varkello::PieceFileBytes bytes(text);
+    benchmark::DoNotOptimize(bytes.Parts().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_PieceFileBytes, LF, "\n")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PieceFileBytes, CRLF, "\r\n")->Unit(benchmark::kMillisecond);
+
+void BM_BreakLines(benchmark::State& state) {
+  const std::string text = MakeText("\r\n");
+  for (auto _ : state) {
+    auto lines = varkello::BreakLines(text);
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BreakLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

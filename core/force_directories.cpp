@@ -1,0 +1,50 @@
+// Directory creation. Input: the directory text as typed, absolute or relative to the working
+// directory. Walks up to the nearest existing directory, then creates the rest top down.
+#include "force_directories.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "failure.h"
+
+namespace varkello {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string CollapseSlashRuns(const std::string& path) {
+  std::string collapsed;
+  collapsed.reserve(path.size());
+  for (char byte : path) {
+    if (byte == '/' && !collapsed.empty() && collapsed.back() == '/') continue;
+    collapsed.push_back(byte);
+  }
+  return collapsed;
+}
+
+}  // namespace
+
+bool ForceDirectories(const std::string& dir) {
+  if (dir.empty()) throw Failure("Cannot create empty directory");
+  std::string path = CollapseSlashRuns(dir);
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+
+  // Directories still to create, deepest first.
+  std::vector<std::string> missing;
+  while (path != "/" && !IsDirectory(path)) {
+    missing.push_back(path);
+    const std::size_t lastSlash = path.rfind('/');
+    if (lastSlash == std::string::npos) break;  // relative: the working directory is the top
+    path.erase(lastSlash == 0 ? 1 : lastSlash);
+  }
+  for (auto step = missing.rbegin(); step != missing.rend(); ++step) {
+    if (::mkdir(step->c_str(), 0777) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace varkello

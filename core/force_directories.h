@@ -1,0 +1,14 @@
+// Creating a directory together with every missing directory above it.
+#pragma once
+
+#include <string>
+
+namespace varkello {
+
+// Creates dir and its missing parents, parents first, as `mkdir -p` does: a run of slashes is one
+// separator and a backslash is an ordinary byte of a name. Gives true when dir exists as a
+// directory afterwards (also when it already did), false when a step could not be created.
+// Fails with "Cannot create empty directory" on an empty dir.
+bool ForceDirectories(const std::string& dir);
+
+}  // namespace varkello

@@ -1,0 +1,60 @@
+// Line breaking and the bytes of a piece file.
+#include "core/line_breaks.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/printable.h"
+
+namespace varkello {
+namespace {
+
+struct LineCase {
+  std::string piece;
+  std::vector<std::string> lines;
+  std::string fileBytes;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << testing::Printable(c.piece); }
+
+class LineTable : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineTable, BreaksIntoLinesAndJoinsWithLineFeeds) {
+  const LineCase& c = GetParam();
+  const std::vector<std::string_view> lines = BreakLines(c.piece);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), c.lines);
+  EXPECT_EQ(PieceFileBytes(c.piece).Joined(), c.fileBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, LineTable,
+    ::testing::Values(LineCase{"", {}, ""}, LineCase{"abc", {"abc"}, "abc\n"},
+                      LineCase{"abc\n", {"abc"}, "abc\n"}, LineCase{"\n", {""}, "\n"},
+                      LineCase{"\r\n", {""}, "\n"}, LineCase{"a\r\nb", {"a", "b"}, "a\nb\n"},
+                      LineCase{"a\rb", {"a", "b"}, "a\nb\n"},
+                      LineCase{"a\n\rb", {"a", "", "b"}, "a\n\nb\n"},
+                      LineCase{"a\r\r\nb", {"a", "", "b"}, "a\n\nb\n"},
+                      LineCase{"\nabc", {"", "abc"}, "\nabc\n"},
+                      LineCase{"a\n\n", {"a", ""}, "a\n\n"},
+                      LineCase{" Satz zwei", {" Satz zwei"}, " Satz zwei\n"},
+                      LineCase{"a\r", {"a"}, "a\n"}, LineCase{"\r\r", {"", ""}, "\n\n"},
+                      LineCase{"\xc3\xa4\t\x80\r\n", {"\xc3\xa4\t\x80"}, "\xc3\xa4\t\x80\n"}));
+
+// The shortcut for pieces without CR must give the bytes the lines give.
+TEST(PieceFileBytes, EqualsTheLinesEachFollowedByLineFeed) {
+  std::mt19937 random(3);
+  const std::string alphabet = "ab\r\n";
+  for (int round = 0; round < 20000; ++round) {
+    std::string piece(random() % 12, ' ');
+    for (char& byte : piece) byte = alphabet[random() % alphabet.size()];
+    std::string expected;
+    for (std::string_view line : BreakLines(piece)) expected.append(line).append("\n");
+    ASSERT_EQ(PieceFileBytes(piece).Joined(), expected) << piece;
+  }
+}
+
+}  // namespace
+}  // namespace varkello

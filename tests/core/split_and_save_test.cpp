@@ -1,0 +1,198 @@
+// The whole operation, from the five field texts to the files on disk.
+#include "core/split_and_save.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/support/child_process.h"
+#include "tests/support/failure_message.h"
+#include "tests/support/temp_directory.h"
+
+namespace varkello {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FailureMessageOf;
+using testing::ReadFileBytes;
+using Files = std::map<std::string, std::string>;
+
+// Every regular file below dir, by its path relative to dir, with its bytes.
+Files FilesBelow(const fs::path& dir) {
+  Files files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path().string());
+    }
+  }
+  return files;
+}
+
+struct SaveCase {
+  std::string name;
+  std::string delimiter, text, directory, nameStart, nameEnd;
+  std::int64_t count;
+  Files files;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveTable : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveTable, WritesOneNumberedFilePerPiece) {
+  const SaveCase& c = GetParam();
+  testing::TempDirectory root;
+  testing::WorkingDirectory inside(root.Path());
+  EXPECT_EQ(SplitAndSave(c.delimiter, c.text, c.directory, c.nameStart, c.nameEnd), c.count);
+  EXPECT_EQ(FilesBelow(root.Path()), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SaveTable,
+    ::testing::Values(
+        SaveCase{"InitialFields",
+                 ".",
+                 "a.b.",
+                 "./ausgabe",
+                 "datei",
+                 "",
+                 3,
+                 {{"ausgabe/datei1", "a\n"}, {"ausgabe/datei2", "b\n"}, {"ausgabe/datei3", ""}}},
+        SaveCase{"OnlyADelimiter",
+                 ".",
+                 ".",
+                 "./ausgabe",
+                 "datei",
+                 "",
+                 2,
+                 {{"ausgabe/datei1", ""}, {"ausgabe/datei2", ""}}},
+        SaveCase{"FirstByteOfDelimiterText",
+                 "abc",
+                 "xay",
+                 "d",
+                 "datei",
+                 "",
+                 2,
+                 {{"d/datei1", "x\n"}, {"d/datei2", "y\n"}}},
+        SaveCase{"EmptyNames", ".", "a.b", "d", "", "", 2, {{"d/1", "a\n"}, {"d/2", "b\n"}}},
+        SaveCase{"NameEnd",
+                 ".",
+                 "a.b",
+                 "d",
+                 "datei",
+                 ".txt",
+                 2,
+                 {{"d/datei1.txt", "a\n"}, {"d/datei2.txt", "b\n"}}},
+        SaveCase{
+            "DirectoryEndingInSlash", ".", "a", "out/", "datei", "", 1, {{"out/datei1", "a\n"}}},
+        SaveCase{"LineBreaksBecomeLineFeeds",
+                 ".",
+                 "Satz\r\neins. Satz\rzwei.",
+                 "d",
+                 "s",
+                 "",
+                 3,
+                 {{"d/s1", "Satz\neins\n"}, {"d/s2", " Satz\nzwei\n"}, {"d/s3", ""}}},
+        SaveCase{"QuotedPiecesKeepTheirDelimiters",
+                 ".",
+                 "\"Dr. No\".x",
+                 "d",
+                 "f",
+                 "",
+                 2,
+                 {{"d/f1", "Dr. No\n"}, {"d/f2", "x\n"}}},
+        SaveCase{"MultiByteDelimiter",
+                 "\xc3\xa4",
+                 "x\xc3\xa4y\xc3\xb6z",
+                 "d",
+                 "f",
+                 "",
+                 2,
+                 {{"d/f1", "x\n"}, {"d/f2", "y\xc3\xb6z\n"}}},
+        SaveCase{"BackslashDirectoryIsOneName",
+                 ".",
+                 "a.b",
+                 "a\\b",
+                 "f",
+                 "",
+                 2,
+                 {{"a\\b/f1", "a\n"}, {"a\\b/f2", "b\n"}}},
+        SaveCase{"RepeatedSlashesInDirectory", ".", "a", "a//b", "f", "", 1, {{"a/b/f1", "a\n"}}},
+        SaveCase{"SlashInNameStart", ".", "a", "d", "/sub", "", 1, {{"d/sub1", "a\n"}}},
+        SaveCase{"TenAndMore",
+                 ",",
+                 ",,,,,,,,,,",
+                 "d",
+                 "",
+                 "",
+                 11,
+                 {{"d/1", ""},
+                  {"d/2", ""},
+                  {"d/3", ""},
+                  {"d/4", ""},
+                  {"d/5", ""},
+                  {"d/6", ""},
+                  {"d/7", ""},
+                  {"d/8", ""},
+                  {"d/9", ""},
+                  {"d/10", ""},
+                  {"d/11", ""}}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+class SplitAndSaveTest : public ::testing::Test {
+ protected:
+  testing::TempDirectory root;
+};
+
+TEST_F(SplitAndSaveTest, EmptyTextCreatesTheDirectoryAndNoFile) {
+  EXPECT_EQ(SplitAndSave(".", "", root / "a/b", "datei", ""), 0);
+  EXPECT_TRUE(fs::is_directory(root.Path() / "a/b"));
+  EXPECT_TRUE(FilesBelow(root.Path()).empty());
+}
+
+TEST_F(SplitAndSaveTest, SecondRunReplacesItsFilesAndLeavesHigherNumbers) {
+  const std::string dir = root / "out";
+  SplitAndSave(".", "one.two.three", dir, "datei", "");
+  EXPECT_EQ(SplitAndSave(".", "eins", dir, "datei", ""), 1);
+  EXPECT_EQ(FilesBelow(dir),
+            (Files{{"datei1", "eins\n"}, {"datei2", "two\n"}, {"datei3", "three\n"}}));
+}
+
+TEST_F(SplitAndSaveTest, RefusedInputTouchesNoFileSystem) {
+  EXPECT_EQ(FailureMessageOf([&] { SplitAndSave("", "a.b", root / "d", "f", ""); }),
+            "No delimiter given");
+  EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b", "", "f", ""); }),
+            "Cannot create empty directory");
+  EXPECT_TRUE(fs::is_empty(root.Path()));
+}
+
+TEST_F(SplitAndSaveTest, DirectoryBelowARegularFileFailsAtTheFirstFile) {
+  testing::WriteFileBytes(root / "file", "x");
+  const std::string dir = root / "file/sub";
+  EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b", dir, "f", ""); }),
+            "Unable to create file \"" + dir + "/f1\": Not a directory");
+}
+
+TEST_F(SplitAndSaveTest, FailureStopsAtThePieceAndKeepsTheFilesBefore) {
+  const std::string dir = root / "out";
+  fs::create_directory(dir);
+  fs::create_symlink("/dev/full", dir + "/f2");
+  EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b.c", dir, "f", ""); }),
+            "Stream write error");
+  EXPECT_EQ(ReadFileBytes(dir + "/f1"), "a\n");
+  EXPECT_FALSE(fs::exists(dir + "/f3"));
+}
+
+TEST_F(SplitAndSaveTest, LockedPieceFileStopsTheRunUntouched) {
+  const std::string dir = root / "out";
+  fs::create_directory(dir);
+  testing::WriteFileBytes(dir + "/f2", "kept\n");
+  testing::LockHolder holder(dir + "/f2");
+  EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b.c", dir, "f", ""); }),
+            "Unable to create file \"" + dir + "/f2\": Resource temporarily unavailable");
+  EXPECT_EQ(FilesBelow(dir), (Files{{"f1", "a\n"}, {"f2", "kept\n"}}));
+}
+
+}  // namespace
+}  // namespace varkello

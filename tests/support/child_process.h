@@ -1,0 +1,32 @@
+// Running a piece of a test in a child process: another lock holder, or a user without root.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+namespace varkello::testing {
+
+// Runs body in a forked child and gives back what the child returned as text, or an empty
+// string when it returned nothing; the child never returns into the test framework.
+std::string RunInChild(const std::function<std::string()>& body);
+
+// A child that holds an exclusive flock on a file until it is destroyed.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+};
+
+// Leaves root for an unprivileged user so that permission bits apply. Returns false when that is
+// impossible (not root and no other user).
+bool DropRootPrivileges();
+
+}  // namespace varkello::testing
