@@ -1,0 +1,21 @@
+// The busy cursor over a window while a job runs on the user-interface thread.
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace varkello::ui {
+
+// Shows the watch cursor over window from construction to destruction. The cursor is flushed
+// to the X server at once, since the event loop does not run while the job does.
+class BusyCursor {
+ public:
+  explicit BusyCursor(GtkWindow* window);
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  GdkWindow* window_;
+};
+
+}  // namespace varkello::ui

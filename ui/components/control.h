@@ -1,0 +1,45 @@
+// The base of every control placed on a form.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ui/components/form_design.h"
+#include "ui/components/gobject_ptr.h"
+
+namespace varkello::ui {
+
+class TControl {
+ public:
+  explicit TControl(std::string_view name) : name_(name) {}
+  virtual ~TControl() = default;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  std::string_view Name() const { return name_; }
+  // The widget placed on the form.
+  GtkWidget* Widget() const { return widget_.Get(); }
+  // The widget that holds the content, takes the focus and is announced by assistive tools.
+  virtual GtkWidget* ContentWidget() const { return Widget(); }
+  // Labels take their size from their caption; every other control gets the design's size.
+  virtual bool SizesItself() const { return false; }
+
+  virtual GText Text() const = 0;
+  virtual void SetText(std::string_view text) = 0;
+
+  // Called on a click, for controls that report clicks.
+  std::function<void()> OnClick;
+
+ protected:
+  // Takes ownership of the freshly created outermost widget.
+  void SetWidget(GtkWidget* widget) { widget_ = GObjectPtr<GtkWidget>::RefSink(widget); }
+
+ private:
+  std::string name_;
+  GObjectPtr<GtkWidget> widget_;
+};
+
+}  // namespace varkello::ui

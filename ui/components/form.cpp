@@ -1,0 +1,116 @@
+// The one builder that turns a form design into GTK widgets. Controls sit in a GtkFixed at their
+// design positions, so resizing the window moves or grows none of them.
+#include "ui/components/form.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/components/button.h"
+#include "ui/components/edit.h"
+#include "ui/components/label.h"
+#include "ui/components/memo.h"
+
+namespace varkello::ui {
+namespace {
+
+std::unique_ptr<TControl> CreateControl(const ControlDesign& design) {
+  switch (design.kind) {
+    case ControlKind::Button:
+      return std::make_unique<TButton>(design.name, design.text);
+    case ControlKind::Label:
+      return std::make_unique<TLabel>(design.name, design.text);
+    case ControlKind::Edit:
+      return std::make_unique<TEdit>(design.name, design.text);
+    case ControlKind::Memo:
+      return std::make_unique<TMemo>(design.name, design.text);
+  }
+  throw std::logic_error("unknown control kind for " + std::string(design.name));
+}
+
+}  // namespace
+
+TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedHandler> handlers)
+    : window_(GObjectPtr<GtkWidget>::Ref(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      fixed_(gtk_fixed_new()) {
+  GtkWindow* window = Window();
+  g_signal_connect_swapped(window, "destroy",
+                           G_CALLBACK(+[](TForm* self, GtkWidget*) { self->destroyed_ = true; }), this);
+  gtk_window_set_title(window, std::string(design.caption).c_str());
+  gtk_window_set_default_size(window, scale(design.clientWidth), scale(design.clientHeight));
+  // The window keeps its place on the screen: positions on the desktop are not scaled.
+  gtk_window_move(window, design.left, design.top);
+  gtk_container_add(GTK_CONTAINER(window), fixed_);
+
+  PlaceControls(design, scale);
+  ConnectEvents(design, handlers);
+  SetFocusOrder(design);
+  RelateLabels(design);
+}
+
+TForm::~TForm() {
+  if (!destroyed_) gtk_widget_destroy(window_.Get());
+}
+
+void TForm::Show() { gtk_widget_show_all(window_.Get()); }
+
+TControl* TForm::FindAnyControl(std::string_view name) const {
+  const auto found = controls_.find(name);
+  return found == controls_.end() ? nullptr : found->second.get();
+}
+
+void TForm::PlaceControls(const FormDesign& design, ScreenScale scale) {
+  for (const ControlDesign& control : design.controls) {
+    std::unique_ptr<TControl> created = CreateControl(control);
+    if (!created->SizesItself()) {
+      gtk_widget_set_size_request(created->Widget(), scale(control.width), scale(control.height));
+    }
+    gtk_fixed_put(GTK_FIXED(fixed_), created->Widget(), scale(control.left), scale(control.top));
+    controls_.emplace(std::string(control.name), std::move(created));
+  }
+}
+
+void TForm::ConnectEvents(const FormDesign& design, std::span<const NamedHandler> handlers) {
+  for (const ControlDesign& control : design.controls) {
+    if (control.onClick.empty()) continue;
+    const auto handler = std::find_if(handlers.begin(), handlers.end(),
+                                      [&](const NamedHandler& h) { return h.name == control.onClick; });
+    if (handler == handlers.end()) {
+      throw std::logic_error("form " + std::string(design.name) + " has no handler " +
+                             std::string(control.onClick));
+    }
+    FindAnyControl(control.name)->OnClick = handler->handler;
+  }
+}
+
+void TForm::SetFocusOrder(const FormDesign& design) {
+  std::vector<const ControlDesign*> stops;
+  for (const ControlDesign& control : design.controls) {
+    if (control.tabOrder != kNoTabStop) stops.push_back(&control);
+  }
+  std::sort(stops.begin(), stops.end(),
+            [](const ControlDesign* a, const ControlDesign* b) { return a->tabOrder < b->tabOrder; });
+  GList* chain = nullptr;
+  for (const ControlDesign* stop : stops) {
+    chain = g_list_append(chain, FindAnyControl(stop->name)->Widget());
+  }
+  gtk_container_set_focus_chain(GTK_CONTAINER(fixed_), chain);
+  g_list_free(chain);
+}
+
+// Assistive tools announce a field by the label that names it.
+void TForm::RelateLabels(const FormDesign& design) {
+  for (const ControlDesign& control : design.controls) {
+    if (control.focusControl.empty()) continue;
+    TControl* target = FindAnyControl(control.focusControl);
+    if (target == nullptr) {
+      throw std::logic_error("label " + std::string(control.name) + " names no control " +
+                             std::string(control.focusControl));
+    }
+    AtkObject* label = gtk_widget_get_accessible(FindAnyControl(control.name)->ContentWidget());
+    AtkObject* field = gtk_widget_get_accessible(target->ContentWidget());
+    atk_object_add_relationship(label, ATK_RELATION_LABEL_FOR, field);
+    atk_object_add_relationship(field, ATK_RELATION_LABELLED_BY, label);
+  }
+}
+
+}  // namespace varkello::ui

@@ -1,0 +1,65 @@
+// A window built from its stored design.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "ui/components/control.h"
+#include "ui/components/form_design.h"
+#include "ui/components/gobject_ptr.h"
+#include "ui/components/screen_scale.h"
+
+namespace varkello::ui {
+
+// A form's event handlers, found by the names its design gives.
+struct NamedHandler {
+  std::string_view name;
+  std::function<void()> handler;
+};
+
+class TForm {
+ public:
+  // Builds the window and every control of design at the given scale. Fails with
+  // std::logic_error when the design names a handler or control that does not exist.
+  TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedHandler> handlers);
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  GtkWindow* Window() const { return GTK_WINDOW(window_.Get()); }
+  // Whether the window was closed (and so destroyed).
+  bool IsClosed() const { return destroyed_; }
+  void Show();
+
+  // The control of that name and kind; std::logic_error when the design has no such control.
+  template <typename Control>
+  Control& FindControl(std::string_view name) const {
+    auto* control = dynamic_cast<Control*>(FindAnyControl(name));
+    if (control == nullptr) {
+      throw std::logic_error("form design has no control " + std::string(name) +
+                             " of the expected kind");
+    }
+    return *control;
+  }
+
+ private:
+  TControl* FindAnyControl(std::string_view name) const;
+  void PlaceControls(const FormDesign& design, ScreenScale scale);
+  void ConnectEvents(const FormDesign& design, std::span<const NamedHandler> handlers);
+  void SetFocusOrder(const FormDesign& design);
+  void RelateLabels(const FormDesign& design);
+
+  GObjectPtr<GtkWidget> window_;
+  bool destroyed_ = false;
+  GtkWidget* fixed_;  // owned by the window
+  std::map<std::string, std::unique_ptr<TControl>, std::less<>> controls_;
+};
+
+}  // namespace varkello::ui

@@ -1,0 +1,20 @@
+// A multi-line text area that wraps at its width and scrolls when its content needs it.
+#pragma once
+
+#include "ui/components/control.h"
+
+namespace varkello::ui {
+
+class TMemo : public TControl {
+ public:
+  TMemo(std::string_view name, std::string_view text);
+  GtkWidget* ContentWidget() const override { return view_; }
+  // The whole content as UTF-8; lines typed with Enter are separated by single LFs.
+  GText Text() const override;
+  void SetText(std::string_view text) override;
+
+ private:
+  GtkWidget* view_;  // owned by the scrolled window around it
+};
+
+}  // namespace varkello::ui

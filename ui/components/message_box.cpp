@@ -1,0 +1,45 @@
+// Message boxes on GtkMessageDialog. The text always goes in as an argument of "%s", never as
+// the format itself, and never as mark-up, so any message is shown exactly as it reads.
+#include "ui/components/message_box.h"
+
+#include "ui/components/gobject_ptr.h"
+
+namespace varkello::ui {
+namespace {
+
+constexpr gint kAbortResponse = 1;
+
+// A modal box at the centre of the screen, kept above parent.
+GtkWidget* NewMessageBox(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
+                         std::string_view title, std::string_view text) {
+  const std::string literal(text);
+  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, buttons, "%s",
+                                          literal.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), std::string(title).c_str());
+  gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+  return box;
+}
+
+// Runs the box's own loop until it is answered or closed, then destroys it.
+gint RunAndDestroy(GtkWidget* box) {
+  const GObjectPtr<GtkWidget> owner = GObjectPtr<GtkWidget>::Ref(box);
+  const gint response = gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  return response;
+}
+
+}  // namespace
+
+void ShowInformationBox(GtkWindow* parent, std::string_view text) {
+  RunAndDestroy(NewMessageBox(parent, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "", text));
+}
+
+ErrorChoice ShowErrorBox(GtkWindow* parent, std::string_view title, std::string_view text) {
+  GtkWidget* box = NewMessageBox(parent, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, title, text);
+  gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_OK, GTK_RESPONSE_OK);
+  gtk_dialog_add_button(GTK_DIALOG(box), "Abort", kAbortResponse);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  return RunAndDestroy(box) == kAbortResponse ? ErrorChoice::Abort : ErrorChoice::Ignore;
+}
+
+}  // namespace varkello::ui

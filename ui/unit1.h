@@ -1,0 +1,39 @@
+// The main window: the text, the delimiter, the target directory, the file names, the button
+// that splits and saves, and the label that empties the fields.
+#pragma once
+
+#include "ui/components/button.h"
+#include "ui/components/edit.h"
+#include "ui/components/form.h"
+#include "ui/components/label.h"
+#include "ui/components/memo.h"
+
+namespace varkello::ui {
+
+class TForm1 : public TForm {
+ public:
+  explicit TForm1(ScreenScale scale);
+
+  TButton& Button1;
+  TEdit& Edit1;  // delimiter
+  TEdit& Edit2;  // target directory
+  TEdit& Edit3;  // start of the file names
+  TEdit& Edit4;  // end of the file names
+  TLabel& Label1;
+  TLabel& Label2;
+  TLabel& Label3;
+  TLabel& Label4;  // "Felder leeren": empties the fields when clicked
+  TLabel& Label5;
+  TLabel& Label6;
+  TMemo& Memo1;  // the text to split
+
+  // Splits the text and saves the pieces; failures go on to the error dialog.
+  void Button1Click();
+  // Empties every field but the target directory.
+  void Label4Click();
+};
+
+// The one main window, once created.
+extern TForm1* Form1;
+
+}  // namespace varkello::ui
