@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  libgtk2.0-dev
+  libgtk2.0-dev libxtst-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils
 )

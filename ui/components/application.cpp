@@ -14,7 +14,8 @@ TApplication& Application() {
 
 void TApplication::Initialize(int& argc, char**& argv) {
   if (!gtk_init_check(&argc, &argv)) {
-    throw std::runtime_error("cannot open the X display; this program needs an X display (is DISPLAY set?)");
+    throw std::runtime_error(
+        "cannot open the X display; this program needs an X display (is DISPLAY set?)");
   }
 }
 
@@ -38,7 +39,8 @@ void TApplication::Run() {
 std::string ErrorDialogText(std::string_view message) {
   std::string text(message);
   if (!text.empty() && text.back() != '.') text += '.';
-  return text + "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+  return text +
+         "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
 }
 
 ErrorChoice TApplication::ShowException(std::string_view message) {

@@ -14,9 +14,7 @@ TButton::TButton(std::string_view name, std::string_view caption) : TControl(nam
       G_CALLBACK(+[](TButton* self, GtkButton*) { RunEventHandler(self->OnClick); }), this);
 }
 
-GText TButton::Text() const {
-  return GText(g_strdup(gtk_button_get_label(GTK_BUTTON(Widget()))));
-}
+GText TButton::Text() const { return GText(g_strdup(gtk_button_get_label(GTK_BUTTON(Widget())))); }
 
 void TButton::SetText(std::string_view text) {
   gtk_button_set_label(GTK_BUTTON(Widget()), std::string(text).c_str());

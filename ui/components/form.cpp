@@ -34,7 +34,8 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
       fixed_(gtk_fixed_new()) {
   GtkWindow* window = Window();
   g_signal_connect_swapped(window, "destroy",
-                           G_CALLBACK(+[](TForm* self, GtkWidget*) { self->destroyed_ = true; }), this);
+                           G_CALLBACK(+[](TForm* self, GtkWidget*) { self->destroyed_ = true; }),
+                           this);
   gtk_window_set_title(window, std::string(design.caption).c_str());
   gtk_window_set_default_size(window, scale(design.clientWidth), scale(design.clientHeight));
   // The window keeps its place on the screen: positions on the desktop are not scaled.
@@ -72,8 +73,9 @@ void TForm::PlaceControls(const FormDesign& design, ScreenScale scale) {
 void TForm::ConnectEvents(const FormDesign& design, std::span<const NamedHandler> handlers) {
   for (const ControlDesign& control : design.controls) {
     if (control.onClick.empty()) continue;
-    const auto handler = std::find_if(handlers.begin(), handlers.end(),
-                                      [&](const NamedHandler& h) { return h.name == control.onClick; });
+    const auto handler = std::find_if(handlers.begin(), handlers.end(), [&](const NamedHandler& h) {
+      return h.name == control.onClick;
+    });
     if (handler == handlers.end()) {
       throw std::logic_error("form " + std::string(design.name) + " has no handler " +
                              std::string(control.onClick));
@@ -87,8 +89,9 @@ void TForm::SetFocusOrder(const FormDesign& design) {
   for (const ControlDesign& control : design.controls) {
     if (control.tabOrder != kNoTabStop) stops.push_back(&control);
   }
-  std::sort(stops.begin(), stops.end(),
-            [](const ControlDesign* a, const ControlDesign* b) { return a->tabOrder < b->tabOrder; });
+  std::sort(stops.begin(), stops.end(), [](const ControlDesign* a, const ControlDesign* b) {
+    return a->tabOrder < b->tabOrder;
+  });
   GList* chain = nullptr;
   for (const ControlDesign* stop : stops) {
     chain = g_list_append(chain, FindAnyControl(stop->name)->Widget());

@@ -58,7 +58,8 @@ class GText {
  public:
   GText() = default;
   // Takes over text (NUL-terminated, allocated by GLib).
-  explicit GText(char* text) : text_(text), size_(text == nullptr ? 0 : std::char_traits<char>::length(text)) {}
+  explicit GText(char* text)
+      : text_(text), size_(text == nullptr ? 0 : std::char_traits<char>::length(text)) {}
   std::string_view View() const { return {text_ ? text_.get() : "", size_}; }
 
  private:

@@ -13,8 +13,8 @@ constexpr gint kAbortResponse = 1;
 GtkWidget* NewMessageBox(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
                          std::string_view title, std::string_view text) {
   const std::string literal(text);
-  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, buttons, "%s",
-                                          literal.c_str());
+  GtkWidget* box =
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, buttons, "%s", literal.c_str());
   gtk_window_set_title(GTK_WINDOW(box), std::string(title).c_str());
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   return box;

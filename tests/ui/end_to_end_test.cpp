@@ -1,0 +1,135 @@
+// The real program, started as a user starts it, driven by real mouse and keyboard input through
+// the X server, with its files and its windows checked from outside.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_directory.h"
+#include "tests/ui/support/x_input.h"
+#include "tests/ui/support/x_windows.h"
+
+namespace varkello::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+struct Point {
+  int x, y;
+};
+
+// Places on the main window at 96 dpi, relative to its client area.
+constexpr Point kMemo{264, 160};
+constexpr Point kButton1{105, 407};
+constexpr Point kLabel4{30, 447};
+
+class RunningProgram {
+ public:
+  explicit RunningProgram(const fs::path& workingDirectory) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+      ::execl(VARKELLO_PROGRAM, VARKELLO_PROGRAM, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~RunningProgram() {
+    if (!exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t Pid() const { return pid_; }
+
+  // The exit status once the program has ended by itself, or -1 after timeout.
+  int WaitForExit(milliseconds timeout = milliseconds(10000)) {
+    int status = 0;
+    exited_ = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+    if (!exited_) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_.emplace(root.Path());
+    main_ = x.WaitForWindow(program_->Pid(), [](const TopLevel& w) {
+      return w.title == "Varkello" && w.transientFor == 0;
+    });
+    ASSERT_TRUE(main_.has_value()) << "the main window did not appear";
+  }
+
+  void ClickOnMain(Point at) { input.ClickAt(main_->x + at.x, main_->y + at.y); }
+
+  std::optional<TopLevel> WaitForBox(const std::string& title) {
+    return x.WaitForWindow(program_->Pid(), [&](const TopLevel& w) {
+      return w.transientFor == main_->id && w.title == title;
+    });
+  }
+
+  bool BoxesGone() {
+    return WaitUntil([&] { return x.WindowsOf(program_->Pid()).size() == 1; });
+  }
+
+  TempDirectory root;
+  XConnection x;
+  XInput input{x.Display()};
+  std::optional<RunningProgram> program_;
+  std::optional<TopLevel> main_;
+};
+
+TEST_F(EndToEndTest, TypedTextIsSavedAndTheProgramClosesWithStatusZero) {
+  ClickOnMain(kMemo);
+  input.Type("Satz eins. \"Dr. No\". Satz drei\n");
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> box = WaitForBox("");
+  ASSERT_TRUE(box.has_value()) << "no completion message";
+  EXPECT_NEAR(box->x + box->width / 2, 640, 1) << "not centred on the screen";
+
+  EXPECT_EQ(ReadFileBytes(root / "ausgabe/datei1"), "Satz eins\n");
+  EXPECT_EQ(ReadFileBytes(root / "ausgabe/datei2"), " \"Dr\n");
+  EXPECT_EQ(ReadFileBytes(root / "ausgabe/datei3"), " No\"\n");
+  EXPECT_EQ(ReadFileBytes(root / "ausgabe/datei4"), " Satz drei\n");
+  EXPECT_FALSE(fs::exists(root / "ausgabe/datei5"));
+
+  input.MoveTo(box->x + box->width / 2, box->y + box->height / 2);
+  input.PressKey(XK_Return);
+  ASSERT_TRUE(BoxesGone());
+  x.RequestClose(main_->id);
+  EXPECT_EQ(program_->WaitForExit(), 0);
+}
+
+TEST_F(EndToEndTest, AbortInTheErrorDialogEndsWithStatusZero) {
+  ClickOnMain(kLabel4);  // empties the delimiter field
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> box = WaitForBox("Varkello");
+  ASSERT_TRUE(box.has_value()) << "no error dialog";
+  input.MoveTo(box->x + box->width / 2, box->y + box->height / 2);
+  input.PressKey(XK_Right);  // from OK, the default, to Abort on its right
+  input.PressKey(XK_Return);
+  EXPECT_EQ(program_->WaitForExit(), 0);
+  EXPECT_FALSE(fs::exists(root / "ausgabe"));
+}
+
+TEST_F(EndToEndTest, OkInTheErrorDialogReturnsToTheWindow) {
+  ClickOnMain(kLabel4);
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> box = WaitForBox("Varkello");
+  ASSERT_TRUE(box.has_value()) << "no error dialog";
+  input.MoveTo(box->x + box->width / 2, box->y + box->height / 2);
+  input.PressKey(XK_Return);
+  ASSERT_TRUE(BoxesGone());
+  EXPECT_EQ(program_->WaitForExit(milliseconds(300)), -1) << "the program ended";
+}
+
+}  // namespace
+}  // namespace varkello::testing

@@ -1,0 +1,191 @@
+// What the main window does when clicked: split and save with the completion message, empty the
+// fields, and show each failure in the error dialog. Driven by real clicks on the main window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/printable.h"
+#include "tests/support/temp_directory.h"
+#include "tests/ui/support/gtk_driver.h"
+#include "ui/components/application.h"
+#include "ui/unit1.h"
+
+namespace varkello::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DialogWatcher;
+using testing::ShownDialog;
+
+constexpr const char* kOkStock = "gtk-ok";
+
+struct Fields {
+  std::string delimiter = ".";
+  std::string text;
+  std::string directory = "./ausgabe";
+  std::string nameStart = "datei";
+  std::string nameEnd;
+};
+
+class Form1ActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::ShowAndFocus(Form1->Window()); }
+
+  static void Fill(const Fields& fields) {
+    Form1->Edit1.SetText(fields.delimiter);
+    Form1->Memo1.SetText(fields.text);
+    Form1->Edit2.SetText(fields.directory);
+    Form1->Edit3.SetText(fields.nameStart);
+    Form1->Edit4.SetText(fields.nameEnd);
+  }
+
+  static Fields Read() {
+    return {std::string(Form1->Edit1.Text().View()), std::string(Form1->Memo1.Text().View()),
+            std::string(Form1->Edit2.Text().View()), std::string(Form1->Edit3.Text().View()),
+            std::string(Form1->Edit4.Text().View())};
+  }
+
+  // Clicks Button1 and answers the message box it opens; gives back what the box showed.
+  static ShownDialog ClickButton1Answering(const std::string& answer) {
+    DialogWatcher watcher(answer);
+    testing::Click(Form1->Button1.Widget());
+    testing::ProcessEventsUntil([&] { return watcher.Dialog().shown; });
+    // The box is gone and the window takes input again.
+    testing::ProcessEventsUntil([] { return gtk_grab_get_current() == nullptr; });
+    return watcher.Dialog();
+  }
+
+  testing::TempDirectory root;
+  testing::WorkingDirectory inside{root.Path()};
+};
+
+void PrintTo(const Fields& f, std::ostream* out) {
+  *out << "{" << testing::Printable(f.delimiter) << ", " << testing::Printable(f.text) << ", "
+       << testing::Printable(f.directory) << ", " << testing::Printable(f.nameStart) << ", "
+       << testing::Printable(f.nameEnd) << "}";
+}
+
+bool operator==(const Fields& a, const Fields& b) {
+  return a.delimiter == b.delimiter && a.text == b.text && a.directory == b.directory &&
+         a.nameStart == b.nameStart && a.nameEnd == b.nameEnd;
+}
+
+TEST_F(Form1ActionsTest, EmptyTextCreatesTheDirectoryAndReportsZeroFiles) {
+  Fill({});
+  const ShownDialog box = ClickButton1Answering(kOkStock);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text, "Fertig. Es wurden 0 Textdateien angelegt.");
+  EXPECT_TRUE(fs::is_directory(root.Path() / "ausgabe"));
+  EXPECT_TRUE(fs::is_empty(root.Path() / "ausgabe"));
+}
+
+TEST_F(Form1ActionsTest, CompletionMessageIsAPlainInformationBoxOverTheWindow) {
+  Fields fields;
+  fields.text = "Satz eins. Satz zwei.";
+  Fill(fields);
+  const ShownDialog box = ClickButton1Answering(kOkStock);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text, "Fertig. Es wurden 3 Textdateien angelegt.");
+  EXPECT_EQ(box.title, "");
+  EXPECT_EQ(box.type, GTK_MESSAGE_INFO);
+  EXPECT_FALSE(box.usesMarkup);
+  EXPECT_EQ(box.buttons, (std::vector<std::string>{kOkStock}));
+  EXPECT_TRUE(box.modal);
+  EXPECT_EQ(box.transientFor, Form1->Window());
+  EXPECT_EQ(box.position, GTK_WIN_POS_CENTER);
+  EXPECT_EQ(testing::ReadFileBytes("ausgabe/datei2"), " Satz zwei\n");
+  EXPECT_EQ(Read(), fields);
+}
+
+TEST_F(Form1ActionsTest, EscapeClosesTheCompletionMessage) {
+  Fill({});
+  EXPECT_TRUE(ClickButton1Answering("").shown);
+  EXPECT_FALSE(testing::ProcessEventsUntil([] { return gtk_grab_get_current() != nullptr; },
+                                           std::chrono::milliseconds(200)));
+}
+
+TEST_F(Form1ActionsTest, Label4EmptiesAllFieldsButTheDirectory) {
+  Fill({",", "some text", "kept/dir", "name", ".txt"});
+  testing::Click(Form1->Label4.Widget());
+  EXPECT_EQ(Read(), (Fields{"", "", "kept/dir", "", ""}));
+  EXPECT_TRUE(fs::is_empty(root.Path()));
+}
+
+TEST_F(Form1ActionsTest, BusyCursorIsGoneAfterTheJob) {
+  Fill({});
+  ClickButton1Answering(kOkStock);
+  EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(GTK_WIDGET(Form1->Window()))), nullptr);
+}
+
+std::string DialogText(const std::string& message) {
+  return message +
+         "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+}
+
+struct FailureCase {
+  const char* name;
+  Fields fields;
+  std::string expectedText;
+  std::string answer;  // the button clicked, or empty for Escape
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class Form1FailureTest : public Form1ActionsTest,
+                         public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Form1FailureTest, ShowsTheErrorDialogAndReturnsToTheWindowUnchanged) {
+  const FailureCase& c = GetParam();
+  testing::WriteFileBytes("file", "x");
+  Fill(c.fields);
+  const ShownDialog box = ClickButton1Answering(c.answer);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text, c.expectedText);
+  EXPECT_EQ(box.title, "Varkello");
+  EXPECT_EQ(box.type, GTK_MESSAGE_ERROR);
+  EXPECT_FALSE(box.usesMarkup);
+  EXPECT_EQ(box.buttons, (std::vector<std::string>{kOkStock, "Abort"}));
+  EXPECT_EQ(box.defaultButton, kOkStock);
+  EXPECT_TRUE(box.modal);
+  EXPECT_EQ(box.transientFor, Form1->Window());
+  EXPECT_EQ(box.position, GTK_WIN_POS_CENTER);
+  EXPECT_EQ(Read(), c.fields);
+  EXPECT_FALSE(fs::exists("ausgabe"));
+}
+
+// The Label4 row is the state the clickable label leaves: the delimiter field emptied.
+INSTANTIATE_TEST_SUITE_P(
+    Failures, Form1FailureTest,
+    ::testing::Values(
+        FailureCase{"EmptyDirectory",
+                    {".", "a.b", "", "datei", ""},
+                    DialogText("Cannot create empty directory."),
+                    kOkStock},
+        FailureCase{"EmptyDelimiter",
+                    {"", "a.b", "./ausgabe", "", ""},
+                    DialogText("No delimiter given."),
+                    kOkStock},
+        FailureCase{"DirectoryBelowAFile",
+                    {".", "a", "file/sub", "datei", ""},
+                    DialogText("Unable to create file \"file/sub/datei1\": Not a directory."),
+                    ""},
+        FailureCase{
+            "MessageIsNeverFormatOrMarkup",
+            {".", "a", "file/%s<b>x</b>&amp;", "%n", ""},
+            DialogText("Unable to create file \"file/%s<b>x</b>&amp;/%n1\": Not a directory."),
+            kOkStock}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ErrorDialogText, AppendsAFullStopOnlyWhenMissing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Stream write error", DialogText("Stream write error.")},
+      {"Already ends.", DialogText("Already ends.")},
+      {"", DialogText("")},
+      {"Ends in a question?", DialogText("Ends in a question?.")},
+  };
+  for (const auto& [message, text] : cases) EXPECT_EQ(ErrorDialogText(message), text) << message;
+}
+
+}  // namespace
+}  // namespace varkello::ui

@@ -1,0 +1,116 @@
+// Top-level windows by their _NET_WM_PID, WM_NAME and WM_TRANSIENT_FOR properties. The tests run
+// without a window manager, so top-level windows are children of the root window.
+#include "tests/ui/support/x_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace varkello::testing {
+namespace {
+
+std::optional<long> CardinalProperty(Display* display, Window window, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  std::optional<long> value;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &remaining, &data) == Success &&
+      data != nullptr && count == 1 && format == 32) {
+    value = *reinterpret_cast<long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return value;
+}
+
+std::string Title(Display* display, Window window) {
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                         &remaining, &data) == Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  return title;
+}
+
+// Windows come and go while the test looks at them; a window gone in between is no error.
+int IgnoreVanishedWindows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  std::fprintf(stderr, "X error %d\n", error->error_code);
+  std::abort();
+}
+
+}  // namespace
+
+XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {
+  if (display_ == nullptr) throw std::runtime_error("cannot open the X display");
+  XSetErrorHandler(&IgnoreVanishedWindows);
+}
+
+XConnection::~XConnection() { XCloseDisplay(display_); }
+
+std::vector<TopLevel> XConnection::WindowsOf(pid_t pid) {
+  const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<TopLevel> found;
+  XSync(display_, False);
+  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
+    return found;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, children[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable ||
+        CardinalProperty(display_, children[i], pidAtom) != pid) {
+      continue;
+    }
+    TopLevel window;
+    window.id = children[i];
+    window.title = Title(display_, children[i]);
+    Window transientFor = 0;
+    if (XGetTransientForHint(display_, children[i], &transientFor) != 0) {
+      window.transientFor = transientFor;
+    }
+    window.x = attributes.x;
+    window.y = attributes.y;
+    window.width = attributes.width;
+    window.height = attributes.height;
+    found.push_back(window);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+void XConnection::RequestClose(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+void SleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+}  // namespace varkello::testing

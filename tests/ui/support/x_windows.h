@@ -1,0 +1,72 @@
+// Looking at another program's top-level windows through Xlib, as a window manager would.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace varkello::testing {
+
+struct TopLevel {
+  unsigned long id = 0;
+  std::string title;
+  unsigned long transientFor = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// An X connection of the test's own, closed on destruction.
+class XConnection {
+ public:
+  XConnection();
+  ~XConnection();
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+  _XDisplay* Display() const { return display_; }
+
+  // The viewable top-level windows that process pid shows.
+  std::vector<TopLevel> WindowsOf(pid_t pid);
+  // Waits until pid shows a window that satisfies match.
+  template <typename Match>
+  std::optional<TopLevel> WaitForWindow(
+      pid_t pid, Match match, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Asks the window to close, as the close button of its frame does.
+  void RequestClose(unsigned long window);
+
+ private:
+  _XDisplay* display_;
+};
+
+void SleepFor(std::chrono::milliseconds duration);
+
+// Polls condition until it holds or timeout passes; gives back the condition.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    SleepFor(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+template <typename Match>
+std::optional<TopLevel> XConnection::WaitForWindow(pid_t pid, Match match,
+                                                   std::chrono::milliseconds timeout) {
+  std::optional<TopLevel> found;
+  WaitUntil(
+      [&] {
+        for (const TopLevel& window : WindowsOf(pid)) {
+          if (match(window)) found = window;
+        }
+        return found.has_value();
+      },
+      timeout);
+  return found;
+}
+
+}  // namespace varkello::testing
