@@ -35,12 +35,22 @@ void BM_SplitDelimitedText(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitDelimitedText)->Unit(benchmark::kMillisecond);
 
+// The counting pass: the same cuts without keeping the pieces.
+void BM_CountPieces(benchmark::State& state) {
+  const std::string text = MakeText("\n");
+  for (auto _ : state) benchmark::DoNotOptimize(varkello::CountPieces(text, ".", '"'));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_CountPieces)->Unit(benchmark::kMillisecond);
+
 // The whole text as one piece: the line breaker's worst case is one huge piece.
 void BM_PieceFileBytes(benchmark::State& state, std::string_view lineBreak) {
   const std::string text = MakeText(lineBreak);
   for (auto _ : state) {
-    const varkello::PieceFileBytes bytes(text);
-    benchmark::DoNotOptimize(bytes.Parts().data());
+    varkello::PieceFileBytes bytes(text);
+    for (auto parts = bytes.Next(); !parts.empty(); parts = bytes.Next()) {
+      benchmark::DoNotOptimize(parts.data());
+    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

@@ -28,22 +28,34 @@ void ForEachLine(std::string_view piece, OnLine&& onLine) {
 // The lines of piece, without their line-break bytes.
 std::vector<std::string_view> BreakLines(std::string_view piece);
 
-// The bytes a piece file holds, as at most two parts to be written one after the other. A piece
-// without CR needs no copy: its file bytes are the piece itself plus, unless it already ends in
-// LF, one LF. Only a piece with CR bytes is converted into a buffer of its own.
+// The bytes a piece file holds, given in order as parts to write one after another. A piece
+// without CR needs no copy: its parts are the piece itself and, unless it already ends in LF, one
+// LF. A piece with CR bytes is converted chunk by chunk into a buffer of bounded size, so that
+// even a huge piece costs little memory beyond the text itself.
 class PieceFileBytes {
  public:
-  explicit PieceFileBytes(std::string_view piece);
+  static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+
+  explicit PieceFileBytes(std::string_view piece, std::size_t chunkSize = kChunkSize);
   PieceFileBytes(const PieceFileBytes&) = delete;
   PieceFileBytes& operator=(const PieceFileBytes&) = delete;
 
-  std::span<const std::string_view> Parts() const { return {parts_.data(), partCount_}; }
-  std::string Joined() const;
+  // The next parts to write, valid until the next call; empty once every byte was given.
+  std::span<const std::string_view> Next();
+  // Every byte not yet given, joined.
+  std::string Joined();
 
  private:
-  std::string converted_;
+  std::span<const std::string_view> NextConvertedChunk();
+
+  std::string_view piece_;
+  std::size_t chunkSize_;
+  bool hasCarriageReturn_;
+  std::size_t at_ = 0;  // in piece_: where the next conversion starts
+  bool done_ = false;
+  char lastGiven_ = '\n';
+  std::string buffer_;
   std::array<std::string_view, 2> parts_;
-  std::size_t partCount_ = 0;
 };
 
 }  // namespace varkello

@@ -1,5 +1,5 @@
-// The split-and-save operation. The text is cut before anything touches the file system, so a
-// refused delimiter leaves no directory behind.
+// The split-and-save operation. The delimiter is checked and the pieces counted before anything
+// touches the file system, so a refused delimiter leaves no directory behind.
 #include "split_and_save.h"
 
 #include <fcntl.h>
@@ -19,24 +19,28 @@ constexpr char kQuote = '"';
 
 std::int64_t SplitAndSave(std::string_view delimiterText, std::string_view text,
                           const std::string& directory, std::string_view nameStart,
-                          std::string_view nameEnd) {
+                          std::string_view nameEnd, const ProgressCallback& onProgress) {
   const std::string_view delimiter = FirstCharacter(delimiterText);
-  const PieceList pieces = SplitDelimitedText(text, delimiter, kQuote);
+  // Counting walks every piece once before the file system is touched; the second walk below
+  // writes them. Nothing but the text is held, however many pieces it has.
+  const std::int64_t total = CountPieces(text, delimiter, kQuote);
   ForceDirectories(directory);  // a directory it could not make shows as the first file's failure
 
   // Resolving the directory once spares the kernel a path walk per file. When it cannot be opened
   // the files are named by their full paths, so the first one fails with the system's reason.
   const FileDescriptor directoryHandle =
-      pieces.empty() ? FileDescriptor() : OpenAt(AT_FDCWD, directory.c_str(), O_PATH | O_DIRECTORY);
+      total == 0 ? FileDescriptor() : OpenAt(AT_FDCWD, directory.c_str(), O_PATH | O_DIRECTORY);
   PieceFilePaths paths(directory, nameStart, nameEnd);
+  PieceReader reader(text, delimiter, kQuote);
   std::int64_t k = 0;
-  for (std::string_view piece : pieces) {
+  while (const std::optional<std::string_view> piece = reader.Next()) {
     const std::string& path = paths.PathOf(++k);
     if (directoryHandle.IsOpen()) {
-      WritePieceFileAt(directoryHandle.Get(), paths.NameInDirectory(), path, piece);
+      WritePieceFileAt(directoryHandle.Get(), paths.NameInDirectory(), path, *piece);
     } else {
-      WritePieceFileAt(AT_FDCWD, path.c_str(), path, piece);
+      WritePieceFileAt(AT_FDCWD, path.c_str(), path, *piece);
     }
+    if (onProgress) onProgress(k, total);
   }
   return k;
 }

@@ -35,43 +35,60 @@ std::size_t FindClosingQuote(std::string_view text, std::size_t open, char quote
   return text.size();
 }
 
-std::string ReduceDoubledQuotes(std::string_view content, char quote) {
-  std::string reduced;
+void ReduceDoubledQuotes(std::string_view content, char quote, std::string& reduced) {
+  reduced.clear();
   reduced.reserve(content.size());
   for (std::size_t i = 0; i < content.size(); ++i) {
     reduced.push_back(content[i]);
     if (content[i] == quote && i + 1 < content.size() && content[i + 1] == quote) ++i;
   }
-  return reduced;
 }
 
 }  // namespace
 
+std::optional<std::string_view> PieceReader::Next() {
+  if (at_ >= text_.size()) return std::nullopt;
+  buffered_ = false;
+  std::string_view piece;
+  // The delimiter that ended the previous piece (or followed its closing quote) is consumed.
+  if (notFirst_ && text_.substr(at_).starts_with(delimiter_)) at_ += delimiter_.size();
+  if (at_ >= text_.size()) {
+    piece = text_.substr(text_.size());  // a delimiter as the last byte ends an empty piece
+  } else if (text_[at_] == quote_) {
+    bool doubled = false;
+    const std::size_t close = FindClosingQuote(text_, at_, quote_, doubled);
+    piece = text_.substr(at_ + 1, close - at_ - 1);
+    if (doubled) {
+      ReduceDoubledQuotes(piece, quote_, buffer_);
+      piece = buffer_;
+      buffered_ = true;
+    }
+    at_ = close + 1;
+  } else {
+    const std::size_t end = FindDelimiter(text_, at_, delimiter_);
+    piece = text_.substr(at_, end - at_);
+    at_ = end;
+  }
+  notFirst_ = true;
+  return piece;
+}
+
+std::int64_t CountPieces(std::string_view text, std::string_view delimiter, char quote) {
+  PieceReader reader(text, delimiter, quote);
+  std::int64_t count = 0;
+  while (reader.Next()) ++count;
+  return count;
+}
+
 PieceList SplitDelimitedText(std::string_view text, std::string_view delimiter, char quote) {
   PieceList pieces;
-  std::size_t at = 0;
-  bool notFirst = false;
-  while (at < text.size()) {
-    // The delimiter that ended the previous piece (or followed its closing quote) is consumed.
-    if (notFirst && text.substr(at).starts_with(delimiter)) at += delimiter.size();
-    if (at >= text.size()) {
-      if (notFirst) pieces.AppendView(text.substr(text.size()));
-    } else if (text[at] == quote) {
-      bool doubled = false;
-      const std::size_t close = FindClosingQuote(text, at, quote, doubled);
-      const std::string_view content = text.substr(at + 1, close - at - 1);
-      if (doubled) {
-        pieces.AppendOwned(ReduceDoubledQuotes(content, quote));
-      } else {
-        pieces.AppendView(content);
-      }
-      at = close + 1;
+  PieceReader reader(text, delimiter, quote);
+  while (const std::optional<std::string_view> piece = reader.Next()) {
+    if (reader.LastPieceIsBuffered()) {
+      pieces.AppendOwned(std::string(*piece));
     } else {
-      const std::size_t end = FindDelimiter(text, at, delimiter);
-      pieces.AppendView(text.substr(at, end - at));
-      at = end;
+      pieces.AppendView(*piece);
     }
-    notFirst = true;
   }
   return pieces;
 }

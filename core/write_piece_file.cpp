@@ -88,8 +88,11 @@ bool WriteAll(const FileDescriptor& file, std::span<const std::string_view> part
 void WritePieceFileAt(int directoryFd, const char* name, const std::string& shownPath,
                       std::string_view piece) {
   FileDescriptor file = OpenEmptyLocked(directoryFd, name, shownPath);
-  const PieceFileBytes bytes(piece);
-  const bool written = WriteAll(file, bytes.Parts());
+  PieceFileBytes bytes(piece);
+  bool written = true;
+  for (auto parts = bytes.Next(); written && !parts.empty(); parts = bytes.Next()) {
+    written = WriteAll(file, parts);
+  }
   // A failed close can mean the bytes never reached the disk (NFS, quotas): not a success.
   const bool closed = file.Close() == 0;
   if (!written || !closed) throw Failure("Stream write error");

@@ -43,8 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"a\r", {"a"}, "a\n"}, LineCase{"\r\r", {"", ""}, "\n\n"},
                       LineCase{"\xc3\xa4\t\x80\r\n", {"\xc3\xa4\t\x80"}, "\xc3\xa4\t\x80\n"}));
 
-// The shortcut for pieces without CR must give the bytes the lines give.
-TEST(PieceFileBytes, EqualsTheLinesEachFollowedByLineFeed) {
+// Neither the shortcut for pieces without CR nor the chunked conversion may differ from joining
+// the lines; tiny chunks put a chunk boundary at every place, between CR and LF included.
+TEST(PieceFileBytes, EqualsTheLinesEachFollowedByLineFeedInChunksOfAnySize) {
   std::mt19937 random(3);
   const std::string alphabet = "ab\r\n";
   for (int round = 0; round < 20000; ++round) {
@@ -52,8 +53,23 @@ TEST(PieceFileBytes, EqualsTheLinesEachFollowedByLineFeed) {
     for (char& byte : piece) byte = alphabet[random() % alphabet.size()];
     std::string expected;
     for (std::string_view line : BreakLines(piece)) expected.append(line).append("\n");
-    ASSERT_EQ(PieceFileBytes(piece).Joined(), expected) << piece;
+    for (std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, PieceFileBytes::kChunkSize}) {
+      ASSERT_EQ(PieceFileBytes(piece, chunk).Joined(), expected) << piece << " chunk " << chunk;
+    }
   }
+}
+
+TEST(PieceFileBytes, ChunksStayNearTheirSize) {
+  const std::string piece(10000, '\r');
+  PieceFileBytes bytes(piece, 100);
+  std::size_t total = 0;
+  for (auto parts = bytes.Next(); !parts.empty(); parts = bytes.Next()) {
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_LE(parts[0].size(), 102u);
+    total += parts[0].size();
+  }
+  EXPECT_EQ(total, 10000u);
 }
 
 }  // namespace

@@ -194,5 +194,19 @@ TEST_F(SplitAndSaveTest, LockedPieceFileStopsTheRunUntouched) {
   EXPECT_EQ(FilesBelow(dir), (Files{{"f1", "a\n"}, {"f2", "kept\n"}}));
 }
 
+TEST_F(SplitAndSaveTest, ProgressCountsEveryFileWrittenOfTheTotal) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+  const auto record = [&](std::int64_t written, std::int64_t total) {
+    reports.emplace_back(written, total);
+  };
+  SplitAndSave(".", "a.\"b.c\".", root / "out", "f", "", record);
+  EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+
+  reports.clear();
+  std::filesystem::create_symlink("/dev/full", root / "out/f2");
+  FailureMessageOf([&] { SplitAndSave(".", "a.b.c", root / "out", "f", "", record); });
+  EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}}));
+}
+
 }  // namespace
 }  // namespace varkello

@@ -138,8 +138,9 @@ TEST(SplitDelimitedText, AgreesWithTheByteByByteModel) {
     const std::string alphabet = "a.\"\n\r\xc3\xa4\xe2\x82\xac";
     for (int round = 0; round < 5000; ++round) {
       const std::string text = RandomText(random, alphabet, 24);
-      ASSERT_EQ(Split(text, delimiter), testing::ReferenceSplit(text, delimiter, '"'))
-          << "delimiter " << delimiter << " text " << text;
+      const Pieces expected = testing::ReferenceSplit(text, delimiter, '"');
+      ASSERT_EQ(Split(text, delimiter), expected) << "delimiter " << delimiter << " text " << text;
+      ASSERT_EQ(CountPieces(text, delimiter, '"'), static_cast<std::int64_t>(expected.size()));
     }
   }
 }
