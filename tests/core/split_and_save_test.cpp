@@ -203,8 +203,9 @@ TEST_F(SplitAndSaveTest, ProgressCountsEveryFileWrittenOfTheTotal) {
   EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
 
   reports.clear();
-  std::filesystem::create_symlink("/dev/full", root / "out/f2");
-  FailureMessageOf([&] { SplitAndSave(".", "a.b.c", root / "out", "f", "", record); });
+  std::filesystem::create_directory(root.Path() / "full");
+  std::filesystem::create_symlink("/dev/full", root / "full/f2");
+  FailureMessageOf([&] { SplitAndSave(".", "a.b.c", root / "full", "f", "", record); });
   EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}}));
 }
 
