@@ -1,0 +1,32 @@
+// The command line of varkello-split.
+#pragma once
+
+#include <string>
+#include <variant>
+
+namespace varkello::cli {
+
+// The five texts of the operation, as the window's fields hold them, and where the text comes from.
+struct Options {
+  std::string delimiter = ".";
+  std::string directory = "./ausgabe";
+  std::string prefix = "datei";
+  std::string suffix;
+  std::string input = "-";  // "-" is standard input
+};
+
+struct ShowHelp {};
+struct ShowVersion {};
+struct UsageError {
+  std::string message;
+};
+
+using ParsedCommandLine = std::variant<Options, ShowHelp, ShowVersion, UsageError>;
+
+// Parses varkello-split [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE], long forms included.
+ParsedCommandLine ParseCommandLine(int argc, char** argv);
+
+extern const char* const kUsageLine;
+extern const char* const kHelpText;
+
+}  // namespace varkello::cli

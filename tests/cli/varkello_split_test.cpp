@@ -1,0 +1,209 @@
+// varkello-split as a script runs it: real processes, real files, exit statuses and messages.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/split_and_save.h"
+#include "tests/support/child_process.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/temp_directory.h"
+
+namespace varkello {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessOptions;
+using testing::ProcessResult;
+using testing::ReadFileBytes;
+using Files = std::map<std::string, std::string>;
+
+Files FilesBelow(const fs::path& dir) {
+  Files files;
+  if (!fs::exists(dir)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path().string());
+    }
+  }
+  return files;
+}
+
+ProcessOptions FromPipe(std::string bytes) {
+  ProcessOptions options;
+  options.standardInput = std::move(bytes);
+  return options;
+}
+
+ProcessOptions FromFile(std::string path) {
+  ProcessOptions options;
+  options.standardInputFile = std::move(path);
+  return options;
+}
+
+ProcessOptions ErrorsToTerminal() {
+  ProcessOptions options;
+  options.standardErrorIsTerminal = true;
+  return options;
+}
+
+class VarkelloSplitTest : public ::testing::Test {
+ protected:
+  ProcessResult Run(std::vector<std::string> args, ProcessOptions options = {}) {
+    args.insert(args.begin(), VARKELLO_SPLIT);
+    options.workingDirectory = root.Path();
+    return testing::RunProcess(args, options);
+  }
+
+  testing::TempDirectory root;
+};
+
+TEST_F(VarkelloSplitTest, SplitsAFileWithTheWindowsDefaults) {
+  testing::WriteFileBytes(root / "text.txt", "Satz eins. Satz zwei.");
+  const ProcessResult result = Run({"text.txt"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "Fertig. Es wurden 3 Textdateien angelegt.\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(FilesBelow(root.Path() / "ausgabe"),
+            (Files{{"datei1", "Satz eins\n"}, {"datei2", " Satz zwei\n"}, {"datei3", ""}}));
+}
+
+// NUL bytes, CR and invalid UTF-8 reach the core as they are, from a pipe and from a file.
+TEST_F(VarkelloSplitTest, EveryInputByteReachesTheFiles) {
+  const std::string text("a\0b.\xff\xfe\r\n\xc3.\"q.\"\"\"", 16);
+  const Files expected = {
+      {"p1", std::string("a\0b\n", 4)}, {"p2", "\xff\xfe\n\xc3\n"}, {"p3", "q.\"\n"}};
+  testing::WriteFileBytes(root / "in", text);
+  for (const ProcessOptions& input : {FromPipe(text), FromFile(root / "in")}) {
+    fs::remove_all(root.Path() / "o");
+    const ProcessResult result = Run({"-o", "o", "-p", "p", "-"}, input);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(FilesBelow(root.Path() / "o"), expected);
+  }
+}
+
+// A pipe's input grows its buffer many times over; nothing may be lost on the way.
+TEST_F(VarkelloSplitTest, LargeInputThroughAPipe) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{5} << 20); ++i) {
+    text += "piece " + std::to_string(i) + std::string(4000, '-') + ",";
+  }
+  const ProcessResult result = Run({"-d", ",", "-o", "big"}, FromPipe(text));
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::int64_t pieces = std::count(text.begin(), text.end(), ',') + 1;
+  EXPECT_EQ(result.out, "Fertig. Es wurden " + std::to_string(pieces) + " Textdateien angelegt.\n");
+  EXPECT_EQ(ReadFileBytes(root / "big/datei1"), "piece 0" + std::string(4000, '-') + "\n");
+  EXPECT_EQ(ReadFileBytes(root / ("big/datei" + std::to_string(pieces - 1))),
+            "piece " + std::to_string(pieces - 2) + std::string(4000, '-') + "\n");
+}
+
+// For the same five texts the command line writes exactly what the window's operation writes.
+TEST_F(VarkelloSplitTest, WritesWhatTheOperationWrites) {
+  const std::vector<std::vector<std::string>> fieldSets = {
+      {".", "Eins. \"Zwei. Drei\". Vier\r\nF\xc3\xbcnf.", "d", "datei", ""},
+      {"\xc3\xa4", "x\xc3\xa4y\xc3\xb6z\xc3\xa4", "d", "", ".txt"},
+      {"abc", "xaybzc", "d", "t", "-end"},
+      {"\"", "\"a\"\"b\"\"c", "d", "q", ""},
+  };
+  for (const auto& fields : fieldSets) {
+    fs::remove_all(root.Path() / "cli");
+    fs::remove_all(root.Path() / "core");
+    testing::WriteFileBytes(root / "in", fields[1]);
+    const ProcessResult result =
+        Run({"-d", fields[0], "-o", "cli/" + fields[2], "-p", fields[3], "-s", fields[4], "in"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    SplitAndSave(fields[0], fields[1], root / ("core/" + fields[2]), fields[3], fields[4]);
+    EXPECT_EQ(FilesBelow(root.Path() / "cli"), FilesBelow(root.Path() / "core")) << fields[1];
+  }
+}
+
+TEST_F(VarkelloSplitTest, UnreadableInputFailsBeforeAnyDirectoryIsMade) {
+  fs::create_directory(root.Path() / "folder");
+  testing::WriteFileBytes(root / "secret", "x");
+  fs::permissions(root.Path() / "secret", fs::perms::none);
+  fs::permissions(root.Path(), fs::perms::all, fs::perm_options::add);
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing", "varkello-split: cannot read \"missing\": No such file or directory\n"},
+      {"folder", "varkello-split: cannot read \"folder\": Is a directory\n"},
+  };
+  for (const auto& [input, message] : cases) {
+    const ProcessResult result = Run({input});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, message);
+    EXPECT_EQ(result.out, "");
+  }
+  // Root reads anything; the permission check needs an ordinary user.
+  const std::string denied = testing::RunInChild([&] {
+    if (!testing::DropRootPrivileges()) return std::string("cannot drop root");
+    const ProcessResult result = Run({"secret"});
+    return std::to_string(result.exitStatus) + " " + result.err;
+  });
+  EXPECT_EQ(denied, "1 varkello-split: cannot read \"secret\": Permission denied\n");
+  EXPECT_FALSE(fs::exists(root.Path() / "ausgabe"));
+}
+
+TEST_F(VarkelloSplitTest, FailuresOfTheOperationExitWithStatusOne) {
+  testing::WriteFileBytes(root / "file", "x");
+  fs::create_directory(root.Path() / "full");
+  fs::create_symlink("/dev/full", root.Path() / "full/datei2");
+  const std::tuple<std::vector<std::string>, std::string> cases[] = {
+      {{"-o", ""}, "varkello-split: Cannot create empty directory\n"},
+      {{"-d", ""}, "varkello-split: No delimiter given\n"},
+      {{"-o", "file/sub"},
+       "varkello-split: Unable to create file \"file/sub/datei1\": Not a directory\n"},
+      {{"-o", "full"}, "varkello-split: Stream write error\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ProcessResult result = Run(args, FromPipe("a.b.c"));
+    EXPECT_EQ(result.exitStatus, 1) << message;
+    EXPECT_EQ(result.err, message);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(ReadFileBytes(root / "full/datei1"), "a\n");
+  EXPECT_FALSE(fs::exists(root.Path() / "full/datei3"));
+}
+
+TEST_F(VarkelloSplitTest, WrongUsageExitsWithStatusTwoAndTouchesNothing) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-x"}, {"-d"}, {"a", "b"}, {"--prefix"}}) {
+    const ProcessResult result = Run(args);
+    EXPECT_EQ(result.exitStatus, 2) << args[0];
+    EXPECT_NE(
+        result.err.find("Usage: varkello-split [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]"),
+        std::string::npos);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_TRUE(fs::is_empty(root.Path()));
+}
+
+TEST_F(VarkelloSplitTest, HelpAndVersionGoToStandardOutput) {
+  const ProcessResult help = Run({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: varkello-split")) << help.out;
+  const ProcessResult version = Run({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_TRUE(version.out.starts_with("varkello-split ")) << version.out;
+  EXPECT_TRUE(fs::is_empty(root.Path()));
+}
+
+// A job long enough to show progress: on a terminal it shows and is cleared at the end; into a
+// pipe or file nothing but the job's own messages appears.
+TEST_F(VarkelloSplitTest, ProgressLineOnlyOnATerminal) {
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "s.";
+  testing::WriteFileBytes(root / "in", text);
+  const ProcessResult toTerminal = Run({"-o", "t", "in"}, ErrorsToTerminal());
+  ASSERT_EQ(toTerminal.exitStatus, 0);
+  EXPECT_NE(toTerminal.err.find("Datei "), std::string::npos) << "the job was not long enough";
+  EXPECT_NE(toTerminal.err.find(" von 60001"), std::string::npos);
+  EXPECT_TRUE(toTerminal.err.ends_with("\r\033[K"));
+
+  const ProcessResult toPipe = Run({"-o", "p", "in"});
+  ASSERT_EQ(toPipe.exitStatus, 0);
+  EXPECT_EQ(toPipe.err, "");
+}
+
+}  // namespace
+}  // namespace varkello
