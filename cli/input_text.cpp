@@ -49,7 +49,7 @@ InputText::~InputText() {
 }
 
 void InputText::Map(int fd, std::size_t size, const std::string& name) {
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (mapped == MAP_FAILED) FailToRead(name, errno);
   ::madvise(mapped, size, MADV_SEQUENTIAL);
   data_ = static_cast<char*>(mapped);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/split_and_save.h"
-#include "ui/components/busy_cursor.h"
+#include "ui/components/job_progress.h"
 #include "ui/components/show_message.h"
 #include "ui/unit1_design.h"
 
@@ -37,9 +37,11 @@ void TForm1::Button1Click() {
   const GText nameEnd = Edit4.Text();
   std::int64_t count;
   {
-    const BusyCursor busy(Window());
-    count = SplitAndSave(delimiter.View(), text.View(), std::string(directory.View()),
-                         nameStart.View(), nameEnd.View());
+    TJobProgress progress(*this);
+    count = SplitAndSave(
+        delimiter.View(), text.View(), std::string(directory.View()), nameStart.View(),
+        nameEnd.View(),
+        [&progress](std::int64_t written, std::int64_t total) { progress.Update(written, total); });
   }
   ShowMessage("Fertig. Es wurden " + std::to_string(count) + " Textdateien angelegt.");
 }

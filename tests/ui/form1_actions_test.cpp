@@ -112,10 +112,80 @@ TEST_F(Form1ActionsTest, Label4EmptiesAllFieldsButTheDirectory) {
   EXPECT_TRUE(fs::is_empty(root.Path()));
 }
 
-TEST_F(Form1ActionsTest, BusyCursorIsGoneAfterTheJob) {
-  Fill({});
-  ClickButton1Answering(kOkStock);
+// The job's own window: shown over the main window, neither the main window nor a message box.
+GtkWindow* FindProgressWindow() {
+  GtkWindow* found = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    if (gtk_window_get_transient_for(window) == Form1->Window() && !GTK_IS_MESSAGE_DIALOG(window) &&
+        gtk_widget_get_mapped(GTK_WIDGET(window))) {
+      found = window;
+    }
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+std::string FirstLabelText(GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget)) return gtk_label_get_text(GTK_LABEL(widget));
+  std::string text;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* item = children; item != nullptr && text.empty(); item = item->next) {
+      text = FirstLabelText(GTK_WIDGET(item->data));
+    }
+    g_list_free(children);
+  }
+  return text;
+}
+
+// While the long job runs, a real click on "Felder leeren" and a request to close the main window
+// arrive; neither may do anything.
+TEST_F(Form1ActionsTest, LongJobShowsProgressAndTheWindowTakesNoInput) {
+  // Sentences with spaces and line breaks, as people paste them: a text view lays out a paragraph
+  // without any break opportunity in time that grows with the square of its length.
+  std::string text;
+  for (int i = 0; i < 100000; ++i)
+    text += "Satz " + std::to_string(i) + (i % 10 == 9 ? ".\n" : ". ");
+  Fields fields;
+  fields.text = text;
+  Fill(fields);
+  std::string progressText;
+  bool progressWindowModal = false;
+  testing::Poller interfere([&] {
+    GtkWindow* progress = FindProgressWindow();
+    if (progress == nullptr) return false;
+    progressText = FirstLabelText(GTK_WIDGET(progress));
+    progressWindowModal = gtk_window_get_modal(progress) == TRUE;
+    const GdkPoint label4 = testing::ScreenCentreOf(Form1->Label4.Widget());
+    testing::Input().ClickAt(label4.x, label4.y);
+    testing::RequestClose(Form1->Window());
+    return true;
+  });
+  const ShownDialog box = ClickButton1Answering(kOkStock);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text, "Fertig. Es wurden 100001 Textdateien angelegt.");
+  EXPECT_TRUE(progressText.starts_with("Speichere Datei ")) << progressText;
+  EXPECT_NE(progressText.find(" von 100001 \xe2\x80\xa6"), std::string::npos) << progressText;
+  EXPECT_TRUE(progressWindowModal);
+  EXPECT_FALSE(Form1->IsClosed());
+  EXPECT_EQ(Read(), fields);
+  EXPECT_EQ(FindProgressWindow(), nullptr);
   EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(GTK_WIDGET(Form1->Window()))), nullptr);
+}
+
+TEST_F(Form1ActionsTest, ShortJobShowsNoProgressWindow) {
+  Fields fields;
+  fields.text = "a.b.c";
+  Fill(fields);
+  bool progressSeen = false;
+  testing::Poller watch([&] {
+    progressSeen = progressSeen || FindProgressWindow() != nullptr;
+    return false;
+  });
+  EXPECT_TRUE(ClickButton1Answering(kOkStock).shown);
+  EXPECT_FALSE(progressSeen);
 }
 
 std::string DialogText(const std::string& message) {

@@ -36,6 +36,8 @@ class TForm {
   GtkWindow* Window() const { return GTK_WINDOW(window_.Get()); }
   // Whether the window was closed (and so destroyed).
   bool IsClosed() const { return destroyed_; }
+  // While blocked, a request to close the window (its frame's close button) is refused.
+  void SetCloseBlocked(bool blocked) { closeBlocked_ = blocked; }
   void Show();
 
   // The control of that name and kind; std::logic_error when the design has no such control.
@@ -58,6 +60,7 @@ class TForm {
 
   GObjectPtr<GtkWidget> window_;
   bool destroyed_ = false;
+  bool closeBlocked_ = false;
   GtkWidget* fixed_;  // owned by the window
   std::map<std::string, std::unique_ptr<TControl>, std::less<>> controls_;
 };

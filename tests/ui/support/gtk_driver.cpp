@@ -59,6 +59,36 @@ void Click(GtkWidget* widget) {
   ProcessEventsFor(std::chrono::milliseconds(100));
 }
 
+void RequestClose(GtkWindow* window) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
+  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = GDK_WINDOW_XID(gdkWindow);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+Poller::Poller(std::function<bool()> poll)
+    : poll_(std::move(poll)),
+      source_(g_timeout_add(
+          10,
+          [](gpointer self) -> gboolean {
+            auto* poller = static_cast<Poller*>(self);
+            if (!poller->poll_()) return TRUE;
+            poller->source_ = 0;
+            return FALSE;
+          },
+          this)) {}
+
+Poller::~Poller() {
+  if (source_ != 0) g_source_remove(source_);
+}
+
 namespace {
 
 GtkMessageDialog* FindMappedMessageDialog() {

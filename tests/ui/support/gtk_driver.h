@@ -28,6 +28,22 @@ void ShowAndFocus(GtkWindow* window);
 GdkPoint ScreenCentreOf(GtkWidget* widget);
 // Clicks widget with the real pointer and processes events until the click is handled.
 void Click(GtkWidget* widget);
+// Asks window to close, as the close button of a window manager's frame does.
+void RequestClose(GtkWindow* window);
+
+// Calls poll from the event loop every few milliseconds until it returns true. Runs inside the
+// modal loops of dialogs and inside jobs that keep a progress window painted.
+class Poller {
+ public:
+  explicit Poller(std::function<bool()> poll);
+  ~Poller();
+  Poller(const Poller&) = delete;
+  Poller& operator=(const Poller&) = delete;
+
+ private:
+  std::function<bool()> poll_;
+  guint source_ = 0;
+};
 
 // What a message box showed.
 struct ShownDialog {
