@@ -34,7 +34,7 @@ std::span<const std::string_view> PieceFileBytes::Next() {
 // never ends between them.
 std::span<const std::string_view> PieceFileBytes::NextConvertedChunk() {
   buffer_.clear();
-  buffer_.reserve(chunkSize_ + 2);
+  buffer_.reserve(std::min(chunkSize_, piece_.size()) + 2);  // never more than the piece needs
   const char* const end = piece_.data() + piece_.size();
   while (at_ < piece_.size() && buffer_.size() < chunkSize_) {
     const char* from = piece_.data() + at_;

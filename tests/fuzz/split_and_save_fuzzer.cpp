@@ -1,0 +1,85 @@
+// Fuzzes the whole operation into a real temporary directory and compares the files on disk with
+// the models of the rules: one file per piece, named by number, holding the piece's lines.
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "core/delimiter.h"
+#include "core/failure.h"
+#include "core/split_and_save.h"
+#include "core/split_delimited_text.h"
+#include "tests/core/reference_splitter.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/reference_file_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::int64_t kMostPieces = 300;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+const fs::path& Scratch() {
+  static const fs::path scratch = [] {
+    std::string pattern = (fs::temp_directory_path() / "varkello-fuzz-XXXXXX").string();
+    Check(mkdtemp(pattern.data()) != nullptr);
+    return fs::path(pattern);
+  }();
+  return scratch;
+}
+
+// A file name part from the input: a few bytes from a small set of harmless name characters.
+std::string NamePart(varkello::fuzzing::FuzzInput& input) {
+  static constexpr char kNameBytes[] = "abz019._-";
+  std::string part;
+  for (std::size_t length = input.Byte() % 4; length > 0; --length) {
+    part += kNameBytes[input.Byte() % (sizeof kNameBytes - 1)];
+  }
+  return part;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace varkello;
+  fuzzing::FuzzInput input(data, size);
+  const std::string delimiterText = fuzzing::DelimiterText(input);
+  const std::string nameStart = NamePart(input);
+  const std::string nameEnd = NamePart(input);
+  const std::string text(input.Rest());
+  if (delimiterText.empty()) return 0;
+  const std::string delimiter(FirstCharacter(delimiterText));
+  if (CountPieces(text, delimiter, '"') > kMostPieces) return 0;
+
+  const fs::path directory = Scratch() / "out";
+  fs::remove_all(directory);
+  const std::int64_t count = SplitAndSave(delimiterText, text, directory.string(), nameStart, nameEnd);
+
+  const std::vector<std::string> model = testing::ReferenceSplit(text, delimiter, '"');
+  Check(count == static_cast<std::int64_t>(model.size()));
+  std::set<std::string> expectedNames;
+  for (std::size_t k = 1; k <= model.size(); ++k) {
+    const std::string name = nameStart + std::to_string(k) + nameEnd;
+    expectedNames.insert(name);
+    Check(ReadAll(directory / name) == fuzzing::ReferenceFileBytes(model[k - 1]));
+  }
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
+  Check(names == expectedNames);
+  return 0;
+}
