@@ -1,0 +1,345 @@
+// Faults a real run can meet, each with what must hold afterwards: the message says what failed,
+// the files before the fault are intact, nothing after it is written, and no byte is lost.
+// Everything runs through varkello-split in real processes on real file systems.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/temp_directory.h"
+
+namespace varkello {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessResult;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+struct Fault {
+  const char* name;
+  std::string input;                               // the text, through standard input
+  std::vector<std::string> args;                   // after the program name; "DIR" is the output
+  std::function<void(const fs::path& dir)> setUp;  // makes the fault
+  int exitStatus;
+  std::string err;                                 // "DIR" stands for the output directory
+  std::function<void(const fs::path& dir)> check;  // what must hold afterwards
+};
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::size_t FileCount(const fs::path& dir) {
+  return fs::exists(dir) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}))
+                         : 0;
+}
+
+class FaultMatrix : public ::testing::TestWithParam<Fault> {
+ protected:
+  testing::TempDirectory root;
+};
+
+TEST_P(FaultMatrix, FailsCleanlyAndLosesNothing) {
+  const Fault& fault = GetParam();
+  const fs::path dir = root.Path() / "out";
+  fs::create_directory(dir);
+  if (fault.setUp) fault.setUp(dir);
+  std::vector<std::string> argv = {VARKELLO_SPLIT};
+  for (const std::string& arg : fault.args) argv.push_back(Replace(arg, "DIR", dir.string()));
+  testing::ProcessOptions options;
+  options.standardInput = fault.input;
+  options.workingDirectory = root.Path();
+  const ProcessResult result = testing::RunProcess(argv, options);
+  EXPECT_EQ(result.exitStatus, fault.exitStatus);
+  EXPECT_EQ(result.err, Replace(fault.err, "DIR", dir.string()));
+  if (fault.check) fault.check(dir);
+}
+
+const std::string kLocked = "bytes another program protects\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultMatrix,
+    ::testing::Values(
+        Fault{"PiecePathIsADirectory",
+              "a.b.c",
+              {"-o", "DIR"},
+              [](const fs::path& dir) { fs::create_directory(dir / "datei2"); },
+              1,
+              "varkello-split: Unable to create file \"DIR/datei2\": Is a directory\n",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                EXPECT_TRUE(fs::is_empty(dir / "datei2"));
+                EXPECT_FALSE(fs::exists(dir / "datei3"));
+              }},
+        Fault{"DanglingSymbolicLinkIsFollowed",
+              "a.b",
+              {"-o", "DIR"},
+              [](const fs::path& dir) {
+                fs::create_symlink(dir.parent_path() / "made", dir / "datei2");
+              },
+              0,
+              "",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir.parent_path() / "made"), "b\n");
+              }},
+        Fault{"SymbolicLinkToAFileElsewhereIsFollowed",
+              "a.b",
+              {"-o", "DIR"},
+              [](const fs::path& dir) {
+                WriteFileBytes(dir.parent_path() / "elsewhere", "a longer old content\n");
+                fs::create_symlink(dir.parent_path() / "elsewhere", dir / "datei1");
+              },
+              0,
+              "",
+              [](const fs::path& dir) {
+                EXPECT_TRUE(fs::is_symlink(dir / "datei1"));
+                EXPECT_EQ(ReadFileBytes(dir.parent_path() / "elsewhere"), "a\n");
+              }},
+        Fault{"NameLongerThanTheFileSystemAllows",
+              "a",
+              {"-o", "DIR", "-p", std::string(300, 'n')},
+              nullptr,
+              1,
+              "varkello-split: Unable to create file \"DIR/" + std::string(300, 'n') +
+                  "1\": File name too long\n",
+              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+        Fault{"PathLongerThanPathMax",
+              "a",
+              {"-o", "DIR/" + std::string(5000, 'd')},
+              nullptr,
+              1,
+              "varkello-split: Unable to create file \"DIR/" + std::string(5000, 'd') +
+                  "/datei1\": File name too long\n",
+              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+        Fault{"DiskFullThroughDevFull",
+              "a.b.c",
+              {"-o", "DIR"},
+              [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "datei2"); },
+              1,
+              "varkello-split: Stream write error\n",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                EXPECT_FALSE(fs::exists(dir / "datei3"));
+              }},
+        Fault{"EmptyInput",
+              "",
+              {"-o", "DIR"},
+              nullptr,
+              0,
+              "",
+              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+        Fault{"OnlyDelimiters",
+              "....",
+              {"-o", "DIR"},
+              nullptr,
+              0,
+              "",
+              [](const fs::path& dir) {
+                EXPECT_EQ(FileCount(dir), 5u);
+                for (int k = 1; k <= 5; ++k)
+                  EXPECT_EQ(fs::file_size(dir / ("datei" + std::to_string(k))), 0u);
+              }},
+        Fault{"OnlyQuotes",
+              "\"\"\"\"\"",
+              {"-o", "DIR"},
+              nullptr,
+              0,
+              "",
+              [](const fs::path& dir) {
+                EXPECT_EQ(FileCount(dir), 1u);
+                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "\"\"\n");
+              }},
+        Fault{"NulBytesAndInvalidUtf8",
+              std::string("\0\xff.\xc3\x28\0", 6),
+              {"-o", "DIR"},
+              nullptr,
+              0,
+              "",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir / "datei1"), std::string("\0\xff\n", 3));
+                EXPECT_EQ(ReadFileBytes(dir / "datei2"), std::string("\xc3\x28\0\n", 4));
+              }}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Another process holds a lock on an existing piece file for the whole run.
+TEST(FaultMatrixLock, LockedFileKeepsItsBytes) {
+  testing::TempDirectory root;
+  const fs::path dir = root.Path() / "out";
+  fs::create_directory(dir);
+  WriteFileBytes(dir / "datei2", kLocked);
+  testing::LockHolder holder(dir / "datei2");
+  testing::ProcessOptions options;
+  options.standardInput = "a.b.c";
+  const ProcessResult result = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "varkello-split: Unable to create file \"" + dir.string() +
+                            "/datei2\": Resource temporarily unavailable\n");
+  EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+  EXPECT_EQ(ReadFileBytes(dir / "datei2"), kLocked);
+  EXPECT_FALSE(fs::exists(dir / "datei3"));
+}
+
+// A small file system of its own fills up in the middle of the job.
+TEST(FaultMatrixDiskFull, SmallFileSystemFillsUp) {
+  testing::TempDirectory root;
+  const fs::path dir = root.Path() / "small";
+  fs::create_directory(dir);
+  if (::mount("varkello-test", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root); the /dev/full row covers the "
+                    "write failure";
+  }
+  const std::string piece(20000, 'x');
+  std::string text;
+  for (int k = 0; k < 6; ++k) text += piece + ".";
+  testing::ProcessOptions options;
+  options.standardInput = text;
+  const ProcessResult result = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options);
+  const std::string first = ReadFileBytes(dir / "datei1");
+  const bool thirdExists = fs::exists(dir / "datei3");
+  const bool seventhExists = fs::exists(dir / "datei7");
+  std::size_t written = 0;
+  for (int k = 1; fs::exists(dir / ("datei" + std::to_string(k))); ++k) ++written;
+  const std::string last = ReadFileBytes(dir / ("datei" + std::to_string(written)));
+  const std::string beforeLast = ReadFileBytes(dir / ("datei" + std::to_string(written - 1)));
+  ::umount(dir.c_str());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "varkello-split: Stream write error\n");
+  EXPECT_EQ(first, piece + "\n");
+  EXPECT_TRUE(thirdExists);
+  EXPECT_FALSE(seventhExists);
+  EXPECT_EQ(beforeLast, piece + "\n") << "a file before the failing one is incomplete";
+  EXPECT_LT(last.size(), piece.size() + 1) << "the failing file is complete";
+  EXPECT_EQ(last, std::string(last.size(), 'x'));
+}
+
+TEST(FaultMatrixDirectory, RemovedBetweenRunsIsMadeAgain) {
+  testing::TempDirectory root;
+  const fs::path dir = root.Path() / "a/b";
+  testing::ProcessOptions options;
+  options.standardInput = "eins.zwei";
+  EXPECT_EQ(testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options).exitStatus, 0);
+  fs::remove_all(root.Path() / "a");
+  EXPECT_EQ(testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options).exitStatus, 0);
+  EXPECT_EQ(ReadFileBytes(dir / "datei2"), "zwei\n");
+}
+
+TEST(FaultMatrixDirectory, MadeReadOnlyBetweenRunsKeepsTheFirstRunsFiles) {
+  testing::TempDirectory root;
+  const fs::path dir = root.Path() / "out";
+  fs::permissions(root.Path(), fs::perms::all, fs::perm_options::add);
+  testing::ProcessOptions options;
+  options.standardInput = "eins.zwei";
+  ASSERT_EQ(testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options).exitStatus, 0);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir / "datei1",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Root writes anywhere; an ordinary user meets the permission bits.
+  const std::string outcome = testing::RunInChild([&] {
+    if (!testing::DropRootPrivileges()) return std::string("cannot drop root");
+    testing::ProcessOptions second;
+    second.standardInput = "neu.neu.neu";
+    const ProcessResult result = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, second);
+    return std::to_string(result.exitStatus) + " " + result.err;
+  });
+  EXPECT_EQ(outcome, "1 varkello-split: Unable to create file \"" + dir.string() +
+                         "/datei1\": Permission denied\n");
+  EXPECT_EQ(ReadFileBytes(dir / "datei1"), "eins\n");
+  EXPECT_EQ(ReadFileBytes(dir / "datei2"), "zwei\n");
+  EXPECT_FALSE(fs::exists(dir / "datei3"));
+}
+
+// Killed in the middle of a long job: every file before the last one written is complete, the
+// last may be short, and a second run replaces them all.
+TEST(FaultMatrixKilled, FilesBeforeTheLastAreCompleteAndARerunReplacesThem) {
+  testing::TempDirectory root;
+  const fs::path dir = root.Path() / "out";
+  constexpr int kPieces = 200000;
+  std::string text;
+  for (int k = 1; k <= kPieces; ++k) {
+    if (k > 1) text += ".";
+    text += "Satz " + std::to_string(k) + " " + std::string(k % 50, '-');
+  }
+  WriteFileBytes(root / "in", text);
+  const auto expected = [](int k) {
+    return "Satz " + std::to_string(k) + " " + std::string(k % 50, '-') + "\n";
+  };
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+    ::execl(VARKELLO_SPLIT, VARKELLO_SPLIT, "-o", dir.c_str(), (root / "in").c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  while (FileCount(dir) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the job ended before it could be killed";
+
+  const std::size_t present = FileCount(dir);
+  ASSERT_LT(present, static_cast<std::size_t>(kPieces));
+  for (std::size_t k = 1; k < present; ++k) {
+    ASSERT_EQ(ReadFileBytes(dir / ("datei" + std::to_string(k))), expected(static_cast<int>(k)))
+        << k;
+  }
+  const std::string last = ReadFileBytes(dir / ("datei" + std::to_string(present)));
+  EXPECT_EQ(last, expected(static_cast<int>(present)).substr(0, last.size()));
+
+  const ProcessResult rerun =
+      testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string(), root / "in"});
+  ASSERT_EQ(rerun.exitStatus, 0) << rerun.err;
+  EXPECT_EQ(FileCount(dir), static_cast<std::size_t>(kPieces));
+  for (int k = 1; k <= kPieces; k += 997)
+    EXPECT_EQ(ReadFileBytes(dir / ("datei" + std::to_string(k))), expected(k));
+  EXPECT_EQ(ReadFileBytes(dir / ("datei" + std::to_string(present))),
+            expected(static_cast<int>(present)));
+}
+
+std::uint64_t AvailableMemory() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t kilobytes = 0;
+  std::string unit;
+  while (meminfo >> key >> kilobytes >> unit) {
+    if (key == "MemAvailable:") return kilobytes * 1024;
+  }
+  return 0;
+}
+
+// More than fits in 32 bits: a 2 GiB text without a delimiter is one piece, written whole.
+TEST(FaultMatrixHuge, TwoGibibyteInput) {
+  constexpr std::uint64_t kSize = std::uint64_t{2} << 30;
+  testing::TempDirectory root;
+  if (AvailableMemory() < 3 * kSize) GTEST_SKIP() << "needs 6 GiB of available memory";
+  if (fs::space(root.Path()).available < 2 * kSize) GTEST_SKIP() << "needs 4 GiB of free disk";
+  {
+    std::ofstream in(root / "in", std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (std::uint64_t written = 0; written < kSize; written += block.size()) in << block;
+  }
+  const ProcessResult result =
+      testing::RunProcess({VARKELLO_SPLIT, "-o", root / "out", root / "in"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, "Fertig. Es wurden 1 Textdateien angelegt.\n");
+  EXPECT_EQ(fs::file_size(root.Path() / "out/datei1"), kSize + 1);
+}
+
+}  // namespace
+}  // namespace varkello
