@@ -6,7 +6,8 @@ packages=(
   g++ cmake make pkg-config
   libgtk2.0-dev libxtst-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth x11-utils
+  clang libclang-rt-14-dev valgrind
 )
 
 missing=()

@@ -6,7 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/x_input.h"
@@ -27,13 +32,33 @@ constexpr Point kMemo{264, 160};
 constexpr Point kButton1{105, 407};
 constexpr Point kLabel4{30, 447};
 
+// A test run may start the program through a launcher such as valgrind: the words of
+// VARKELLO_TEST_LAUNCHER go before the program, and everything may take SLOWDOWN times longer.
+std::vector<std::string> LauncherWords() {
+  std::vector<std::string> words;
+  std::istringstream launcher(
+      std::getenv("VARKELLO_TEST_LAUNCHER") ? std::getenv("VARKELLO_TEST_LAUNCHER") : "");
+  for (std::string word; launcher >> word;) words.push_back(word);
+  return words;
+}
+
+milliseconds Patience(milliseconds usual) {
+  const char* slowdown = std::getenv("VARKELLO_TEST_SLOWDOWN");
+  return usual * (slowdown != nullptr ? std::max(1, std::atoi(slowdown)) : 1);
+}
+
 class RunningProgram {
  public:
   explicit RunningProgram(const fs::path& workingDirectory) {
+    std::vector<std::string> words = LauncherWords();
+    words.push_back(VARKELLO_PROGRAM);
     pid_ = ::fork();
     if (pid_ == 0) {
       if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
-      ::execl(VARKELLO_PROGRAM, VARKELLO_PROGRAM, static_cast<char*>(nullptr));
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
       ::_exit(127);
     }
   }
@@ -48,7 +73,8 @@ class RunningProgram {
   // The exit status once the program has ended by itself, or -1 after timeout.
   int WaitForExit(milliseconds timeout = milliseconds(10000)) {
     int status = 0;
-    exited_ = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+    exited_ =
+        WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, Patience(timeout));
     if (!exited_) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
@@ -71,13 +97,15 @@ class EndToEndTest : public ::testing::Test {
   void ClickOnMain(Point at) { input.ClickAt(main_->x + at.x, main_->y + at.y); }
 
   std::optional<TopLevel> WaitForBox(const std::string& title) {
-    return x.WaitForWindow(program_->Pid(), [&](const TopLevel& w) {
-      return w.transientFor == main_->id && w.title == title;
-    });
+    return x.WaitForWindow(
+        program_->Pid(),
+        [&](const TopLevel& w) { return w.transientFor == main_->id && w.title == title; },
+        Patience(milliseconds(10000)));
   }
 
   bool BoxesGone() {
-    return WaitUntil([&] { return x.WindowsOf(program_->Pid()).size() == 1; });
+    return WaitUntil([&] { return x.WindowsOf(program_->Pid()).size() == 1; },
+                     Patience(milliseconds(10000)));
   }
 
   TempDirectory root;
@@ -129,6 +157,30 @@ TEST_F(EndToEndTest, OkInTheErrorDialogReturnsToTheWindow) {
   input.PressKey(XK_Return);
   ASSERT_TRUE(BoxesGone());
   EXPECT_EQ(program_->WaitForExit(milliseconds(300)), -1) << "the program ended";
+}
+
+// The whole of a session: type, split, confirm, fail, confirm, close. Run under valgrind too.
+TEST_F(EndToEndTest, WholeSession) {
+  ClickOnMain(kMemo);
+  input.Type("eins.zwei");
+  ClickOnMain(kButton1);
+  std::optional<TopLevel> box = WaitForBox("");
+  ASSERT_TRUE(box.has_value()) << "no completion message";
+  input.MoveTo(box->x + box->width / 2, box->y + box->height / 2);
+  input.PressKey(XK_Return);
+  ASSERT_TRUE(BoxesGone());
+  EXPECT_EQ(ReadFileBytes(root / "ausgabe/datei2"), "zwei\n");
+
+  ClickOnMain(kLabel4);
+  ClickOnMain(kButton1);
+  box = WaitForBox("Varkello");
+  ASSERT_TRUE(box.has_value()) << "no error dialog";
+  input.MoveTo(box->x + box->width / 2, box->y + box->height / 2);
+  input.PressKey(XK_Return);
+  ASSERT_TRUE(BoxesGone());
+
+  x.RequestClose(main_->id);
+  EXPECT_EQ(program_->WaitForExit(), 0);
 }
 
 }  // namespace
