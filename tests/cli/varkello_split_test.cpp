@@ -15,21 +15,11 @@ namespace varkello {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FilesBelow;
 using testing::ProcessOptions;
 using testing::ProcessResult;
 using testing::ReadFileBytes;
 using Files = std::map<std::string, std::string>;
-
-Files FilesBelow(const fs::path& dir) {
-  Files files;
-  if (!fs::exists(dir)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path().string());
-    }
-  }
-  return files;
-}
 
 ProcessOptions FromPipe(std::string bytes) {
   ProcessOptions options;

@@ -15,19 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FailureMessageOf;
+using testing::FilesBelow;
 using testing::ReadFileBytes;
 using Files = std::map<std::string, std::string>;
-
-// Every regular file below dir, by its path relative to dir, with its bytes.
-Files FilesBelow(const fs::path& dir) {
-  Files files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path().string());
-    }
-  }
-  return files;
-}
 
 struct SaveCase {
   std::string name;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace varkello::testing {
@@ -33,6 +34,8 @@ class WorkingDirectory {
 };
 
 std::string ReadFileBytes(const std::string& path);
+// Every regular file below dir (none when dir is missing), by its path relative to dir.
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& dir);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace varkello::testing

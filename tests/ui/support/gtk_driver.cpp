@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "tests/ui/support/x_windows.h"
+
 namespace varkello::testing {
 
 XInput& Input() {
@@ -61,16 +63,7 @@ void Click(GtkWidget* widget) {
 
 void RequestClose(GtkWindow* window) {
   GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
-  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = GDK_WINDOW_XID(gdkWindow);
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-  XFlush(display);
+  SendCloseRequest(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow));
 }
 
 Poller::Poller(std::function<bool()> poll)

@@ -99,16 +99,18 @@ std::vector<TopLevel> XConnection::WindowsOf(pid_t pid) {
   return found;
 }
 
-void XConnection::RequestClose(unsigned long window) {
+void XConnection::RequestClose(unsigned long window) { SendCloseRequest(display_, window); }
+
+void SendCloseRequest(Display* display, unsigned long window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window, False, NoEventMask, &event);
-  XFlush(display_);
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
 }
 
 void SleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

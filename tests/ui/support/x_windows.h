@@ -41,6 +41,9 @@ class XConnection {
   _XDisplay* display_;
 };
 
+// Asks a top-level window to close, as the close button of a window manager's frame does.
+void SendCloseRequest(_XDisplay* display, unsigned long window);
+
 void SleepFor(std::chrono::milliseconds duration);
 
 // Polls condition until it holds or timeout passes; gives back the condition.
