@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 
 #include "failure.h"
 #include "file_descriptor.h"
