@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # varkello-split side by side with the tools a user would otherwise reach for.
 #   bench/compare_peers.sh [RUNS] [WHICH...]     WHICH: a b c d (default: all)
+#   PLACES="tmpfs" bench/compare_peers.sh ...    only some file systems (default: "disk tmpfs")
 # (a) 1,000,000 short sentences ending in "." (b) 100,000 of them (c) 1 GiB in 10 pieces with a
 # line break every 80 bytes (d) the same with CR LF. Each on the disk (under build/) and on tmpfs
 # (/dev/shm), into a fresh output directory per run, the tools alternating. Prints the median
@@ -81,20 +82,21 @@ compare() {  # compare LABEL INPUT FILESYSTEM_DIR PEERS...
 
 disk="$PWD/build"
 tmpfs=/dev/shm
+places="${PLACES:-disk tmpfs}"
 echo "runs per tool: $runs; medians of wall seconds; disk: $(df -T "$disk" | awk 'NR == 2 { print $2 }')"
 for w in "${which[@]}"; do
   case "$w" in
     a) make_sentences 1000000 "$inputs/a.txt"
-       compare "(a) 1,000,000 sentences, disk" "$inputs/a.txt" "$disk" split mawk
-       compare "(a) 1,000,000 sentences, tmpfs" "$inputs/a.txt" "$tmpfs" split mawk ;;
+       [[ " $places " == *" disk "* ]] && compare "(a) 1,000,000 sentences, disk" "$inputs/a.txt" "$disk" split mawk
+       [[ " $places " == *" tmpfs "* ]] && compare "(a) 1,000,000 sentences, tmpfs" "$inputs/a.txt" "$tmpfs" split mawk ;;
     b) make_sentences 100000 "$inputs/b.txt"
-       compare "(b) 100,000 sentences, disk" "$inputs/b.txt" "$disk" split mawk
-       compare "(b) 100,000 sentences, tmpfs" "$inputs/b.txt" "$tmpfs" split mawk ;;
+       [[ " $places " == *" disk "* ]] && compare "(b) 100,000 sentences, disk" "$inputs/b.txt" "$disk" split mawk
+       [[ " $places " == *" tmpfs "* ]] && compare "(b) 100,000 sentences, tmpfs" "$inputs/b.txt" "$tmpfs" split mawk ;;
     c) make_big '\n' "$inputs/c.txt"
-       compare "(c) 1 GiB in 10 pieces, LF, disk" "$inputs/c.txt" "$disk" cat
-       compare "(c) 1 GiB in 10 pieces, LF, tmpfs" "$inputs/c.txt" "$tmpfs" cat ;;
+       [[ " $places " == *" disk "* ]] && compare "(c) 1 GiB in 10 pieces, LF, disk" "$inputs/c.txt" "$disk" cat
+       [[ " $places " == *" tmpfs "* ]] && compare "(c) 1 GiB in 10 pieces, LF, tmpfs" "$inputs/c.txt" "$tmpfs" cat ;;
     d) make_big '\r\n' "$inputs/d.txt"
-       compare "(d) 1 GiB in 10 pieces, CR LF, disk" "$inputs/d.txt" "$disk" cat
-       compare "(d) 1 GiB in 10 pieces, CR LF, tmpfs" "$inputs/d.txt" "$tmpfs" cat ;;
+       [[ " $places " == *" disk "* ]] && compare "(d) 1 GiB in 10 pieces, CR LF, disk" "$inputs/d.txt" "$disk" cat
+       [[ " $places " == *" tmpfs "* ]] && compare "(d) 1 GiB in 10 pieces, CR LF, tmpfs" "$inputs/d.txt" "$tmpfs" cat ;;
   esac
 done

@@ -31,15 +31,14 @@ void LockOrFail(const FileDescriptor& file, const std::string& shownPath) {
   if (result != 0 && errno == EWOULDBLOCK) FailToCreate(shownPath, errno);
 }
 
-// Opens the file for writing, empty and locked. A file that did not exist a moment ago cannot
-// hold anybody's bytes, so the common case of a fresh directory costs a single open.
-FileDescriptor OpenEmptyLocked(int directoryFd, const char* name, const std::string& shownPath) {
+// Opens the file for writing, empty. A file that did not exist a moment ago can neither hold
+// anybody's bytes nor be locked by anybody, so the common case of a fresh directory costs a
+// single open. An existing file is locked before it is emptied, and refused when another process
+// holds a lock on it.
+FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& shownPath) {
   constexpr unsigned kNewFileMode = 0666;
   FileDescriptor file = OpenAt(directoryFd, name, O_RDWR | O_CREAT | O_EXCL, kNewFileMode);
-  if (file.IsOpen()) {
-    LockOrFail(file, shownPath);
-    return file;
-  }
+  if (file.IsOpen()) return file;
   if (errno != EEXIST) FailToCreate(shownPath, errno);
 
   file = OpenAt(directoryFd, name, O_RDWR | O_CREAT, kNewFileMode);
@@ -86,7 +85,7 @@ bool WriteAll(const FileDescriptor& file, std::span<const std::string_view> part
 
 void WritePieceFileAt(int directoryFd, const char* name, const std::string& shownPath,
                       std::string_view piece) {
-  FileDescriptor file = OpenEmptyLocked(directoryFd, name, shownPath);
+  FileDescriptor file = OpenEmpty(directoryFd, name, shownPath);
   PieceFileBytes bytes(piece);
   bool written = true;
   for (auto parts = bytes.Next(); written && !parts.empty(); parts = bytes.Next()) {
