@@ -6,7 +6,7 @@ packages=(
   g++ cmake make pkg-config
   libgtk2.0-dev libxtst-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils
+  xvfb xauth
   clang libclang-rt-14-dev valgrind
 )
 
