@@ -44,8 +44,7 @@ std::string ErrorDialogText(std::string_view message) {
 }
 
 ErrorChoice TApplication::ShowException(std::string_view message) {
-  TForm* main = MainForm();
-  return ShowErrorBox(main == nullptr ? nullptr : main->Window(), title_, ErrorDialogText(message));
+  return ShowErrorBox(MainWindow(), title_, ErrorDialogText(message));
 }
 
 void TApplication::HandleException(std::string_view message) noexcept {

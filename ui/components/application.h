@@ -35,6 +35,8 @@ class TApplication {
     return created;
   }
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+  // The main form's window, which message boxes are kept above; null before there is one.
+  GtkWindow* MainWindow() const { return forms_.empty() ? nullptr : forms_.front()->Window(); }
 
   // Shows the main form and runs the event loop until the main form is closed.
   void Run();

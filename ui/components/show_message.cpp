@@ -6,9 +6,6 @@
 
 namespace varkello::ui {
 
-void ShowMessage(std::string_view text) {
-  TForm* main = Application().MainForm();
-  ShowInformationBox(main == nullptr ? nullptr : main->Window(), text);
-}
+void ShowMessage(std::string_view text) { ShowInformationBox(Application().MainWindow(), text); }
 
 }  // namespace varkello::ui
