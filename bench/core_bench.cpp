@@ -44,18 +44,23 @@ void BM_CountPieces(benchmark::State& state) {
 BENCHMARK(BM_CountPieces)->Unit(benchmark::kMillisecond);
 
 // The whole text as one piece: the line breaker's worst case is one huge piece.
-void BM_PieceFileBytes(benchmark::State& state, std::string_view lineBreak) {
+void BM_FileBytesConverter(benchmark::State& state, std::string_view lineBreak) {
   const std::string text = MakeText(lineBreak);
+  constexpr std::size_t kBlock = std::size_t{256} << 10;
   for (auto _ : state) {
-    varkello::PieceFileBytes bytes(text);
-    for (auto parts = bytes.Next(); !parts.empty(); parts = bytes.Next()) {
-      benchmark::DoNotOptimize(parts.data());
+    varkello::FileBytesConverter converter;
+    std::size_t given = 0;
+    const auto count = [&given](std::string_view bytes) { given += bytes.size(); };
+    for (std::size_t at = 0; at < text.size(); at += kBlock) {
+      converter.Add(std::string_view(text).substr(at, kBlock), count);
     }
+    converter.Finish(count);
+    benchmark::DoNotOptimize(given);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_PieceFileBytes, LF, "\n")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PieceFileBytes, CRLF, "\r\n")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FileBytesConverter, LF, "\n")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FileBytesConverter, CRLF, "\r\n")->Unit(benchmark::kMillisecond);
 
 void BM_BreakLines(benchmark::State& state) {
   const std::string text = MakeText("\r\n");

@@ -1,53 +1,100 @@
 // varkello-split: the split-and-save operation of the window, for scripts.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "cli/command_line.h"
-#include "cli/input_text.h"
+#include "cli/input_stream.h"
+#include "cli/interruption.h"
 #include "cli/progress_line.h"
 #include "core/split_and_save.h"
+#include "core/system_error_text.h"
 
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitBySignal = 128;
+
+bool standardOutputWasClosed = false;
+
+// A standard stream that was closed at start would be the number the next open gets, and a
+// message meant for it would land in a piece file: each closed one is held by /dev/null instead.
+void HoldClosedStandardStreams() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) standardOutputWasClosed = true;
+    const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (held != fd) std::_Exit(kExitFailure);  // nothing sane left to say it on
+  }
+}
+
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "varkello-split: %s\n", message.c_str());
+}
+
+// Output that cannot be written is a failure, as in the standard tools: a script must not take
+// a lost line for a success.
+int WriteOutput(std::string_view text) {
+  if (standardOutputWasClosed) {
+    Complain("write error: " + varkello::SystemErrorText(EBADF));
+    return kExitFailure;
+  }
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      Complain("write error: " + varkello::SystemErrorText(written < 0 ? errno : ENOSPC));
+      return kExitFailure;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return EXIT_SUCCESS;
+}
 
 int Run(const varkello::cli::Options& options) {
   using namespace varkello;
+  cli::StopOnInterruption();
+  SaveResult result;
   try {
-    const cli::InputText input(options.input);
-    std::int64_t count;
-    {
-      cli::ProgressLine progress;
-      count = SplitAndSave(options.delimiter, input.View(), options.directory, options.prefix,
-                           options.suffix, [&progress](std::int64_t written, std::int64_t total) {
-                             progress.Update(written, total);
-                           });
-    }
-    std::printf("Fertig. Es wurden %lld Textdateien angelegt.\n", static_cast<long long>(count));
-    return std::fflush(stdout) == 0 ? EXIT_SUCCESS : kExitFailure;
+    cli::InputStream input(options.input);
+    cli::ProgressLine progress(input.Size());
+    SaveControl control;
+    control.onProgress = [&progress](const SaveProgress& done) {
+      progress.Update(done.filesWritten, done.bytesRead);
+    };
+    control.stopRequested = &cli::StopRequested();
+    result = SplitAndSave(options.delimiter, input, options.directory, options.prefix,
+                          options.suffix, control);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "varkello-split: %s\n", failure.what());
+    Complain(failure.what());
     return kExitFailure;
   }
+  if (result.stopped) {
+    Complain("interrupted after " + std::to_string(result.filesWritten) + " files");
+    return kExitBySignal + cli::StopSignal();
+  }
+  return WriteOutput("Fertig. Es wurden " + std::to_string(result.filesWritten) +
+                     " Textdateien angelegt.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace varkello::cli;
+  HoldClosedStandardStreams();
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (const auto* options = std::get_if<Options>(&parsed)) return Run(*options);
-  if (std::holds_alternative<ShowHelp>(parsed)) {
-    std::fputs(kHelpText, stdout);
-    return EXIT_SUCCESS;
-  }
+  if (std::holds_alternative<ShowHelp>(parsed)) return WriteOutput(kHelpText);
   if (std::holds_alternative<ShowVersion>(parsed)) {
-    std::printf("varkello-split %s\n", VARKELLO_VERSION);
-    return EXIT_SUCCESS;
+    return WriteOutput(std::string("varkello-split ") + VARKELLO_VERSION + "\n");
   }
   std::fprintf(stderr,
                "varkello-split: %s\n%s\nTry 'varkello-split --help' for more information.\n",

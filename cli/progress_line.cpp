@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace varkello::cli {
@@ -18,24 +19,30 @@ void WriteToTerminal(const char* text, std::size_t length) {
 
 }  // namespace
 
-ProgressLine::ProgressLine()
+ProgressLine::ProgressLine(std::optional<std::uint64_t> inputSize)
     : enabled_(::isatty(STDERR_FILENO) == 1),
-      start_(std::chrono::steady_clock::now()),
-      nextRefresh_(start_ + kQuietStart) {}
+      inputSize_(inputSize),
+      nextRefresh_(std::chrono::steady_clock::now() + kQuietStart) {}
 
 ProgressLine::~ProgressLine() {
   static constexpr char kClearLine[] = "\r\033[K";
   if (shown_) WriteToTerminal(kClearLine, sizeof kClearLine - 1);
 }
 
-void ProgressLine::Update(std::int64_t written, std::int64_t total) {
+void ProgressLine::Update(std::int64_t filesWritten, std::uint64_t bytesRead) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now < nextRefresh_) return;
   nextRefresh_ = now + kRefreshInterval;
   char line[96];
-  const int length = std::snprintf(line, sizeof line, "\r\033[KDatei %lld von %lld",
-                                   static_cast<long long>(written), static_cast<long long>(total));
+  int length =
+      std::snprintf(line, sizeof line, "\r\033[KDatei %lld", static_cast<long long>(filesWritten));
+  if (inputSize_ && length > 0) {
+    // A file that grows while it is read would go past 100 %.
+    const std::uint64_t percent = std::min<std::uint64_t>(100, bytesRead * 100 / *inputSize_);
+    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
+                            " \xc2\xb7 %llu %%", static_cast<unsigned long long>(percent));
+  }
   if (length > 0) WriteToTerminal(line, static_cast<std::size_t>(length));
   shown_ = true;
 }

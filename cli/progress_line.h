@@ -3,24 +3,26 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace varkello::cli {
 
-// Shows "Datei N von M" on standard error while a job runs, when standard error is a terminal
-// and the job has run for half a second; refreshed a few times a second, cleared at the end.
+// Shows "Datei N" on standard error while a job runs, with " · P %" of the input's bytes when
+// its size is known, when standard error is a terminal and the job has run for half a second;
+// refreshed a few times a second, cleared at the end.
 class ProgressLine {
  public:
-  ProgressLine();
+  explicit ProgressLine(std::optional<std::uint64_t> inputSize);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  void Update(std::int64_t written, std::int64_t total);
+  void Update(std::int64_t filesWritten, std::uint64_t bytesRead);
 
  private:
   bool enabled_;
   bool shown_ = false;
-  std::chrono::steady_clock::time_point start_;
+  std::optional<std::uint64_t> inputSize_;
   std::chrono::steady_clock::time_point nextRefresh_;
 };
 

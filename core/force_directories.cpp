@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "failure.h"
@@ -28,7 +29,9 @@ std::string CollapseSlashRuns(const std::string& path) {
 
 }  // namespace
 
-bool ForceDirectories(const std::string& dir) {
+bool ForceDirectories(const std::string& dir) { return MakeDirectories(dir) == 0; }
+
+int MakeDirectories(const std::string& dir) {
   if (dir.empty()) throw Failure("Cannot create empty directory");
   std::string path = CollapseSlashRuns(dir);
   if (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -42,9 +45,13 @@ bool ForceDirectories(const std::string& dir) {
     path.erase(lastSlash == 0 ? 1 : lastSlash);
   }
   for (auto step = missing.rbegin(); step != missing.rend(); ++step) {
-    if (::mkdir(step->c_str(), 0777) != 0) return false;
+    if (::mkdir(step->c_str(), 0777) == 0) continue;
+    const int error = errno;
+    if (error != EEXIST) return error;
+    if (!IsDirectory(*step)) return ENOTDIR;  // a file, or a link to one, has the name
+    // another process made it meanwhile
   }
-  return true;
+  return 0;
 }
 
 }  // namespace varkello

@@ -11,4 +11,8 @@ namespace varkello {
 // Fails with "Cannot create empty directory" on an empty dir.
 bool ForceDirectories(const std::string& dir);
 
+// The same, giving 0 when dir exists as a directory afterwards and otherwise the error number of
+// the step that failed (ENOTDIR where something that is not a directory is in the way).
+int MakeDirectories(const std::string& dir);
+
 }  // namespace varkello

@@ -1,9 +1,8 @@
 // Breaking a piece into lines, and the bytes of a piece file: every line followed by one LF.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <span>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,34 +27,51 @@ void ForEachLine(std::string_view piece, OnLine&& onLine) {
 // The lines of piece, without their line-break bytes.
 std::vector<std::string_view> BreakLines(std::string_view piece);
 
-// The bytes a piece file holds, given in order as parts to write one after another. A piece
-// without CR needs no copy: its parts are the piece itself and, unless it already ends in LF, one
-// LF. A piece with CR bytes is converted chunk by chunk into a buffer of bounded size, so that
-// even a huge piece costs little memory beyond the text itself.
-class PieceFileBytes {
+// Turns a piece, arriving in parts of any size, into the bytes of its file: the same bytes as
+// its lines each followed by one LF. Each CR LF and each lone CR becomes one LF, also when the
+// CR ends one part and the LF starts the next; a last line without its LF gets one. Bytes are
+// handed to out(std::string_view) as views into the parts wherever possible.
+class FileBytesConverter {
  public:
-  static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+  template <typename Out>
+  void Add(std::string_view bytes, Out&& out) {
+    if (bytes.empty()) return;
+    if (afterCarriageReturn_ && bytes[0] == '\n') bytes.remove_prefix(1);
+    afterCarriageReturn_ = false;
+    while (!bytes.empty()) {
+      const void* found = std::memchr(bytes.data(), '\r', bytes.size());
+      if (found == nullptr) {
+        out(bytes);
+        last_ = bytes.back();
+        return;
+      }
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+      if (at > 0) out(bytes.substr(0, at));
+      out(std::string_view("\n", 1));
+      last_ = '\n';
+      bytes.remove_prefix(at + 1);
+      if (bytes.empty()) {
+        afterCarriageReturn_ = true;
+      } else if (bytes[0] == '\n') {
+        bytes.remove_prefix(1);
+      }
+    }
+  }
 
-  explicit PieceFileBytes(std::string_view piece, std::size_t chunkSize = kChunkSize);
-  PieceFileBytes(const PieceFileBytes&) = delete;
-  PieceFileBytes& operator=(const PieceFileBytes&) = delete;
-
-  // The next parts to write, valid until the next call; empty once every byte was given.
-  std::span<const std::string_view> Next();
-  // Every byte not yet given, joined.
-  std::string Joined();
+  // The piece has ended; the converter is ready for the next one.
+  template <typename Out>
+  void Finish(Out&& out) {
+    if (last_ != '\n') out(std::string_view("\n", 1));
+    last_ = '\n';
+    afterCarriageReturn_ = false;
+  }
 
  private:
-  std::span<const std::string_view> NextConvertedChunk();
-
-  std::string_view piece_;
-  std::size_t chunkSize_;
-  bool hasCarriageReturn_;
-  std::size_t at_ = 0;  // in piece_: where the next conversion starts
-  bool done_ = false;
-  char lastGiven_ = '\n';
-  std::string buffer_;
-  std::array<std::string_view, 2> parts_;
+  bool afterCarriageReturn_ = false;
+  char last_ = '\n';  // the last byte given out; an empty piece needs no LF
 };
+
+// The bytes of the file for piece, converted in parts of partSize bytes.
+std::string FileBytesOf(std::string_view piece, std::size_t partSize = std::string_view::npos);
 
 }  // namespace varkello

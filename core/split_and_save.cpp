@@ -1,15 +1,9 @@
-// The split-and-save operation. The delimiter is checked and the pieces counted before anything
-// touches the file system, so a refused delimiter leaves no directory behind.
-#include "split_and_save.h"
+// The split-and-save operation: read, cut and write in one pass.
+#include "core/split_and_save.h"
 
-#include <fcntl.h>
-
-#include "delimiter.h"
-#include "file_descriptor.h"
-#include "force_directories.h"
-#include "piece_file_paths.h"
-#include "split_delimited_text.h"
-#include "write_piece_file.h"
+#include "core/delimiter.h"
+#include "core/force_directories.h"
+#include "core/stream_splitter.h"
 
 namespace varkello {
 
@@ -17,32 +11,38 @@ namespace {
 constexpr char kQuote = '"';
 }  // namespace
 
-std::int64_t SplitAndSave(std::string_view delimiterText, std::string_view text,
-                          const std::string& directory, std::string_view nameStart,
-                          std::string_view nameEnd, const ProgressCallback& onProgress) {
+SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
+                        const std::string& directory, std::string_view nameStart,
+                        std::string_view nameEnd, const SaveControl& control) {
   const std::string_view delimiter = FirstCharacter(delimiterText);
-  // Counting walks every piece once before the file system is touched; the second walk below
-  // writes them. Nothing but the text is held, however many pieces it has.
-  const std::int64_t total = CountPieces(text, delimiter, kQuote);
-  ForceDirectories(directory);  // a directory it could not make shows as the first file's failure
+  TextSource::Block block = text.Next();
+  // A directory that could not be made shows as the first file's failure, with its reason.
+  const int directoryError = MakeDirectories(directory);
 
-  // Resolving the directory once spares the kernel a path walk per file. When it cannot be opened
-  // the files are named by their full paths, so the first one fails with the system's reason.
-  const FileDescriptor directoryHandle =
-      total == 0 ? FileDescriptor() : OpenAt(AT_FDCWD, directory.c_str(), O_PATH | O_DIRECTORY);
-  PieceFilePaths paths(directory, nameStart, nameEnd);
-  PieceReader reader(text, delimiter, kQuote);
-  std::int64_t k = 0;
-  while (const std::optional<std::string_view> piece = reader.Next()) {
-    const std::string& path = paths.PathOf(++k);
-    if (directoryHandle.IsOpen()) {
-      WritePieceFileAt(directoryHandle.Get(), paths.NameInDirectory(), path, *piece);
-    } else {
-      WritePieceFileAt(AT_FDCWD, path.c_str(), path, *piece);
+  PieceFileWriter files(directory, nameStart, nameEnd, directoryError, control);
+  StreamSplitter splitter(delimiter, kQuote, files);
+  for (;; block = text.Next()) {
+    if (block.end) {
+      const bool finished = splitter.Finish();
+      return {files.FilesWritten(), !finished};
     }
-    if (onProgress) onProgress(k, total);
+    if (block.bytes.empty()) {
+      // A signal broke a wait for input. Between pieces a stop need not wait for more text; in a
+      // piece, the rest of it is read so that its file is complete.
+      if (files.StopRequested() && !splitter.InPiece()) return {files.FilesWritten(), true};
+      continue;
+    }
+    files.AddBytesRead(block.bytes.size());
+    if (!splitter.Feed(block.bytes)) return {files.FilesWritten(), true};
+    files.ReportProgress();
   }
-  return k;
+}
+
+SaveResult SplitAndSave(std::string_view delimiterText, std::string_view text,
+                        const std::string& directory, std::string_view nameStart,
+                        std::string_view nameEnd, const SaveControl& control) {
+  TextInMemory source(text);
+  return SplitAndSave(delimiterText, source, directory, nameStart, nameEnd, control);
 }
 
 }  // namespace varkello

@@ -2,20 +2,32 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/piece_file_writer.h"
+#include "core/text_source.h"
+
 namespace varkello {
 
-// Told after each file written: how many are written so far and how many there are in all.
-using ProgressCallback = std::function<void(std::int64_t written, std::int64_t total)>;
+struct SaveResult {
+  std::int64_t filesWritten = 0;
+  bool stopped = false;  // a stop was asked for and some of the text was left unsaved
+};
 
-// Cuts text at the first character of delimiterText (double-quoted pieces protected), creates
-// directory with its parents, and writes piece k to directory/nameStart<k>nameEnd. Returns the
-// number of files written. Fails with the writer's messages; files written before a failure stay.
-std::int64_t SplitAndSave(std::string_view delimiterText, std::string_view text,
-                          const std::string& directory, std::string_view nameStart,
-                          std::string_view nameEnd, const ProgressCallback& onProgress = {});
+// Cuts the text at the first character of delimiterText (double-quoted pieces protected),
+// creates directory with its parents, and writes piece k to directory/nameStart<k>nameEnd, in
+// one pass over the text as it is read, holding only a block of it. Fails with the writer's
+// messages; files written before a failure stay. A refused delimiter or a text whose first block
+// cannot be read fails before the directory is made. On a stop request the file being written
+// is completed and no further file is touched.
+SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
+                        const std::string& directory, std::string_view nameStart,
+                        std::string_view nameEnd, const SaveControl& control = {});
+
+// The same for a text held whole.
+SaveResult SplitAndSave(std::string_view delimiterText, std::string_view text,
+                        const std::string& directory, std::string_view nameStart,
+                        std::string_view nameEnd, const SaveControl& control = {});
 
 }  // namespace varkello

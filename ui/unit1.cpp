@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "core/delimiter.h"
 #include "core/split_and_save.h"
+#include "core/split_delimited_text.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/show_message.h"
 #include "ui/unit1_design.h"
@@ -35,15 +37,19 @@ void TForm1::Button1Click() {
   const GText directory = Edit2.Text();
   const GText nameStart = Edit3.Text();
   const GText nameEnd = Edit4.Text();
-  std::int64_t count;
+  const std::int64_t total = CountPieces(text.View(), FirstCharacter(delimiter.View()), '"');
+  SaveResult result;
   {
     TJobProgress progress(*this);
-    count = SplitAndSave(
-        delimiter.View(), text.View(), std::string(directory.View()), nameStart.View(),
-        nameEnd.View(),
-        [&progress](std::int64_t written, std::int64_t total) { progress.Update(written, total); });
+    SaveControl control;
+    control.onProgress = [&progress, total](const SaveProgress& done) {
+      progress.Update(done.filesWritten, total);
+    };
+    result = SplitAndSave(delimiter.View(), text.View(), std::string(directory.View()),
+                          nameStart.View(), nameEnd.View(), control);
   }
-  ShowMessage("Fertig. Es wurden " + std::to_string(count) + " Textdateien angelegt.");
+  ShowMessage("Fertig. Es wurden " + std::to_string(result.filesWritten) +
+              " Textdateien angelegt.");
 }
 
 void TForm1::Label4Click() {

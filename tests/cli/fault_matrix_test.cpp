@@ -312,23 +312,14 @@ TEST(FaultMatrixKilled, FilesBeforeTheLastAreCompleteAndARerunReplacesThem) {
             expected(static_cast<int>(present)));
 }
 
-std::uint64_t AvailableMemory() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  std::uint64_t kilobytes = 0;
-  std::string unit;
-  while (meminfo >> key >> kilobytes >> unit) {
-    if (key == "MemAvailable:") return kilobytes * 1024;
-  }
-  return 0;
-}
-
-// More than fits in 32 bits: a 2 GiB text without a delimiter is one piece, written whole.
+// More than fits in 32 bits: a 2 GiB text without a delimiter is one piece, written whole, while
+// the text is never held.
 TEST(FaultMatrixHuge, TwoGibibyteInput) {
   constexpr std::uint64_t kSize = std::uint64_t{2} << 30;
   testing::TempDirectory root;
-  if (AvailableMemory() < 3 * kSize) GTEST_SKIP() << "needs 6 GiB of available memory";
-  if (fs::space(root.Path()).available < 2 * kSize) GTEST_SKIP() << "needs 4 GiB of free disk";
+  if (fs::space(root.Path()).available < 2 * kSize + (1 << 30)) {
+    GTEST_SKIP() << "needs 5 GiB of free disk";
+  }
   {
     std::ofstream in(root / "in", std::ios::binary);
     const std::string block(1 << 20, 'x');

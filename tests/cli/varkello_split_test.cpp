@@ -178,6 +178,30 @@ TEST_F(VarkelloSplitTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(fs::is_empty(root.Path()));
 }
 
+// Output that cannot be written is a failure with a message, whatever was to be written.
+TEST_F(VarkelloSplitTest, StandardOutputThatCannotBeWrittenIsAFailure) {
+  struct Case {
+    std::vector<std::string> args;
+    bool closed;
+    std::string reason;
+  };
+  for (const Case& c : {Case{{"--help"}, false, "No space left on device"},
+                        Case{{"--version"}, false, "No space left on device"},
+                        Case{{"-o", "full"}, false, "No space left on device"},
+                        Case{{"--help"}, true, "Bad file descriptor"},
+                        Case{{"-o", "closed"}, true, "Bad file descriptor"}}) {
+    ProcessOptions options = FromPipe("a.b");
+    options.standardOutputFile = c.closed ? "" : "/dev/full";
+    options.standardOutputClosed = c.closed;
+    const ProcessResult result = Run(c.args, options);
+    EXPECT_EQ(result.exitStatus, 1) << c.args[0];
+    EXPECT_EQ(result.err, "varkello-split: write error: " + c.reason + "\n") << c.args[0];
+  }
+  // The files were written all the same, and nothing meant for the closed stream went into one.
+  EXPECT_EQ(ReadFileBytes(root / "full/datei2"), "b\n");
+  EXPECT_EQ(FilesBelow(root.Path() / "closed"), (Files{{"datei1", "a\n"}, {"datei2", "b\n"}}));
+}
+
 // A job long enough to show progress: on a terminal it shows and is cleared at the end; into a
 // pipe or file nothing but the job's own messages appears.
 TEST_F(VarkelloSplitTest, ProgressLineOnlyOnATerminal) {
@@ -187,7 +211,9 @@ TEST_F(VarkelloSplitTest, ProgressLineOnlyOnATerminal) {
   const ProcessResult toTerminal = Run({"-o", "t", "in"}, ErrorsToTerminal());
   ASSERT_EQ(toTerminal.exitStatus, 0);
   EXPECT_NE(toTerminal.err.find("Datei "), std::string::npos) << "the job was not long enough";
-  EXPECT_NE(toTerminal.err.find(" von 60001"), std::string::npos);
+  // The input's size is known: the share of its bytes is shown.
+  EXPECT_NE(toTerminal.err.find(" \xc2\xb7 "), std::string::npos);
+  EXPECT_NE(toTerminal.err.find(" %"), std::string::npos);
   EXPECT_TRUE(toTerminal.err.ends_with("\r\033[K"));
 
   const ProcessResult toPipe = Run({"-o", "p", "in"});

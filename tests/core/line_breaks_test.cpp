@@ -26,7 +26,7 @@ TEST_P(LineTable, BreaksIntoLinesAndJoinsWithLineFeeds) {
   const LineCase& c = GetParam();
   const std::vector<std::string_view> lines = BreakLines(c.piece);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), c.lines);
-  EXPECT_EQ(PieceFileBytes(c.piece).Joined(), c.fileBytes);
+  EXPECT_EQ(FileBytesOf(c.piece), c.fileBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,9 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"a\r", {"a"}, "a\n"}, LineCase{"\r\r", {"", ""}, "\n\n"},
                       LineCase{"\xc3\xa4\t\x80\r\n", {"\xc3\xa4\t\x80"}, "\xc3\xa4\t\x80\n"}));
 
-// Neither the shortcut for pieces without CR nor the chunked conversion may differ from joining
-// the lines; tiny chunks put a chunk boundary at every place, between CR and LF included.
-TEST(PieceFileBytes, EqualsTheLinesEachFollowedByLineFeedInChunksOfAnySize) {
+// The converter may not differ from joining the lines, however the piece is cut into parts; parts
+// of one byte put a boundary at every place, between CR and LF included.
+TEST(FileBytesConverter, EqualsTheLinesEachFollowedByLineFeedInPartsOfAnySize) {
   std::mt19937 random(3);
   const std::string alphabet = "ab\r\n";
   for (int round = 0; round < 20000; ++round) {
@@ -53,23 +53,24 @@ TEST(PieceFileBytes, EqualsTheLinesEachFollowedByLineFeedInChunksOfAnySize) {
     for (char& byte : piece) byte = alphabet[random() % alphabet.size()];
     std::string expected;
     for (std::string_view line : BreakLines(piece)) expected.append(line).append("\n");
-    for (std::size_t chunk :
-         {std::size_t{1}, std::size_t{2}, std::size_t{3}, PieceFileBytes::kChunkSize}) {
-      ASSERT_EQ(PieceFileBytes(piece, chunk).Joined(), expected) << piece << " chunk " << chunk;
+    for (std::size_t part : {std::size_t{1}, std::size_t{2}, std::size_t{3}, piece.size() + 1}) {
+      ASSERT_EQ(FileBytesOf(piece, part), expected) << piece << " part " << part;
     }
   }
 }
 
-TEST(PieceFileBytes, ChunksStayNearTheirSize) {
-  const std::string piece(10000, '\r');
-  PieceFileBytes bytes(piece, 100);
-  std::size_t total = 0;
-  for (auto parts = bytes.Next(); !parts.empty(); parts = bytes.Next()) {
-    ASSERT_EQ(parts.size(), 1u);
-    EXPECT_LE(parts[0].size(), 102u);
-    total += parts[0].size();
-  }
-  EXPECT_EQ(total, 10000u);
+// Bytes without CR go on as views of the parts, not copies: a large piece costs no copy.
+TEST(FileBytesConverter, PartsWithoutCarriageReturnPassThroughUncopied) {
+  const std::string part(1000, 'x');
+  FileBytesConverter converter;
+  std::vector<std::string_view> given;
+  const auto collect = [&given](std::string_view bytes) { given.push_back(bytes); };
+  converter.Add(part, collect);
+  converter.Finish(collect);
+  ASSERT_EQ(given.size(), 2u);
+  EXPECT_EQ(given[0].data(), part.data());
+  EXPECT_EQ(given[0].size(), part.size());
+  EXPECT_EQ(given[1], "\n");
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 #include "core/split_and_save.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 
 #include "tests/support/child_process.h"
 #include "tests/support/failure_message.h"
+#include "tests/support/ragged_text.h"
 #include "tests/support/temp_directory.h"
 
 namespace varkello {
@@ -34,7 +37,8 @@ TEST_P(SaveTable, WritesOneNumberedFilePerPiece) {
   const SaveCase& c = GetParam();
   testing::TempDirectory root;
   testing::WorkingDirectory inside(root.Path());
-  EXPECT_EQ(SplitAndSave(c.delimiter, c.text, c.directory, c.nameStart, c.nameEnd), c.count);
+  EXPECT_EQ(SplitAndSave(c.delimiter, c.text, c.directory, c.nameStart, c.nameEnd).filesWritten,
+            c.count);
   EXPECT_EQ(FilesBelow(root.Path()), c.files);
 }
 
@@ -136,7 +140,7 @@ class SplitAndSaveTest : public ::testing::Test {
 };
 
 TEST_F(SplitAndSaveTest, EmptyTextCreatesTheDirectoryAndNoFile) {
-  EXPECT_EQ(SplitAndSave(".", "", root / "a/b", "datei", ""), 0);
+  EXPECT_EQ(SplitAndSave(".", "", root / "a/b", "datei", "").filesWritten, 0);
   EXPECT_TRUE(fs::is_directory(root.Path() / "a/b"));
   EXPECT_TRUE(FilesBelow(root.Path()).empty());
 }
@@ -144,7 +148,7 @@ TEST_F(SplitAndSaveTest, EmptyTextCreatesTheDirectoryAndNoFile) {
 TEST_F(SplitAndSaveTest, SecondRunReplacesItsFilesAndLeavesHigherNumbers) {
   const std::string dir = root / "out";
   SplitAndSave(".", "one.two.three", dir, "datei", "");
-  EXPECT_EQ(SplitAndSave(".", "eins", dir, "datei", ""), 1);
+  EXPECT_EQ(SplitAndSave(".", "eins", dir, "datei", "").filesWritten, 1);
   EXPECT_EQ(FilesBelow(dir),
             (Files{{"datei1", "eins\n"}, {"datei2", "two\n"}, {"datei3", "three\n"}}));
 }
@@ -162,6 +166,40 @@ TEST_F(SplitAndSaveTest, DirectoryBelowARegularFileFailsAtTheFirstFile) {
   const std::string dir = root / "file/sub";
   EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b", dir, "f", ""); }),
             "Unable to create file \"" + dir + "/f1\": Not a directory");
+}
+
+// The first file's failure names why the directory could not be made, not the missing directory
+// that followed from it.
+TEST_F(SplitAndSaveTest, DirectoryThatCannotBeMadeGivesItsOwnReason) {
+  fs::permissions(root.Path(), fs::perms::all, fs::perm_options::add);
+  const std::string dir = root / "read-only/ausgabe";
+  fs::create_directory(root.Path() / "read-only");
+  fs::permissions(root.Path() / "read-only",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const std::string outcome = testing::RunInChild([&] {
+    if (!testing::DropRootPrivileges()) return std::string("cannot drop root");
+    return FailureMessageOf([&] { SplitAndSave(".", "a.b", dir, "datei", ""); });
+  });
+  if (outcome == "cannot drop root") GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(outcome, "Unable to create file \"" + dir + "/datei1\": Permission denied");
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+// A stop request is honoured before the next file: the files before it are complete.
+TEST_F(SplitAndSaveTest, StopRequestEndsTheRunBeforeTheNextFile) {
+  std::atomic<bool> stop{false};
+  SaveControl control;
+  control.stopRequested = &stop;
+  control.onProgress = [&stop](const SaveProgress& done) {
+    if (done.filesWritten == 2) stop = true;
+  };
+  const std::string dir = root / "out";
+  testing::RaggedText text("eins.\"zwei.\".drei.vier", 1, 3);
+  const SaveResult result = SplitAndSave(".", text, dir, "f", "", control);
+  EXPECT_EQ(result.filesWritten, 2);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(FilesBelow(dir), (Files{{"f1", "eins\n"}, {"f2", "zwei.\n"}}));
 }
 
 TEST_F(SplitAndSaveTest, FailureStopsAtThePieceAndKeepsTheFilesBefore) {
@@ -184,19 +222,22 @@ TEST_F(SplitAndSaveTest, LockedPieceFileStopsTheRunUntouched) {
   EXPECT_EQ(FilesBelow(dir), (Files{{"f1", "a\n"}, {"f2", "kept\n"}}));
 }
 
-TEST_F(SplitAndSaveTest, ProgressCountsEveryFileWrittenOfTheTotal) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> reports;
-  const auto record = [&](std::int64_t written, std::int64_t total) {
-    reports.emplace_back(written, total);
+TEST_F(SplitAndSaveTest, ProgressCountsEveryFileWrittenAndTheBytesRead) {
+  std::vector<std::pair<std::int64_t, std::uint64_t>> reports;
+  SaveControl control;
+  control.onProgress = [&](const SaveProgress& done) {
+    reports.emplace_back(done.filesWritten, done.bytesRead);
   };
-  SplitAndSave(".", "a.\"b.c\".", root / "out", "f", "", record);
-  EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+  const std::string text = "a.\"b.c\".";
+  SplitAndSave(".", text, root / "out", "f", "", control);
+  EXPECT_EQ(reports,
+            (std::vector<std::pair<std::int64_t, std::uint64_t>>{{1, 8}, {2, 8}, {2, 8}, {3, 8}}));
 
   reports.clear();
   std::filesystem::create_directory(root.Path() / "full");
   std::filesystem::create_symlink("/dev/full", root / "full/f2");
-  FailureMessageOf([&] { SplitAndSave(".", "a.b.c", root / "full", "f", "", record); });
-  EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 3}}));
+  FailureMessageOf([&] { SplitAndSave(".", "a.b.c", root / "full", "f", "", control); });
+  EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::uint64_t>>{{1, 5}}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_file_bytes.h"
+#include "tests/support/ragged_text.h"
 
 namespace {
 
@@ -68,7 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fs::path directory = Scratch() / "out";
   fs::remove_all(directory);
-  const std::int64_t count = SplitAndSave(delimiterText, text, directory.string(), nameStart, nameEnd);
+  // The text arrives in blocks of random sizes, down to one byte, as from a pipe.
+  testing::RaggedText blocks(text, static_cast<unsigned>(std::hash<std::string>()(text)),
+                             1 + text.size() % 17);
+  const std::int64_t count =
+      SplitAndSave(delimiterText, blocks, directory.string(), nameStart, nameEnd).filesWritten;
 
   const std::vector<std::string> model = testing::ReferenceSplit(text, delimiter, '"');
   Check(count == static_cast<std::int64_t>(model.size()));

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
@@ -16,10 +17,12 @@
 namespace varkello::testing {
 namespace {
 
-void FeedAndClose(int fd, std::string bytes) {
+// Writes in the given sizes, so the reader sees the ragged reads a slow producer gives.
+void FeedAndClose(int fd, std::string bytes, std::vector<std::size_t> writes) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+  for (std::size_t turn = 0; done < bytes.size(); ++turn) {
+    const std::size_t most = writes.empty() ? bytes.size() : writes[turn % writes.size()];
+    const ssize_t written = ::write(fd, bytes.data() + done, std::min(most, bytes.size() - done));
     if (written <= 0) break;
     done += static_cast<std::size_t>(written);
   }
@@ -76,7 +79,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     if (!options.standardInputFile.empty())
       input = ::open(options.standardInputFile.c_str(), O_RDONLY);
     ::dup2(input, STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
+    if (options.standardOutputClosed) {
+      ::close(STDOUT_FILENO);
+    } else if (!options.standardOutputFile.empty()) {
+      ::dup2(::open(options.standardOutputFile.c_str(), O_WRONLY), STDOUT_FILENO);
+    } else {
+      ::dup2(out[1], STDOUT_FILENO);
+    }
     ::dup2(err[1], STDERR_FILENO);
     if (::chdir(options.workingDirectory.c_str()) != 0) ::_exit(126);
     std::vector<char*> args;
@@ -88,7 +97,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
-  std::thread feeder(FeedAndClose, in[1], options.standardInput);
+  std::thread feeder(FeedAndClose, in[1], options.standardInput, options.inputWrites);
   ProcessResult result;
   Drain(out[0], err[0], result);
   feeder.join();

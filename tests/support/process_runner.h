@@ -17,6 +17,9 @@ struct ProcessOptions {
   std::filesystem::path workingDirectory = ".";
   std::string standardInput;             // fed through a pipe
   std::string standardInputFile;         // or opened as the file, when given
+  std::vector<std::size_t> inputWrites;  // sizes of the writes that feed the pipe, repeated
+  std::string standardOutputFile;        // standard output goes to this file, when given
+  bool standardOutputClosed = false;     // the program starts with standard output closed
   bool standardErrorIsTerminal = false;  // standard error on a pseudo-terminal
 };
 

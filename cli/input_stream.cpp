@@ -1,0 +1,51 @@
+// Input reading. A read interrupted by a signal is reported as an empty block, so that the
+// operation can decide whether a stop may end the wait.
+#include "cli/input_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/failure.h"
+#include "core/system_error_text.h"
+
+namespace varkello::cli {
+namespace {
+
+[[noreturn]] void FailToRead(const std::string& name, int errorNumber) {
+  throw Failure("cannot read \"" + name + "\": " + SystemErrorText(errorNumber));
+}
+
+}  // namespace
+
+InputStream::InputStream(const std::string& path)
+    : name_(path == "-" ? "standard input" : path),
+      fd_(STDIN_FILENO),
+      buffer_(new char[kBlockSize]) {
+  if (path != "-") {
+    opened_ = OpenAt(AT_FDCWD, path.c_str(), O_RDONLY);
+    if (!opened_.IsOpen()) FailToRead(name_, errno);
+    fd_ = opened_.Get();
+  }
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) FailToRead(name_, errno);
+  if (S_ISDIR(status.st_mode)) FailToRead(name_, EISDIR);
+  // Files in /proc say 0 and have contents: only a non-empty size is believed.
+  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+}
+
+TextSource::Block InputStream::Next() {
+  const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
+  if (got < 0) {
+    if (errno == EINTR) return {};
+    FailToRead(name_, errno);
+  }
+  return {{buffer_.get(), static_cast<std::size_t>(got)}, got == 0};
+}
+
+}  // namespace varkello::cli

@@ -1,0 +1,38 @@
+// Where the text to split comes from: block by block, from a file, a pipe or memory.
+#pragma once
+
+#include <string_view>
+
+namespace varkello {
+
+// The text, read front to back in blocks.
+class TextSource {
+ public:
+  struct Block {
+    std::string_view bytes;  // valid until the next call
+    bool end = false;        // the text has ended; bytes is empty
+  };
+
+  virtual ~TextSource() = default;
+  // The next bytes of the text. An empty block that is not the end means that waiting for input
+  // was interrupted by a signal. Fails with a Failure when the text cannot be read.
+  virtual Block Next() = 0;
+};
+
+// A text already held whole, given as one block.
+class TextInMemory final : public TextSource {
+ public:
+  explicit TextInMemory(std::string_view text) : text_(text) {}
+
+  Block Next() override {
+    if (given_) return {{}, true};
+    given_ = true;
+    return {text_, text_.empty()};
+  }
+
+ private:
+  std::string_view text_;
+  bool given_ = false;
+};
+
+}  // namespace varkello

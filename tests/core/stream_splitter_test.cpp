@@ -1,0 +1,168 @@
+// The streaming splitter fed in blocks of every size: the pieces must not depend on where the
+// block boundaries fall.
+#include "core/stream_splitter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/core/reference_splitter.h"
+#include "tests/support/printable.h"
+#include "tests/support/ragged_text.h"
+
+namespace varkello {
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+// Records the pieces and fails the test when the splitter breaks the sink's protocol.
+class RecordingSink final : public PieceSink {
+ public:
+  explicit RecordingSink(std::size_t mostPieces = SIZE_MAX) : mostPieces_(mostPieces) {}
+
+  bool BeginPiece() override {
+    EXPECT_FALSE(open_) << "a piece began inside another";
+    if (pieces.size() == mostPieces_) return false;
+    open_ = true;
+    pieces.emplace_back();
+    return true;
+  }
+  void PieceBytes(std::string_view bytes) override {
+    EXPECT_TRUE(open_) << "bytes outside a piece";
+    EXPECT_FALSE(bytes.empty()) << "an empty part";
+    if (!pieces.empty()) pieces.back().append(bytes);
+  }
+  void EndPiece() override {
+    EXPECT_TRUE(open_) << "a piece ended that had not begun";
+    open_ = false;
+  }
+
+  Pieces pieces;
+
+ private:
+  std::size_t mostPieces_;
+  bool open_ = false;
+};
+
+Pieces SplitInBlocks(std::string_view text, std::string_view delimiter, std::size_t blockSize) {
+  RecordingSink sink;
+  StreamSplitter splitter(delimiter, '"', sink);
+  for (std::size_t at = 0; at < text.size(); at += blockSize) {
+    EXPECT_TRUE(splitter.Feed(text.substr(at, blockSize)));
+  }
+  EXPECT_TRUE(splitter.Finish());
+  return sink.pieces;
+}
+
+struct BoundaryCase {
+  const char* name;
+  std::string delimiter;
+  std::string text;
+  Pieces pieces;
+};
+
+void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
+
+class BlockBoundaries : public ::testing::TestWithParam<BoundaryCase> {};
+
+// Every block size from one byte to the whole text puts a boundary at each place of the case.
+TEST_P(BlockBoundaries, GiveTheSamePiecesForEveryBlockSize) {
+  const BoundaryCase& c = GetParam();
+  ASSERT_EQ(testing::ReferenceSplit(c.text, c.delimiter, '"'), c.pieces) << "the case itself";
+  for (std::size_t blockSize = 1; blockSize <= c.text.size() + 1; ++blockSize) {
+    ASSERT_EQ(SplitInBlocks(c.text, c.delimiter, blockSize), c.pieces) << "blocks of " << blockSize;
+  }
+}
+
+const std::string kEuro = "\xe2\x82\xac";
+const std::string kSmile = "\xf0\x9f\x98\x80";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockBoundaries,
+    ::testing::Values(
+        BoundaryCase{
+            "MultiByteDelimiterCutInTwo", kEuro, "ab" + kEuro + "cd" + kEuro, {"ab", "cd", ""}},
+        BoundaryCase{"FourByteDelimiterAtTheStart",
+                     kSmile,
+                     kSmile + "x" + kSmile + kSmile,
+                     {"", "x", "", ""}},
+        BoundaryCase{"DelimiterStartThatIsText",
+                     kEuro,
+                     "a\xe2\x82x\xe2" + kEuro + "\xe2",
+                     {"a\xe2\x82x\xe2", "\xe2"}},
+        BoundaryCase{"DoubledQuoteCutInTwo", ".", "\"a\"\"b\"\"\".c", {"a\"b\"", "c"}},
+        BoundaryCase{"OpeningQuoteAtABlocksEnd", ".", "x.\"y.z\"", {"x", "y.z"}},
+        BoundaryCase{"ClosingQuoteThenText", ".", "\"ab\"cd.e", {"ab", "cd", "e"}},
+        BoundaryCase{"ClosingQuoteThenMultiByteDelimiter",
+                     kEuro,
+                     "\"a" + kEuro + "\"" + kEuro + "b",
+                     {"a" + kEuro, "b"}},
+        BoundaryCase{
+            "ClosingQuoteThenDelimiterStartThatIsText", kEuro, "\"a\"\xe2\x82", {"a", "\xe2\x82"}},
+        BoundaryCase{"QuoteNeverClosed", ".", "a.\"b.\"\"c", {"a", "b.\"c"}},
+        BoundaryCase{"QuoteAsDelimiter", "\"", "\"a\"b\"\"c", {"a", "b", "c"}},
+        BoundaryCase{"LongPlainPiece",
+                     ".",
+                     std::string(40, 'p') + "." + std::string(33, 'q'),
+                     {std::string(40, 'p'), std::string(33, 'q')}},
+        BoundaryCase{"LongQuotedPieceWithDoubledQuotes",
+                     ".",
+                     "\"" + std::string(20, 'a') + "\"\"" + std::string(20, 'b') + "\".",
+                     {std::string(20, 'a') + "\"" + std::string(20, 'b'), ""}},
+        BoundaryCase{"OnlyDelimiters", ".", "...", {"", "", "", ""}},
+        BoundaryCase{"EmptyQuotedPieces", ".", "\"\".\"\"", {"", ""}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Random texts over an alphabet rich in delimiters, quotes and their parts, in random blocks.
+TEST(StreamSplitter, AgreesWithTheByteByByteModelInRandomBlocks) {
+  std::mt19937 random(8);
+  const std::string alphabet = "a.\"\r\n\xc3\xa4\xe2\x82\xac";
+  for (const std::string& delimiter : std::vector<std::string>{".", "\"", "\xc3\xa4", kEuro}) {
+    for (int round = 0; round < 4000; ++round) {
+      std::string text(random() % 40, ' ');
+      for (char& byte : text) byte = alphabet[random() % alphabet.size()];
+      RecordingSink sink;
+      StreamSplitter splitter(delimiter, '"', sink);
+      testing::RaggedText blocks(text, static_cast<unsigned>(round), 1 + round % 9);
+      for (auto block = blocks.Next(); !block.end; block = blocks.Next())
+        splitter.Feed(block.bytes);
+      splitter.Finish();
+      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, delimiter, '"'))
+          << "delimiter " << testing::Printable(delimiter) << " text " << testing::Printable(text);
+    }
+  }
+}
+
+// A sink that refuses a piece stops the splitting there: nothing of that piece or later ones.
+TEST(StreamSplitter, StopsWhereTheSinkRefusesAPiece) {
+  for (std::size_t blockSize : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
+    RecordingSink sink(2);
+    StreamSplitter splitter(".", '"', sink);
+    const std::string text = "a.\"b.\"c.d";
+    bool going = true;
+    for (std::size_t at = 0; at < text.size() && going; at += blockSize) {
+      going = splitter.Feed(std::string_view(text).substr(at, blockSize));
+    }
+    EXPECT_FALSE(going);
+    EXPECT_FALSE(splitter.Finish());
+    EXPECT_EQ(sink.pieces, (Pieces{"a", "b."})) << "blocks of " << blockSize;
+  }
+  RecordingSink refusesAll(0);
+  StreamSplitter splitter(".", '"', refusesAll);
+  EXPECT_FALSE(splitter.Feed("a."));
+  EXPECT_FALSE(splitter.Finish());
+  EXPECT_TRUE(refusesAll.pieces.empty());
+}
+
+TEST(StreamSplitter, RefusesWhatIsNoSingleCharacter) {
+  RecordingSink sink;
+  for (const std::string& delimiter : std::vector<std::string>{"", "aba", "12345"}) {
+    EXPECT_THROW(StreamSplitter(delimiter, '"', sink), std::invalid_argument)
+        << testing::Printable(delimiter);
+  }
+}
+
+}  // namespace
+}  // namespace varkello
