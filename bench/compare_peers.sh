@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # varkello-split side by side with the tools a user would otherwise reach for.
-#   bench/compare_peers.sh [RUNS] [WHICH...]     WHICH: a b c d (default: all)
+#   bench/compare_peers.sh [RUNS] [WHICH...]     WHICH: a b c d e (default: all)
 #   PLACES="tmpfs" bench/compare_peers.sh ...    only some file systems (default: "disk tmpfs")
 # (a) 1,000,000 short sentences ending in "." (b) 100,000 of them (c) 1 GiB in 10 pieces with a
 # line break every 80 bytes (d) the same with CR LF. Each on the disk (under build/) and on tmpfs
 # (/dev/shm), into a fresh output directory per run, the tools alternating. Prints the median
-# wall time of each tool, ours / fastest peer, and ours' peak memory.
+# wall time of each tool, ours / fastest peer, and ours' peak memory. (e) peak memory alone, for
+# 256 MiB and 2 GiB from a file and through a pipe, into tmpfs: it must not grow with the input.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
 shift || true
 which=("$@")
-[ ${#which[@]} -gt 0 ] || which=(a b c d)
+[ ${#which[@]} -gt 0 ] || which=(a b c d e)
 
 ours="$PWD/build/bin/varkello-split"
 [ -x "$ours" ] || { echo "build first: bash scripts/build.sh build" >&2; exit 1; }
@@ -98,5 +99,20 @@ for w in "${which[@]}"; do
     d) make_big '\r\n' "$inputs/d.txt"
        [[ " $places " == *" disk "* ]] && compare "(d) 1 GiB in 10 pieces, CR LF, disk" "$inputs/d.txt" "$disk" cat
        [[ " $places " == *" tmpfs "* ]] && compare "(d) 1 GiB in 10 pieces, CR LF, tmpfs" "$inputs/d.txt" "$tmpfs" cat ;;
+    e) for mib in 256 2048; do
+         f="$inputs/e$mib.txt"
+         [ -s "$f" ] || head -c $((mib << 20)) /dev/zero | tr '\0' 'x' | fold -w 79 > "$f"
+         out="$tmpfs/varkello-bench-out"
+         for how in file pipe; do
+           rm -rf "$out"; mkdir -p "$out"
+           if [ "$how" = file ]; then
+             kb=$(/usr/bin/time -f %M "$ours" -o "$out" "$f" 2>&1 >/dev/null)
+           else
+             kb=$(cat "$f" | /usr/bin/time -f %M "$ours" -o "$out" 2>&1 >/dev/null)
+           fi
+           printf '(e) %d MiB from a %s: ours peak %d KiB\n' "$mib" "$how" "$kb"
+           rm -rf "$out"
+         done
+       done ;;
   esac
 done

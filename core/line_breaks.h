@@ -46,6 +46,12 @@ class FileBytesConverter {
         return;
       }
       const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+      if (at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+        // CR LF: only the CR goes; its LF starts the next run, so a line costs one part.
+        if (at > 0) out(bytes.substr(0, at));
+        bytes.remove_prefix(at + 1);
+        continue;
+      }
       if (at > 0) out(bytes.substr(0, at));
       out(std::string_view("\n", 1));
       last_ = '\n';
