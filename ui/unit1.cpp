@@ -8,6 +8,7 @@
 #include "core/split_delimited_text.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/show_message.h"
+#include "ui/home_directory.h"
 #include "ui/unit1_design.h"
 
 namespace varkello::ui {
@@ -31,25 +32,37 @@ TForm1::TForm1(ScreenScale scale)
       Label6(FindControl<TLabel>("Label6")),
       Memo1(FindControl<TMemo>("Memo1")) {}
 
+// The operation runs on a worker thread so that the windows stay painted and the job can be
+// stopped; a failure comes back here and goes on to the error dialog as any other.
 void TForm1::Button1Click() {
   const GText delimiter = Edit1.Text();
   const GText text = Memo1.Text();
-  const GText directory = Edit2.Text();
+  const std::string directory = ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir());
   const GText nameStart = Edit3.Text();
   const GText nameEnd = Edit4.Text();
   const std::int64_t total = CountPieces(text.View(), FirstCharacter(delimiter.View()), '"');
   SaveResult result;
+  bool closeRequested;
   {
-    TJobProgress progress(*this);
-    SaveControl control;
-    control.onProgress = [&progress, total](const SaveProgress& done) {
-      progress.Update(done.filesWritten, total);
-    };
-    result = SplitAndSave(delimiter.View(), text.View(), std::string(directory.View()),
-                          nameStart.View(), nameEnd.View(), control);
+    TJobProgress job(*this, total);
+    job.Run([&](JobState& state) {
+      SaveControl control;
+      control.stopRequested = &state.stopRequested;
+      control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
+      result = SplitAndSave(delimiter.View(), text.View(), directory, nameStart.View(),
+                            nameEnd.View(), control);
+    });
+    closeRequested = job.CloseRequested();
   }
-  ShowMessage("Fertig. Es wurden " + std::to_string(result.filesWritten) +
-              " Textdateien angelegt.");
+  if (closeRequested) {
+    Close();
+  } else if (result.stopped) {
+    ShowMessage("Abgebrochen. Es wurden " + std::to_string(result.filesWritten) + " von " +
+                std::to_string(total) + " Textdateien angelegt.");
+  } else {
+    ShowMessage("Fertig. Es wurden " + std::to_string(result.filesWritten) +
+                " Textdateien angelegt.");
+  }
 }
 
 void TForm1::Label4Click() {

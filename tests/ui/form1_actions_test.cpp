@@ -1,10 +1,13 @@
 // What the main window does when clicked: split and save with the completion message, empty the
 // fields, and show each failure in the error dialog. Driven by real clicks on the main window.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/core/reference_splitter.h"
+#include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/printable.h"
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/gtk_driver.h"
@@ -112,6 +115,27 @@ TEST_F(Form1ActionsTest, Label4EmptiesAllFieldsButTheDirectory) {
   EXPECT_TRUE(fs::is_empty(root.Path()));
 }
 
+std::string DialogText(const std::string& message) {
+  return message +
+         "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+}
+
+GtkWidget* FindButton(GtkWidget* widget, const std::string& label) {
+  if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) != nullptr &&
+      label == gtk_button_get_label(GTK_BUTTON(widget))) {
+    return widget;
+  }
+  GtkWidget* found = nullptr;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* item = children; item != nullptr && found == nullptr; item = item->next) {
+      found = FindButton(GTK_WIDGET(item->data), label);
+    }
+    g_list_free(children);
+  }
+  return found;
+}
+
 // The job's own window: shown over the main window, neither the main window nor a message box.
 GtkWindow* FindProgressWindow() {
   GtkWindow* found = nullptr;
@@ -140,8 +164,7 @@ std::string FirstLabelText(GtkWidget* widget) {
   return text;
 }
 
-// While the long job runs, a real click on "Felder leeren" and a request to close the main window
-// arrive; neither may do anything.
+// While the long job runs, a real click on "Felder leeren" arrives; it may do nothing.
 TEST_F(Form1ActionsTest, LongJobShowsProgressAndTheWindowTakesNoInput) {
   // Sentences with spaces and line breaks, as people paste them: a text view lays out a paragraph
   // without any break opportunity in time that grows with the square of its length.
@@ -160,7 +183,6 @@ TEST_F(Form1ActionsTest, LongJobShowsProgressAndTheWindowTakesNoInput) {
     progressWindowModal = gtk_window_get_modal(progress) == TRUE;
     const GdkPoint label4 = testing::ScreenCentreOf(Form1->Label4.Widget());
     testing::Input().ClickAt(label4.x, label4.y);
-    testing::RequestClose(Form1->Window());
     return true;
   });
   const ShownDialog box = ClickButton1Answering(kOkStock);
@@ -175,6 +197,86 @@ TEST_F(Form1ActionsTest, LongJobShowsProgressAndTheWindowTakesNoInput) {
   EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(GTK_WIDGET(Form1->Window()))), nullptr);
 }
 
+std::string PiecesText(int pieces) {
+  std::string text;
+  for (int i = 0; i < pieces; ++i)
+    text += "Satz " + std::to_string(i) + (i % 10 == 9 ? ".\n" : ". ");
+  return text;
+}
+
+// The long job is stopped from its progress window, by "Abbrechen" or by Escape: the file being
+// written is completed, no later file is touched, and the message says how far it got.
+TEST_F(Form1ActionsTest, LongJobStopsOnRequest) {
+  const std::string text = PiecesText(100000);
+  const std::vector<std::string> model = testing::ReferenceSplit(text, ".", '"');
+  for (const bool byEscape : {false, true}) {
+    fs::remove_all(root.Path() / "ausgabe");
+    Fields fields;
+    fields.text = text;
+    Fill(fields);
+    testing::Poller stop([&] {
+      GtkWindow* progress = FindProgressWindow();
+      if (progress == nullptr) return false;
+      GtkWidget* cancel = FindButton(GTK_WIDGET(progress), "Abbrechen");
+      if (cancel == nullptr || !gtk_widget_get_mapped(cancel)) return false;
+      if (byEscape) {
+        testing::ShowAndFocus(progress);  // what a window manager does for a new modal window
+        testing::Input().PressKey(XK_Escape);
+      } else {
+        testing::Click(cancel);
+      }
+      return true;
+    });
+    const ShownDialog box = ClickButton1Answering(kOkStock);
+    ASSERT_TRUE(box.shown);
+    const std::size_t present = static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(root.Path() / "ausgabe"), {}));
+    ASSERT_LT(present, model.size()) << "the job ended before it was stopped";
+    EXPECT_EQ(box.text, "Abgebrochen. Es wurden " + std::to_string(present) +
+                            " von 100001 Textdateien angelegt.");
+    for (std::size_t k = 1; k <= present; ++k) {
+      ASSERT_EQ(testing::ReadFileBytes("ausgabe/datei" + std::to_string(k)),
+                fuzzing::ReferenceFileBytes(model[k - 1]))
+          << k;
+    }
+    EXPECT_EQ(Read(), fields);
+  }
+}
+
+// A failure on the worker reaches the error dialog as it would from the window's own thread.
+TEST_F(Form1ActionsTest, FailureOfALongJobReachesTheErrorDialog) {
+  Fields fields;
+  fields.text = PiecesText(100000);
+  Fill(fields);
+  fs::create_directory(root.Path() / "ausgabe");
+  fs::create_directory(root.Path() / "ausgabe/datei50000");
+  const ShownDialog box = ClickButton1Answering(kOkStock);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text,
+            DialogText("Unable to create file \"./ausgabe/datei50000\": Is a directory."));
+  EXPECT_EQ(box.type, GTK_MESSAGE_ERROR);
+  EXPECT_TRUE(fs::exists(root.Path() / "ausgabe/datei49999"));
+  EXPECT_FALSE(fs::exists(root.Path() / "ausgabe/datei50001"));
+}
+
+// A path with a word longer than the screen is wide wraps inside the word; the box and its
+// buttons stay on the screen.
+TEST_F(Form1ActionsTest, MessageBoxWithAVeryLongWordFitsTheScreen) {
+  Fields fields;
+  fields.text = "a";
+  fields.nameStart = std::string(300, 'x');
+  Fill(fields);
+  const ShownDialog box = ClickButton1Answering(kOkStock);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text, DialogText("Unable to create file \"./ausgabe/" + fields.nameStart +
+                                 "1\": File name too long."));
+  GdkScreen* screen = gdk_screen_get_default();
+  EXPECT_GE(box.frame.x, 0);
+  EXPECT_GE(box.frame.y, 0);
+  EXPECT_LE(box.frame.width, gdk_screen_get_width(screen) * 2 / 3);
+  EXPECT_LE(box.frame.y + box.frame.height, gdk_screen_get_height(screen));
+}
+
 TEST_F(Form1ActionsTest, ShortJobShowsNoProgressWindow) {
   Fields fields;
   fields.text = "a.b.c";
@@ -186,11 +288,6 @@ TEST_F(Form1ActionsTest, ShortJobShowsNoProgressWindow) {
   });
   EXPECT_TRUE(ClickButton1Answering(kOkStock).shown);
   EXPECT_FALSE(progressSeen);
-}
-
-std::string DialogText(const std::string& message) {
-  return message +
-         "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
 }
 
 struct FailureCase {

@@ -57,8 +57,10 @@ TEST_F(Form1DesignTest, WindowHasItsCaptionPlaceAndScaledClientSize) {
   gint x = 0;
   gint y = 0;
   gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(form.Window())), &x, &y);
-  EXPECT_EQ(x, 593);
-  EXPECT_EQ(y, 188);
+  // The stored place where the window fits on the screen; else moved just enough to fit.
+  GdkScreen* screen = gdk_screen_get_default();
+  EXPECT_EQ(x, std::min(593, gdk_screen_get_width(screen) - scale(535)));
+  EXPECT_EQ(y, std::min(188, gdk_screen_get_height(screen) - scale(476)));
   const GtkAllocation client = AllocationOf(GTK_WIDGET(form.Window()));
   EXPECT_EQ(client.width, scale(535));
   EXPECT_EQ(client.height, scale(476));

@@ -7,6 +7,7 @@
 
 #include "ui/components/button.h"
 #include "ui/components/edit.h"
+#include "ui/components/event_guard.h"
 #include "ui/components/label.h"
 #include "ui/components/memo.h"
 
@@ -27,20 +28,68 @@ std::unique_ptr<TControl> CreateControl(const ControlDesign& design) {
   throw std::logic_error("unknown control kind for " + std::string(design.name));
 }
 
+// The top-left corner nearest to (left, top) at which a window of that size lies within the
+// monitor that holds (left, top).
+GdkPoint PlaceOnMonitor(int left, int top, int width, int height) {
+  GdkScreen* screen = gdk_screen_get_default();
+  GdkRectangle monitor;
+  gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, left, top),
+                                  &monitor);
+  const auto fit = [](int at, int size, int start, int extent) {
+    return std::max(start, std::min(at, start + extent - size));
+  };
+  return {fit(left, width, monitor.x, monitor.width), fit(top, height, monitor.y, monitor.height)};
+}
+
 }  // namespace
 
 TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedHandler> handlers)
     : window_(GObjectPtr<GtkWidget>::Ref(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
-      fixed_(gtk_fixed_new()) {
+      fixed_(gtk_fixed_new()),
+      inputSink_(gtk_event_box_new()) {
   GtkWindow* window = Window();
   g_signal_connect_swapped(window, "destroy",
                            G_CALLBACK(+[](TForm* self, GtkWidget*) { self->destroyed_ = true; }),
                            this);
+  g_signal_connect_swapped(window, "delete-event",
+                           G_CALLBACK(+[](TForm* self, GdkEvent*, GtkWidget*) -> gboolean {
+                             bool close = true;
+                             RunEventHandler([self, &close] {
+                               if (self->OnCloseQuery) close = self->OnCloseQuery();
+                             });
+                             return close ? FALSE : TRUE;
+                           }),
+                           this);
   gtk_window_set_title(window, std::string(design.caption).c_str());
   gtk_window_set_default_size(window, scale(design.clientWidth), scale(design.clientHeight));
-  // The window keeps its place on the screen: positions on the desktop are not scaled.
-  gtk_window_move(window, design.left, design.top);
+  // The window keeps its place on the screen (positions on the desktop are not scaled) as long as
+  // it fits there; on a smaller monitor it moves just enough to be seen whole.
+  const GdkPoint place = PlaceOnMonitor(design.left, design.top, scale(design.clientWidth),
+                                        scale(design.clientHeight));
+  gtk_window_move(window, place.x, place.y);
   gtk_container_add(GTK_CONTAINER(window), fixed_);
+
+  // A grab on this invisible box sends every key and click of the window to it, where they end.
+  // Unlike making the controls insensitive, it changes nothing on screen (a text area restyled
+  // that way would lay out all its text again).
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(inputSink_), FALSE);
+  gtk_widget_set_size_request(inputSink_, 1, 1);
+  g_signal_connect(inputSink_, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer) {
+                     switch (event->type) {
+                       case GDK_KEY_PRESS:
+                       case GDK_KEY_RELEASE:
+                       case GDK_BUTTON_PRESS:
+                       case GDK_2BUTTON_PRESS:
+                       case GDK_3BUTTON_PRESS:
+                       case GDK_BUTTON_RELEASE:
+                       case GDK_SCROLL:
+                         return gboolean{TRUE};
+                       default:
+                         return gboolean{FALSE};
+                     }
+                   }),
+                   nullptr);
+  gtk_fixed_put(GTK_FIXED(fixed_), inputSink_, 0, 0);
 
   PlaceControls(design, scale);
   ConnectEvents(design, handlers);
@@ -53,6 +102,20 @@ TForm::~TForm() {
 }
 
 void TForm::Show() { gtk_widget_show_all(window_.Get()); }
+
+void TForm::Close() {
+  if (!destroyed_) gtk_widget_destroy(window_.Get());
+}
+
+void TForm::SetInputBlocked(bool blocked) {
+  if (blocked == inputBlocked_ || destroyed_) return;
+  inputBlocked_ = blocked;
+  if (blocked) {
+    gtk_grab_add(inputSink_);
+  } else {
+    gtk_grab_remove(inputSink_);
+  }
+}
 
 TControl* TForm::FindAnyControl(std::string_view name) const {
   const auto found = controls_.find(name);

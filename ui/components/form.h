@@ -36,9 +36,15 @@ class TForm {
   GtkWindow* Window() const { return GTK_WINDOW(window_.Get()); }
   // Whether the window was closed (and so destroyed).
   bool IsClosed() const { return destroyed_; }
-  // While blocked, a request to close the window (its frame's close button) is refused.
-  void SetCloseBlocked(bool blocked) { closeBlocked_ = blocked; }
   void Show();
+  // Closes (and so destroys) the window.
+  void Close();
+  // While input is blocked, keys, clicks and scrolling in the window go nowhere; a request to
+  // close it still reaches OnCloseQuery.
+  void SetInputBlocked(bool blocked);
+
+  // Asked when the window is to be closed by its frame; false keeps it open.
+  std::function<bool()> OnCloseQuery;
 
   // The control of that name and kind; std::logic_error when the design has no such control.
   template <typename Control>
@@ -60,8 +66,9 @@ class TForm {
 
   GObjectPtr<GtkWidget> window_;
   bool destroyed_ = false;
-  bool closeBlocked_ = false;
-  GtkWidget* fixed_;  // owned by the window
+  bool inputBlocked_ = false;
+  GtkWidget* fixed_;      // owned by the window
+  GtkWidget* inputSink_;  // owned by fixed_: takes the window's input while it is blocked
   std::map<std::string, std::unique_ptr<TControl>, std::less<>> controls_;
 };
 

@@ -1,47 +1,104 @@
-// Progress for long jobs. The job runs inside a click handler, so the event loop is idle: the
-// window is painted by handling the pending events a few times a second. Its modality keeps the
-// form from taking input meanwhile, and the form refuses to close while it is blocked.
+// Progress for long jobs. The job runs on a worker thread; the click handler that started it waits
+// in a nested main loop, which keeps both windows painted and the progress current. Only this
+// thread touches GTK: the worker reports through atomics and ends the loop with an idle call.
 #include "ui/components/job_progress.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <cstdio>
+#include <thread>
 
 namespace varkello::ui {
 namespace {
 
 constexpr auto kQuietStart = std::chrono::milliseconds(500);
-constexpr auto kRefreshInterval = std::chrono::milliseconds(50);
-
-void HandlePendingEvents() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
+constexpr guint kRefreshMilliseconds = 50;
 
 }  // namespace
 
-TJobProgress::TJobProgress(TForm& form)
+TJobProgress::TJobProgress(TForm& form, std::int64_t total)
     : form_(form),
+      total_(total),
       busy_(form.Window()),
-      start_(std::chrono::steady_clock::now()),
-      nextRefresh_(start_ + kQuietStart) {
-  form_.SetCloseBlocked(true);
+      showAt_(std::chrono::steady_clock::now() + kQuietStart) {
+  form_.SetInputBlocked(true);
+  form_.OnCloseQuery = [this] {
+    closeRequested_ = true;
+    RequestStop();
+    return false;  // the form closes when the job has ended
+  };
 }
 
 TJobProgress::~TJobProgress() {
+  form_.OnCloseQuery = nullptr;
   if (window_) gtk_widget_destroy(window_.Get());
-  form_.SetCloseBlocked(false);
+  form_.SetInputBlocked(false);
+}
+
+void TJobProgress::Run(const std::function<void(JobState&)>& work) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work(state_);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // g_idle_add is safe from any thread; the loop runs until this call has been dispatched.
+    g_idle_add(
+        [](gpointer ended) -> gboolean {
+          g_main_loop_quit(static_cast<GMainLoop*>(ended));
+          return FALSE;
+        },
+        loop);
+  });
+  const guint refresh = g_timeout_add(
+      kRefreshMilliseconds,
+      [](gpointer self) -> gboolean {
+        static_cast<TJobProgress*>(self)->Refresh();
+        return TRUE;
+      },
+      this);
+  g_main_loop_run(loop);
+  g_source_remove(refresh);
+  worker.join();
+  g_main_loop_unref(loop);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TJobProgress::RequestStop() {
+  state_.stopRequested = true;
+  if (cancel_ != nullptr) gtk_widget_set_sensitive(cancel_, FALSE);
 }
 
 void TJobProgress::ShowWindow() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GObjectPtr<GtkWidget>::Ref(window);
+  // A group of its own: the form's input block does not reach this window, and this window's
+  // modality does not keep the form's close request from arriving.
+  GtkWindowGroup* group = gtk_window_group_new();
+  gtk_window_group_add_window(group, GTK_WINDOW(window));
+  g_object_unref(group);
   gtk_window_set_title(GTK_WINDOW(window), "Varkello");
   gtk_window_set_transient_for(GTK_WINDOW(window), form_.Window());
   gtk_window_set_modal(GTK_WINDOW(window), TRUE);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER_ON_PARENT);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-  gtk_window_set_deletable(GTK_WINDOW(window), FALSE);
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
-  // The job decides when this window goes; closing it from the frame does nothing.
-  g_signal_connect(window, "delete-event", G_CALLBACK(gtk_true), nullptr);
+  // The frame and Escape stop the job, as "Abbrechen" does; the job decides when the window goes.
+  g_signal_connect_swapped(window, "delete-event",
+                           G_CALLBACK(+[](TJobProgress* self, GdkEvent*, GtkWidget*) {
+                             self->RequestStop();
+                             return gboolean{TRUE};
+                           }),
+                           this);
+  g_signal_connect_swapped(window, "key-press-event",
+                           G_CALLBACK(+[](TJobProgress* self, GdkEventKey* event, GtkWidget*) {
+                             if (event->keyval != GDK_Escape) return gboolean{FALSE};
+                             self->RequestStop();
+                             return gboolean{TRUE};
+                           }),
+                           this);
 
   GtkWidget* box = gtk_vbox_new(FALSE, 8);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
@@ -49,25 +106,35 @@ void TJobProgress::ShowWindow() {
   gtk_misc_set_alignment(GTK_MISC(label_), 0.0F, 0.5F);
   bar_ = gtk_progress_bar_new();
   gtk_widget_set_size_request(bar_, 320, -1);
+  cancel_ = gtk_button_new_with_label("Abbrechen");
+  g_signal_connect_swapped(cancel_, "clicked",
+                           G_CALLBACK(+[](TJobProgress* self, GtkButton*) { self->RequestStop(); }),
+                           this);
+  GtkWidget* buttons = gtk_hbutton_box_new();
+  gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
+  gtk_box_pack_start(GTK_BOX(buttons), cancel_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), label_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), bar_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), buttons, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
+  if (state_.stopRequested) gtk_widget_set_sensitive(cancel_, FALSE);
   gtk_widget_show_all(window);
+  gtk_widget_grab_focus(cancel_);
 }
 
-void TJobProgress::Update(std::int64_t written, std::int64_t total) {
-  const auto now = std::chrono::steady_clock::now();
-  if (now < nextRefresh_) return;
-  nextRefresh_ = now + kRefreshInterval;
-  if (!window_) ShowWindow();
+void TJobProgress::Refresh() {
+  if (!window_) {
+    if (std::chrono::steady_clock::now() < showAt_) return;
+    ShowWindow();
+  }
+  const std::int64_t done = state_.done.load();
   char text[96];
   std::snprintf(text, sizeof text, "Speichere Datei %lld von %lld \xe2\x80\xa6",
-                static_cast<long long>(written), static_cast<long long>(total));
+                static_cast<long long>(done), static_cast<long long>(total_));
   gtk_label_set_text(GTK_LABEL(label_), text);
   gtk_progress_bar_set_fraction(
       GTK_PROGRESS_BAR(bar_),
-      total > 0 ? static_cast<double>(written) / static_cast<double>(total) : 1.0);
-  HandlePendingEvents();
+      total_ > 0 ? static_cast<double>(done) / static_cast<double>(total_) : 1.0);
 }
 
 }  // namespace varkello::ui

@@ -1,12 +1,14 @@
-// Feedback while a long job runs on the user-interface thread: the busy cursor at once, and after
-// half a second a small modal window that shows how far the job is.
+// A long job on a worker thread while the event loop keeps the windows painted: the busy cursor
+// at once, and after half a second a small window that shows how far the job is and can stop it.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <memory>
+#include <exception>
+#include <functional>
 
 #include "ui/components/busy_cursor.h"
 #include "ui/components/form.h"
@@ -14,28 +16,45 @@
 
 namespace varkello::ui {
 
-// Lives as long as the job. The form takes no input and cannot be closed meanwhile; the progress
-// window is kept painted by handling pending events from Update.
+// What the worker and the user-interface thread share: nothing else crosses between them.
+struct JobState {
+  std::atomic<std::int64_t> done{0};
+  std::atomic<bool> stopRequested{false};
+};
+
 class TJobProgress {
  public:
-  explicit TJobProgress(TForm& form);
+  // total: how many steps the job has, for "Speichere Datei N von M".
+  TJobProgress(TForm& form, std::int64_t total);
   ~TJobProgress();
   TJobProgress(const TJobProgress&) = delete;
   TJobProgress& operator=(const TJobProgress&) = delete;
 
-  // Told after each file: written of total.
-  void Update(std::int64_t written, std::int64_t total);
+  // Runs work on a worker thread and returns when it has ended, handling events meanwhile. The
+  // form takes no input, and work must not touch GTK. A failure of work is raised here.
+  void Run(const std::function<void(JobState&)>& work);
+
+  // Whether the user asked to stop: by "Abbrechen", Escape or the progress window's frame, or by
+  // closing the form.
+  bool StopRequested() const { return state_.stopRequested.load(); }
+  // Whether the user closed the form during the job; the form is to close once it has ended.
+  bool CloseRequested() const { return closeRequested_; }
 
  private:
+  void RequestStop();
+  void Refresh();
   void ShowWindow();
 
   TForm& form_;
+  std::int64_t total_;
+  JobState state_;
   BusyCursor busy_;
-  std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::time_point nextRefresh_;
+  std::chrono::steady_clock::time_point showAt_;
+  bool closeRequested_ = false;
   GObjectPtr<GtkWidget> window_;
-  GtkWidget* label_ = nullptr;  // owned by window_
-  GtkWidget* bar_ = nullptr;    // owned by window_
+  GtkWidget* label_ = nullptr;   // owned by window_
+  GtkWidget* bar_ = nullptr;     // owned by window_
+  GtkWidget* cancel_ = nullptr;  // owned by window_
 };
 
 }  // namespace varkello::ui

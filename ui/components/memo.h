@@ -8,13 +8,18 @@ namespace varkello::ui {
 class TMemo : public TControl {
  public:
   TMemo(std::string_view name, std::string_view text);
+
   GtkWidget* ContentWidget() const override { return view_; }
   // The whole content as UTF-8; lines typed with Enter are separated by single LFs.
   GText Text() const override;
   void SetText(std::string_view text) override;
 
  private:
-  GtkWidget* view_;  // owned by the scrolled window around it
+  void WrapLongRunsAtAnyCharacter(int fromOffset, int toOffset);
+
+  GtkWidget* view_;          // owned by the scrolled window around it
+  GtkTextTag* anyCharWrap_;  // owned by the buffer's tag table
+  int insertStartOffset_ = 0;
 };
 
 }  // namespace varkello::ui

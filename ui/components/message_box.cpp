@@ -16,6 +16,16 @@ GtkWidget* NewMessageBox(GtkWindow* parent, GtkMessageType type, GtkButtonsType 
   GtkWidget* box =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, buttons, "%s", literal.c_str());
   gtk_window_set_title(GTK_WINDOW(box), std::string(title).c_str());
+  // A long word (a path without spaces) wraps at any character; word wrapping alone would make
+  // the box as wide as the word, buttons off the screen.
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+  GList* labels = gtk_container_get_children(GTK_CONTAINER(area));
+  for (GList* item = labels; item != nullptr; item = item->next) {
+    if (GTK_IS_LABEL(item->data)) {
+      gtk_label_set_line_wrap_mode(GTK_LABEL(item->data), PANGO_WRAP_WORD_CHAR);
+    }
+  }
+  g_list_free(labels);
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   return box;
 }

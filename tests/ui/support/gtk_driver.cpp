@@ -148,6 +148,11 @@ gboolean DialogWatcher::Poll(gpointer data) {
   shown.modal = gtk_window_get_modal(GTK_WINDOW(box)) == TRUE;
   shown.transientFor = gtk_window_get_transient_for(GTK_WINDOW(box));
   g_object_get(box, "window-position", &shown.position, nullptr);
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(box)), &shown.frame.x, &shown.frame.y);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(GTK_WIDGET(box), &allocation);
+  shown.frame.width = allocation.width;
+  shown.frame.height = allocation.height;
 
   GtkWidget* answerButton = nullptr;
   for (GtkWidget* button : ButtonsLeftToRight(GTK_DIALOG(box))) {

@@ -57,6 +57,7 @@ struct ShownDialog {
   bool modal = false;
   GtkWindow* transientFor = nullptr;
   GtkWindowPosition position = GTK_WIN_POS_NONE;
+  GdkRectangle frame{};  // where the box lies on the screen
 };
 
 // Watches for the next message box to open, records what it shows and answers it with real

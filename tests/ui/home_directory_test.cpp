@@ -1,0 +1,54 @@
+// "~" in the directory field means the home directory only where a file chooser would read it so.
+#include "ui/home_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_directory.h"
+#include "tests/ui/support/gtk_driver.h"
+#include "ui/unit1.h"
+
+namespace varkello::ui {
+namespace {
+
+TEST(ExpandHomeDirectory, OnlyALeadingTildeBeforeASlashOrAlone) {
+  const struct {
+    const char* typed;
+    const char* expanded;
+  } cases[] = {
+      {"~", "/home/u"},
+      {"~/teile", "/home/u/teile"},
+      {"~/", "/home/u/"},
+      {"~user/teile", "~user/teile"},
+      {"./~/teile", "./~/teile"},
+      {"a~/b", "a~/b"},
+      {"", ""},
+      {"~~", "~~"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ExpandHomeDirectory(c.typed, "/home/u"), c.expanded) << c.typed;
+}
+
+// The window writes below the home directory; nothing named "~" appears where it runs.
+TEST(ExpandHomeDirectory, TheWindowSavesIntoTheHomeDirectory) {
+  testing::TempDirectory working;
+  testing::WorkingDirectory inside(working.Path());
+  const std::filesystem::path target =
+      std::filesystem::path(g_get_home_dir()) / "varkello-home-test";
+  std::filesystem::remove_all(target);
+  Form1->Edit1.SetText(".");
+  Form1->Memo1.SetText("eins.zwei");
+  Form1->Edit2.SetText("~/varkello-home-test");
+  Form1->Edit3.SetText("t");
+  Form1->Edit4.SetText("");
+  testing::DialogWatcher watcher("gtk-ok");
+  testing::Click(Form1->Button1.Widget());
+  testing::ProcessEventsUntil([&] { return watcher.Dialog().shown; });
+  EXPECT_EQ(testing::ReadFileBytes(target / "t2"), "zwei\n");
+  EXPECT_FALSE(std::filesystem::exists(working.Path() / "~"));
+  std::filesystem::remove_all(target);
+}
+
+}  // namespace
+}  // namespace varkello::ui
