@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
+#   scripts/install-deps.sh [--packaging]   with --packaging, also what building and checking
+#                                           the Debian package needs
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,10 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev valgrind
 )
+if [ "${1:-}" = --packaging ]; then
+  packages+=(dpkg-dev fakeroot librsvg2-bin lintian desktop-file-utils appstream man-db
+             bash-completion)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

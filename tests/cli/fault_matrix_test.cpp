@@ -250,11 +250,12 @@ TEST(FaultMatrixDirectory, MadeReadOnlyBetweenRunsKeepsTheFirstRunsFiles) {
   fs::permissions(dir / "datei1",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // Root writes anywhere; an ordinary user meets the permission bits.
+  const std::string program = testing::ReachableByAnyUser(VARKELLO_SPLIT);
   const std::string outcome = testing::RunInChild([&] {
     if (!testing::DropRootPrivileges()) return std::string("cannot drop root");
     testing::ProcessOptions second;
     second.standardInput = "neu.neu.neu";
-    const ProcessResult result = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, second);
+    const ProcessResult result = testing::RunProcess({program, "-o", dir.string()}, second);
     return std::to_string(result.exitStatus) + " " + result.err;
   });
   EXPECT_EQ(outcome, "1 varkello-split: Unable to create file \"" + dir.string() +

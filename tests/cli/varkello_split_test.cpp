@@ -125,9 +125,12 @@ TEST_F(VarkelloSplitTest, UnreadableInputFailsBeforeAnyDirectoryIsMade) {
     EXPECT_EQ(result.out, "");
   }
   // Root reads anything; the permission check needs an ordinary user.
+  const std::string program = testing::ReachableByAnyUser(VARKELLO_SPLIT);
   const std::string denied = testing::RunInChild([&] {
     if (!testing::DropRootPrivileges()) return std::string("cannot drop root");
-    const ProcessResult result = Run({"secret"});
+    ProcessOptions options;
+    options.workingDirectory = root.Path();
+    const ProcessResult result = testing::RunProcess({program, "secret"}, options);
     return std::to_string(result.exitStatus) + " " + result.err;
   });
   EXPECT_EQ(denied, "1 varkello-split: cannot read \"secret\": Permission denied\n");

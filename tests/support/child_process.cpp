@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace varkello::testing {
@@ -92,6 +93,33 @@ bool DropRootPrivileges() {
   constexpr gid_t kNogroup = 65534;
   constexpr uid_t kNobody = 65534;
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 && ::setuid(kNobody) == 0;
+}
+
+std::string ReachableByAnyUser(const std::string& path) {
+  namespace fs = std::filesystem;
+  // One copy per process, removed when it ends.
+  static const struct Copy {
+    explicit Copy(const std::string& original) {
+      std::string pattern = (fs::temp_directory_path() / "varkello-program-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+      directory = pattern;
+      fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+      program = directory / fs::path(original).filename();
+      fs::copy_file(original, program);
+      fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    }
+    ~Copy() {
+      std::error_code ignored;
+      fs::remove_all(directory, ignored);
+    }
+    fs::path directory;
+    fs::path program;
+  } copy(path);
+  return copy.program.string();
 }
 
 }  // namespace varkello::testing

@@ -25,6 +25,11 @@ class LockHolder {
   int release_ = -1;
 };
 
+// A copy of the program at path that any user may run, for a child that leaves root: the
+// checkout may lie below a directory only its owner can enter (a home of mode 0700). The copy
+// lives in a fresh directory under the system's temporary directory until the process ends.
+std::string ReachableByAnyUser(const std::string& path);
+
 // Leaves root for an unprivileged user so that permission bits apply. Returns false when that is
 // impossible (not root and no other user).
 bool DropRootPrivileges();
