@@ -6,11 +6,12 @@
 namespace varkello {
 namespace {
 
-// A piece that arrives in one part is a view into the text; only one in several parts (a quoted
-// piece with doubled quotes) is joined into bytes of its own.
+// A piece that arrives in one part of the text is a view into it; one in several parts (a quoted
+// piece with doubled quotes), or held back by the splitter (the start of a delimiter that was
+// text after all), gets bytes of its own.
 class PieceCollector final : public PieceSink {
  public:
-  explicit PieceCollector(PieceList& pieces) : pieces_(pieces) {}
+  PieceCollector(PieceList& pieces, std::string_view text) : pieces_(pieces), text_(text) {}
 
   bool BeginPiece() override {
     parts_ = 0;
@@ -27,7 +28,12 @@ class PieceCollector final : public PieceSink {
     ++parts_;
   }
   void EndPiece() override {
-    if (parts_ <= 1) {
+    const bool inText =
+        first_.empty() || (first_.data() >= text_.data() &&
+                           first_.data() + first_.size() <= text_.data() + text_.size());
+    if (parts_ == 1 && !inText) {
+      pieces_.AppendOwned(std::string(first_));
+    } else if (parts_ <= 1) {
       pieces_.AppendView(first_);
     } else {
       pieces_.AppendOwned(std::move(joined_));
@@ -37,6 +43,7 @@ class PieceCollector final : public PieceSink {
 
  private:
   PieceList& pieces_;
+  std::string_view text_;
   std::string_view first_;
   std::string joined_;
   int parts_ = 0;
@@ -55,7 +62,7 @@ class PieceCounter final : public PieceSink {
 
 PieceList SplitDelimitedText(std::string_view text, std::string_view delimiter, char quote) {
   PieceList pieces;
-  PieceCollector collector(pieces);
+  PieceCollector collector(pieces, text);
   StreamSplitter splitter(delimiter, quote, collector);
   splitter.Feed(text);
   splitter.Finish();
