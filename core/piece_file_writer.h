@@ -1,9 +1,7 @@
 // Writing the pieces of one run to their numbered files as the splitter delivers them.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,22 +9,10 @@
 #include "core/file_descriptor.h"
 #include "core/piece_file_paths.h"
 #include "core/piece_sink.h"
+#include "core/save_control.h"
 #include "core/write_piece_file.h"
 
 namespace varkello {
-
-// How far a run is: files completed, and bytes of the text read so far.
-struct SaveProgress {
-  std::int64_t filesWritten = 0;
-  std::uint64_t bytesRead = 0;
-};
-
-// What the caller of a run may watch and ask: progress reports (after each file and each block
-// read, on the thread that runs the job) and a request to stop before the next file.
-struct SaveControl {
-  std::function<void(const SaveProgress&)> onProgress;
-  const std::atomic<bool>* stopRequested = nullptr;
-};
 
 // Piece k goes to directory/nameStart<k>nameEnd. Each file is created when its piece begins and
 // closed when it ends, so a failure or a stop leaves every earlier file complete.

@@ -3,6 +3,7 @@
 
 #include "core/delimiter.h"
 #include "core/force_directories.h"
+#include "core/piece_file_writer.h"
 #include "core/stream_splitter.h"
 
 namespace varkello {

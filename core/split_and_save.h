@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/piece_file_writer.h"
+#include "core/save_control.h"
 #include "core/text_source.h"
 
 namespace varkello {

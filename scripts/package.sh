@@ -30,7 +30,9 @@ gzip -9n "$stage"/usr/share/man/man1/*.1
 gzip -9n "$stage/usr/share/doc/varkello/changelog"
 
 # dpkg-shlibdeps reads the libraries the programs need and the packages that hold them; it wants
-# a source package's control file beside the staged files.
+# a source package's control file beside the staged files, and finds the package's root by its
+# DEBIAN directory.
+mkdir -p "$stage/DEBIAN"
 printf 'Source: varkello\n\nPackage: varkello\nArchitecture: any\n' >"$work/debian/control"
 depends=$(cd "$work" &&
   dpkg-shlibdeps -O debian/varkello/usr/bin/varkello debian/varkello/usr/bin/varkello-split |
@@ -39,7 +41,6 @@ depends=$(cd "$work" &&
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "$stage"/usr/bin/*
-mkdir -p "$stage/DEBIAN"
 (cd "$stage" && find usr -type f -printf '%P\n' | sort | sed 's|^|usr/|' | xargs md5sum) \
   >"$stage/DEBIAN/md5sums"
 cat >"$stage/DEBIAN/control" <<CONTROL

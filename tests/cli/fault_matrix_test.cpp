@@ -44,11 +44,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-std::size_t FileCount(const fs::path& dir) {
-  return fs::exists(dir) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}))
-                         : 0;
-}
-
 class FaultMatrix : public ::testing::TestWithParam<Fault> {
  protected:
   testing::TempDirectory root;
@@ -150,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
               0,
               "",
               [](const fs::path& dir) {
-                EXPECT_EQ(FileCount(dir), 5u);
+                EXPECT_EQ(testing::EntriesIn(dir), 5u);
                 for (int k = 1; k <= 5; ++k)
                   EXPECT_EQ(fs::file_size(dir / ("datei" + std::to_string(k))), 0u);
               }},
@@ -161,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
               0,
               "",
               [](const fs::path& dir) {
-                EXPECT_EQ(FileCount(dir), 1u);
+                EXPECT_EQ(testing::EntriesIn(dir), 1u);
                 EXPECT_EQ(ReadFileBytes(dir / "datei1"), "\"\"\n");
               }},
         Fault{"NulBytesAndInvalidUtf8",
@@ -288,13 +283,13 @@ TEST(FaultMatrixKilled, FilesBeforeTheLastAreCompleteAndARerunReplacesThem) {
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  while (FileCount(dir) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (testing::EntriesIn(dir) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the job ended before it could be killed";
 
-  const std::size_t present = FileCount(dir);
+  const std::size_t present = testing::EntriesIn(dir);
   ASSERT_LT(present, static_cast<std::size_t>(kPieces));
   for (std::size_t k = 1; k < present; ++k) {
     ASSERT_EQ(ReadFileBytes(dir / ("datei" + std::to_string(k))), expected(static_cast<int>(k)))
@@ -306,7 +301,7 @@ TEST(FaultMatrixKilled, FilesBeforeTheLastAreCompleteAndARerunReplacesThem) {
   const ProcessResult rerun =
       testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string(), root / "in"});
   ASSERT_EQ(rerun.exitStatus, 0) << rerun.err;
-  EXPECT_EQ(FileCount(dir), static_cast<std::size_t>(kPieces));
+  EXPECT_EQ(testing::EntriesIn(dir), static_cast<std::size_t>(kPieces));
   for (int k = 1; k <= kPieces; k += 997)
     EXPECT_EQ(ReadFileBytes(dir / ("datei" + std::to_string(k))), expected(k));
   EXPECT_EQ(ReadFileBytes(dir / ("datei" + std::to_string(present))),

@@ -21,13 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadFileBytes;
 
-std::size_t FileCount(const fs::path& dir) {
-  return fs::exists(dir) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}))
-                         : 0;
-}
-
 void WaitForFiles(const fs::path& dir, std::size_t count) {
-  while (FileCount(dir) < count) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (testing::EntriesIn(dir) < count) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 // Every file of dir is the model's file for its piece; the last may be cut where the text ended.
@@ -127,8 +122,8 @@ TEST(StreamingInput, RaggedWritesThroughAPipe) {
         testing::RunProcess({VARKELLO_SPLIT, "-d", delimiter, "-o", dir.string()}, options);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     const std::vector<std::string> model = testing::ReferenceSplit(text, delimiter, '"');
-    EXPECT_EQ(FileCount(dir), model.size());
-    ExpectFilesFollowTheModel(dir, model, FileCount(dir), false);
+    EXPECT_EQ(testing::EntriesIn(dir), model.size());
+    ExpectFilesFollowTheModel(dir, model, testing::EntriesIn(dir), false);
   }
 }
 
@@ -148,7 +143,7 @@ TEST(StreamingInput, InputTruncatedDuringTheRunEndsTheText) {
       testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string(), root / "live.log"});
   truncator.join();
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const std::size_t present = FileCount(dir);
+  const std::size_t present = testing::EntriesIn(dir);
   ASSERT_LT(present, 1000000u) << "the run ended before the file was truncated";
   EXPECT_EQ(result.out,
             "Fertig. Es wurden " + std::to_string(present) + " Textdateien angelegt.\n");
@@ -176,7 +171,7 @@ TEST_P(InterruptedRun, CompletesTheCurrentFileAndWritesNoMore) {
   WaitForFiles(dir, 2000);
   run.Signal(GetParam().signal);
   EXPECT_EQ(run.Wait(), GetParam().exitStatus);
-  const std::size_t present = FileCount(dir);
+  const std::size_t present = testing::EntriesIn(dir);
   ASSERT_LT(present, 200001u) << "the run ended before it could be interrupted";
   EXPECT_EQ(ReadFileBytes(root / "err"),
             "varkello-split: interrupted after " + std::to_string(present) + " files\n");
@@ -200,7 +195,7 @@ TEST(StreamingInput, InterruptedWhileWaitingForInput) {
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(), 130);
   }
-  EXPECT_EQ(FileCount(between), 2u);
+  EXPECT_EQ(testing::EntriesIn(between), 2u);
   EXPECT_EQ(ReadFileBytes(root / "err1"), "varkello-split: interrupted after 2 files\n");
 
   const fs::path inside = root.Path() / "inside";
@@ -213,7 +208,7 @@ TEST(StreamingInput, InterruptedWhileWaitingForInput) {
   run.CloseInput();
   EXPECT_EQ(run.Wait(), 130);
   EXPECT_EQ(ReadFileBytes(inside / "datei2"), "bc\n");
-  EXPECT_EQ(FileCount(inside), 2u);
+  EXPECT_EQ(testing::EntriesIn(inside), 2u);
   EXPECT_EQ(ReadFileBytes(root / "err2"), "varkello-split: interrupted after 2 files\n");
 }
 

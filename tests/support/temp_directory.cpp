@@ -63,4 +63,10 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
+std::size_t EntriesIn(const std::filesystem::path& dir) {
+  return std::filesystem::exists(dir)
+             ? static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}))
+             : 0;
+}
+
 }  // namespace varkello::testing

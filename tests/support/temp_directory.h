@@ -36,6 +36,9 @@ class WorkingDirectory {
 std::string ReadFileBytes(const std::string& path);
 // Every regular file below dir (none when dir is missing), by its path relative to dir.
 std::map<std::string, std::string> FilesBelow(const std::filesystem::path& dir);
+// How many entries dir holds (none when it is missing).
+std::size_t EntriesIn(const std::filesystem::path& dir);
+
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace varkello::testing

@@ -229,8 +229,7 @@ TEST_F(Form1ActionsTest, LongJobStopsOnRequest) {
     });
     const ShownDialog box = ClickButton1Answering(kOkStock);
     ASSERT_TRUE(box.shown);
-    const std::size_t present = static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(root.Path() / "ausgabe"), {}));
+    const std::size_t present = testing::EntriesIn(root.Path() / "ausgabe");
     ASSERT_LT(present, model.size()) << "the job ended before it was stopped";
     EXPECT_EQ(box.text, "Abgebrochen. Es wurden " + std::to_string(present) +
                             " von 100001 Textdateien angelegt.");

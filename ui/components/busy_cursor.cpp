@@ -1,4 +1,4 @@
-// Busy cursor for synchronous jobs.
+// Busy cursor for long jobs.
 #include "ui/components/busy_cursor.h"
 
 namespace varkello::ui {

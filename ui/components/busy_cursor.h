@@ -1,4 +1,4 @@
-// The busy cursor over a window while a job runs on the user-interface thread.
+// The busy cursor over a window while a job runs.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -6,7 +6,7 @@
 namespace varkello::ui {
 
 // Shows the watch cursor over window from construction to destruction. The cursor is flushed
-// to the X server at once, since the event loop does not run while the job does.
+// to the X server at once, so that it shows before the job's first event is handled.
 class BusyCursor {
  public:
   explicit BusyCursor(GtkWindow* window);

@@ -34,9 +34,6 @@ class TJobProgress {
   // form takes no input, and work must not touch GTK. A failure of work is raised here.
   void Run(const std::function<void(JobState&)>& work);
 
-  // Whether the user asked to stop: by "Abbrechen", Escape or the progress window's frame, or by
-  // closing the form.
-  bool StopRequested() const { return state_.stopRequested.load(); }
   // Whether the user closed the form during the job; the form is to close once it has ended.
   bool CloseRequested() const { return closeRequested_; }
 
