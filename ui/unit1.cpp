@@ -1,6 +1,8 @@
 // The main window's handlers.
 #include "ui/unit1.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <string>
 
 #include "core/delimiter.h"
@@ -30,7 +32,15 @@ TForm1::TForm1(ScreenScale scale)
       Label4(FindControl<TLabel>("Label4")),
       Label5(FindControl<TLabel>("Label5")),
       Label6(FindControl<TLabel>("Label6")),
-      Memo1(FindControl<TMemo>("Memo1")) {}
+      Memo1(FindControl<TMemo>("Memo1")) {
+  OnKeyDown = [this](guint keyval, GdkModifierType modifiers) {
+    return FormKeyDown(keyval, modifiers);
+  };
+  // Once anything is typed, the emptied texts are no longer what an undo would bring back.
+  for (TControl* field : std::initializer_list<TControl*>{&Edit1, &Edit2, &Edit3, &Edit4, &Memo1}) {
+    field->OnChange = [this] { emptied_.reset(); };
+  }
+}
 
 // The operation runs on a worker thread so that the windows stay painted and the job can be
 // stopped; a failure comes back here and goes on to the error dialog as any other.
@@ -66,10 +76,25 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Label4Click() {
+  EmptiedTexts texts{std::string(Edit1.Text().View()), std::string(Memo1.Text().View()),
+                     std::string(Edit3.Text().View()), std::string(Edit4.Text().View())};
   Edit1.SetText("");
   Memo1.SetText("");
   Edit3.SetText("");
   Edit4.SetText("");
+  emptied_ = std::move(texts);
+}
+
+bool TForm1::FormKeyDown(guint keyval, GdkModifierType modifiers) {
+  const bool undo = (modifiers & GDK_CONTROL_MASK) != 0 && (keyval == GDK_z || keyval == GDK_Z);
+  if (!undo || !emptied_) return false;
+  const EmptiedTexts texts = std::move(*emptied_);
+  Edit1.SetText(texts.delimiter);
+  Memo1.SetText(texts.text);
+  Edit3.SetText(texts.nameStart);
+  Edit4.SetText(texts.nameEnd);
+  emptied_.reset();
+  return true;
 }
 
 }  // namespace varkello::ui

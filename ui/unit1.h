@@ -2,6 +2,9 @@
 // that splits and saves, and the label that empties the fields.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "ui/components/button.h"
 #include "ui/components/edit.h"
 #include "ui/components/form.h"
@@ -29,8 +32,16 @@ class TForm1 : public TForm {
 
   // Splits the text and saves the pieces; failures go on to the error dialog.
   void Button1Click();
-  // Empties every field but the target directory.
+  // Empties every field but the target directory. Ctrl+Z right after brings the texts back.
   void Label4Click();
+  // Ctrl+Z: the texts "Felder leeren" emptied, as long as nothing was typed since.
+  bool FormKeyDown(guint keyval, GdkModifierType modifiers);
+
+ private:
+  struct EmptiedTexts {
+    std::string delimiter, text, nameStart, nameEnd;
+  };
+  std::optional<EmptiedTexts> emptied_;
 };
 
 // The one main window, once created.

@@ -136,6 +136,43 @@ GtkWidget* FindButton(GtkWidget* widget, const std::string& label) {
   return found;
 }
 
+// Ctrl+Z right after "Felder leeren" brings the four texts back, once; after typing it does not.
+TEST_F(Form1ActionsTest, CtrlZUndoesEmptyingTheFieldsUntilSomethingIsTyped) {
+  const Fields fields{",", "a long pasted text", "kept/dir", "name", ".txt"};
+  Fill(fields);
+  testing::Click(Form1->Label4.Widget());
+  ASSERT_EQ(Read(), (Fields{"", "", "kept/dir", "", ""}));
+  testing::Input().PressWithControl(XK_z);
+  testing::ProcessEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(Read(), fields);
+  testing::Input().PressWithControl(XK_z);  // only once
+  testing::ProcessEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(Read(), fields);
+
+  testing::Click(Form1->Label4.Widget());
+  testing::Click(Form1->Edit3.Widget());
+  testing::Input().Type("x");
+  testing::Input().PressWithControl(XK_z);
+  testing::ProcessEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(Read(), (Fields{"", "", "kept/dir", "x", ""}));
+}
+
+// Assistive tools find "Felder leeren" by its caption and can click it through its action.
+TEST_F(Form1ActionsTest, Label4OffersAClickActionToAssistiveTools) {
+  Fill({",", "text", "kept/dir", "name", ".txt"});
+  AtkObject* accessible = gtk_widget_get_accessible(Form1->Label4.Widget());
+  ASSERT_TRUE(ATK_IS_ACTION(accessible));
+  EXPECT_STREQ(atk_object_get_name(accessible), "Felder leeren");
+  ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(accessible)), 1);
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(accessible), 0), "click");
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(accessible), 0));
+  EXPECT_TRUE(testing::ProcessEventsUntil([] { return Read().text.empty(); }));
+  EXPECT_EQ(Read(), (Fields{"", "", "kept/dir", "", ""}));
+  AtkObject* ordinary = gtk_widget_get_accessible(Form1->Label1.Widget());
+  EXPECT_TRUE(!ATK_IS_ACTION(ordinary) || atk_action_get_n_actions(ATK_ACTION(ordinary)) == 0)
+      << "an ordinary label offers nothing to do";
+}
+
 // The job's own window: shown over the main window, neither the main window nor a message box.
 GtkWindow* FindProgressWindow() {
   GtkWindow* found = nullptr;

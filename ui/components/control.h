@@ -32,6 +32,8 @@ class TControl {
 
   // Called on a click, for controls that report clicks.
   std::function<void()> OnClick;
+  // Called after the text changed, by typing or by SetText, for controls that hold a text to edit.
+  std::function<void()> OnChange;
 
  protected:
   // Takes ownership of the freshly created outermost widget.

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ui/components/event_guard.h"
+
 namespace varkello::ui {
 
 TEdit::TEdit(std::string_view name, std::string_view text) : TControl(name) {
@@ -11,6 +13,9 @@ TEdit::TEdit(std::string_view name, std::string_view text) : TControl(name) {
   gtk_entry_set_activates_default(GTK_ENTRY(entry), FALSE);
   SetWidget(entry);
   SetText(text);
+  g_signal_connect_swapped(
+      entry, "changed",
+      G_CALLBACK(+[](TEdit* self, GtkEditable*) { RunEventHandler(self->OnChange); }), this);
 }
 
 GText TEdit::Text() const { return GText(g_strdup(gtk_entry_get_text(GTK_ENTRY(Widget())))); }

@@ -19,7 +19,7 @@ std::unique_ptr<TControl> CreateControl(const ControlDesign& design) {
     case ControlKind::Button:
       return std::make_unique<TButton>(design.name, design.text);
     case ControlKind::Label:
-      return std::make_unique<TLabel>(design.name, design.text);
+      return std::make_unique<TLabel>(design.name, design.text, !design.onClick.empty());
     case ControlKind::Edit:
       return std::make_unique<TEdit>(design.name, design.text);
     case ControlKind::Memo:
@@ -69,6 +69,18 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
   gtk_window_move(window, place.x, place.y);
   gtk_container_add(GTK_CONTAINER(window), fixed_);
 
+  g_signal_connect_swapped(window, "key-press-event",
+                           G_CALLBACK(+[](TForm* self, GdkEventKey* event, GtkWidget*) -> gboolean {
+                             bool handled = false;
+                             RunEventHandler([self, event, &handled] {
+                               if (self->OnKeyDown) {
+                                 handled = self->OnKeyDown(
+                                     event->keyval, static_cast<GdkModifierType>(event->state));
+                               }
+                             });
+                             return handled ? TRUE : FALSE;
+                           }),
+                           this);
   // A grab on this invisible box sends every key and click of the window to it, where they end.
   // Unlike making the controls insensitive, it changes nothing on screen (a text area restyled
   // that way would lay out all its text again).

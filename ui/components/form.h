@@ -45,6 +45,9 @@ class TForm {
 
   // Asked when the window is to be closed by its frame; false keeps it open.
   std::function<bool()> OnCloseQuery;
+  // Told of every key pressed in the window before the control with the focus; true when it
+  // handled the key, which then goes no further.
+  std::function<bool(guint keyval, GdkModifierType modifiers)> OnKeyDown;
 
   // The control of that name and kind; std::logic_error when the design has no such control.
   template <typename Control>

@@ -7,7 +7,8 @@ namespace varkello::ui {
 
 class TLabel : public TControl {
  public:
-  TLabel(std::string_view name, std::string_view caption);
+  // A clickable label also offers its click to assistive tools.
+  TLabel(std::string_view name, std::string_view caption, bool clickable = false);
   GtkWidget* ContentWidget() const override { return label_; }
   bool SizesItself() const override { return true; }
   GText Text() const override;
@@ -15,6 +16,7 @@ class TLabel : public TControl {
 
  private:
   GtkWidget* label_;  // owned by the event box around it
+  bool clickable_;
   bool pressed_ = false;
 };
 

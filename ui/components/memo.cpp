@@ -8,6 +8,8 @@
 
 #include <glib.h>
 
+#include "ui/components/event_guard.h"
+
 namespace varkello::ui {
 namespace {
 
@@ -53,6 +55,9 @@ TMemo::TMemo(std::string_view name, std::string_view text) : TControl(name) {
       }),
       this, nullptr, GConnectFlags(G_CONNECT_AFTER));
   SetText(text);
+  g_signal_connect_swapped(
+      buffer, "changed",
+      G_CALLBACK(+[](TMemo* self, GtkTextBuffer*) { RunEventHandler(self->OnChange); }), this);
 }
 
 // Looks at the paragraphs an insertion touched; one already wrapped at any character is skipped,

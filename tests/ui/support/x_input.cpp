@@ -35,6 +35,14 @@ void XInput::PressKey(unsigned long keysym) {
   XFlush(display_);
 }
 
+void XInput::PressWithControl(unsigned long keysym) {
+  const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+  XTestFakeKeyEvent(display_, control, True, CurrentTime);
+  PressKey(keysym);
+  XTestFakeKeyEvent(display_, control, False, CurrentTime);
+  XFlush(display_);
+}
+
 void XInput::Type(std::string_view text) {
   for (char byte : text) {
     // Printable ASCII keysyms equal their character codes.

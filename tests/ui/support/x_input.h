@@ -18,6 +18,8 @@ class XInput {
   void ClickAt(int rootX, int rootY);
   // Presses and releases the key for keysym, with Shift held when the keymap needs it.
   void PressKey(unsigned long keysym);
+  // Presses keysym while the Control key is held, as for a shortcut such as Ctrl+Z.
+  void PressWithControl(unsigned long keysym);
   // Types printable ASCII text; '\n' is the Return key.
   void Type(std::string_view text);
 
