@@ -8,7 +8,7 @@ packages=(
   g++ cmake make pkg-config
   libgtk2.0-dev libxtst-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xclip
   clang libclang-rt-14-dev valgrind
 )
 if [ "${1:-}" = --packaging ]; then

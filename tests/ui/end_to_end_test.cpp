@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/core/reference_splitter.h"
+#include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/x_input.h"
 #include "tests/ui/support/x_windows.h"
@@ -181,6 +184,106 @@ TEST_F(EndToEndTest, WholeSession) {
 
   x.RequestClose(main_->id);
   EXPECT_EQ(program_->WaitForExit(), 0);
+}
+
+// Owns the X clipboard with a file's bytes for as long as it lives, as another program does when
+// the user copies a text there: xclip serves every paste request.
+class ClipboardText {
+ public:
+  ClipboardText(XConnection& x, const fs::path& file) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-i", file.c_str(),
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    owned_ = WaitUntil([&] { return x.ClipboardHasOwner(); });
+  }
+  ~ClipboardText() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool Owned() const { return owned_; }
+
+  // Waits until a paste has taken the whole text: xclip has written at least size bytes to the
+  // X server and then nothing more for a while (the end of a large, incremental transfer). Input
+  // sent afterwards reaches the program after the pasted text.
+  bool WaitUntilPasted(std::size_t size) {
+    std::uint64_t last = 0;
+    int quiet = 0;
+    return WaitUntil(
+        [&] {
+          const std::uint64_t written = BytesWritten();
+          quiet = written == last ? quiet + 1 : 0;
+          last = written;
+          return written >= size && quiet >= 10;
+        },
+        Patience(milliseconds(60000)));
+  }
+
+ private:
+  std::uint64_t BytesWritten() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+      if (key == "wchar:") return value;
+    }
+    return 0;
+  }
+
+  pid_t pid_ = -1;
+  bool owned_ = false;
+};
+
+// A megabyte in one line without a space, pasted through the real clipboard, and a key typed at
+// its end: the window must answer both. A hang detector with a generous bound, not a timing
+// (memo_bench measures the times).
+TEST_F(EndToEndTest, LongLinePastedThroughTheClipboardKeepsTheWindowAnswering) {
+  std::string line;
+  for (int k = 0; line.size() < 1'000'000; ++k) line += "w" + std::to_string(k) + ".";
+  WriteFileBytes(root / "line.txt", line);
+  ClipboardText clipboard(x, root.Path() / "line.txt");
+  ASSERT_TRUE(clipboard.Owned()) << "could not take the clipboard";
+  ClickOnMain(kMemo);
+  input.PressWithControl(XK_v);
+  ASSERT_TRUE(clipboard.WaitUntilPasted(line.size())) << "the paste did not take the text";
+  input.Type("x");
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> box = x.WaitForWindow(
+      program_->Pid(), [&](const TopLevel& w) { return w.transientFor == main_->id && w.title.empty(); },
+      Patience(milliseconds(120000)));
+  ASSERT_TRUE(box.has_value()) << "the window did not answer within two minutes";
+  const std::int64_t pieces = std::count(line.begin(), line.end(), '.') + 1;
+  EXPECT_EQ(ReadFileBytes(root / "ausgabe/datei1"), "w0\n");
+  EXPECT_EQ(ReadFileBytes(root / ("ausgabe/datei" + std::to_string(pieces))), "x\n");
+}
+
+// Closing the main window while a long job runs stops the job after the file being written and
+// then ends the program with status 0.
+TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
+  std::string text;
+  for (int k = 0; k < 100000; ++k) text += "Satz " + std::to_string(k) + (k % 10 == 9 ? ".\n" : ". ");
+  WriteFileBytes(root / "text.txt", text);
+  ClipboardText clipboard(x, root.Path() / "text.txt");
+  ASSERT_TRUE(clipboard.Owned()) << "could not take the clipboard";
+  ClickOnMain(kMemo);
+  input.PressWithControl(XK_v);
+  ASSERT_TRUE(clipboard.WaitUntilPasted(text.size())) << "the paste did not take the text";
+  ClickOnMain(kButton1);
+  ASSERT_TRUE(WaitForBox("Varkello").has_value()) << "no progress window";
+  x.RequestClose(main_->id);
+  EXPECT_EQ(program_->WaitForExit(milliseconds(60000)), 0);
+
+  const std::vector<std::string> model = ReferenceSplit(text, ".", '"');
+  const std::size_t present = EntriesIn(root.Path() / "ausgabe");
+  ASSERT_GT(present, 0u);
+  ASSERT_LT(present, model.size()) << "the job ended before the window was closed";
+  for (std::size_t k = 1; k <= present; ++k) {
+    ASSERT_EQ(ReadFileBytes(root / ("ausgabe/datei" + std::to_string(k))),
+              fuzzing::ReferenceFileBytes(model[k - 1]))
+        << k;
+  }
 }
 
 }  // namespace

@@ -115,4 +115,8 @@ void SendCloseRequest(Display* display, unsigned long window) {
 
 void SleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
+bool XConnection::ClipboardHasOwner() {
+  return XGetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False)) != None;
+}
+
 }  // namespace varkello::testing

@@ -36,6 +36,8 @@ class XConnection {
       pid_t pid, Match match, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Asks the window to close, as the close button of its frame does.
   void RequestClose(unsigned long window);
+  // Whether some client owns the CLIPBOARD selection.
+  bool ClipboardHasOwner();
 
  private:
   _XDisplay* display_;
