@@ -1,5 +1,8 @@
 // Time from a click on "Text splitten und speichern" to the completion box, in the real window,
-// side by side with varkello-split on the same text into the same file system.
+// side by side with varkello-split on the same text into the same file system; then 10 MB of
+// prose clicked at once after it was put into the text area (while the text area still lays it
+// out) and clicked once the text area is idle, with the longest wait between two changes of the
+// progress window's text.
 //   window_bench OUTPUT_PARENT [RUNS] [PIECES]   (needs an X display)
 // The text is PIECES sentences (default 100,000), ten to a line, as people paste them.
 #include <gtk/gtk.h>
@@ -44,6 +47,40 @@ double Median(std::vector<double> values) {
   const std::size_t n = values.size();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// The longest time between two changes of the progress window's text during one job.
+struct ProgressWatch {
+  std::string lastText;
+  Clock::time_point lastChange{};
+  double longestGap = 0;
+
+  static gboolean Poll(gpointer data) {
+    auto* watch = static_cast<ProgressWatch*>(data);
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+      GtkWindow* window = GTK_WINDOW(item->data);
+      if (GTK_IS_MESSAGE_DIALOG(window) || !gtk_widget_get_mapped(GTK_WIDGET(window)) ||
+          gtk_window_get_transient_for(window) == nullptr) {
+        continue;
+      }
+      GList* rows = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(window))));
+      const std::string text =
+          GTK_IS_LABEL(rows->data) ? gtk_label_get_text(GTK_LABEL(rows->data)) : "";
+      g_list_free(rows);
+      const auto now = Clock::now();
+      if (text != watch->lastText) {
+        if (!watch->lastText.empty()) {
+          watch->longestGap = std::max(
+              watch->longestGap, std::chrono::duration<double>(now - watch->lastChange).count());
+        }
+        watch->lastText = text;
+        watch->lastChange = now;
+      }
+    }
+    g_list_free(toplevels);
+    return TRUE;
+  }
+};
 
 double RunCommandLine(const std::string& textFile, const std::string& directory) {
   const auto start = Clock::now();
@@ -104,5 +141,38 @@ int main(int argc, char** argv) {
       "ratio %.2f (medians of %d)\n",
       pieces, parent.c_str(), Median(window), Median(commandLine),
       Median(window) / Median(commandLine), runs);
+
+  std::string prose;
+  for (int n = 0; prose.size() < 10'000'000; ++n) {
+    prose += "Satz " + std::to_string(n) + " erz\xc3\xa4hlt etwas.";
+    prose += n % 10 == 9 ? "\n" : " ";
+  }
+  std::vector<double> atOnce;
+  std::vector<double> later;
+  double longestGap = 0;
+  for (int run = 0; run < runs; ++run) {
+    for (const bool wait : {false, true}) {
+      std::filesystem::remove_all(directory);
+      Form1->Edit2.SetText(directory.string());
+      Form1->Memo1.SetText("");
+      while (gtk_events_pending()) gtk_main_iteration();
+      Form1->Memo1.SetText(prose);
+      if (wait) {
+        while (gtk_events_pending()) gtk_main_iteration();
+      }
+      ProgressWatch watch;
+      const guint poll = g_timeout_add(5, ProgressWatch::Poll, &watch);
+      const auto start = Clock::now();
+      gtk_button_clicked(GTK_BUTTON(Form1->Button1.Widget()));
+      g_source_remove(poll);
+      (wait ? later : atOnce).push_back(std::chrono::duration<double>(boxShown - start).count());
+      longestGap = std::max(longestGap, watch.longestGap);
+    }
+  }
+  std::filesystem::remove_all(directory);
+  std::printf(
+      "10 MB of prose: clicked at once %.3f s, clicked once the text area is idle %.3f s "
+      "(ratio %.2f, medians of %d); longest wait between progress updates %.3f s\n",
+      Median(atOnce), Median(later), Median(atOnce) / Median(later), runs, longestGap);
   return 0;
 }

@@ -251,7 +251,8 @@ TEST_F(EndToEndTest, LongLinePastedThroughTheClipboardKeepsTheWindowAnswering) {
   input.Type("x");
   ClickOnMain(kButton1);
   const std::optional<TopLevel> box = x.WaitForWindow(
-      program_->Pid(), [&](const TopLevel& w) { return w.transientFor == main_->id && w.title.empty(); },
+      program_->Pid(),
+      [&](const TopLevel& w) { return w.transientFor == main_->id && w.title.empty(); },
       Patience(milliseconds(120000)));
   ASSERT_TRUE(box.has_value()) << "the window did not answer within two minutes";
   const std::int64_t pieces = std::count(line.begin(), line.end(), '.') + 1;
@@ -263,7 +264,8 @@ TEST_F(EndToEndTest, LongLinePastedThroughTheClipboardKeepsTheWindowAnswering) {
 // then ends the program with status 0.
 TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
   std::string text;
-  for (int k = 0; k < 100000; ++k) text += "Satz " + std::to_string(k) + (k % 10 == 9 ? ".\n" : ". ");
+  for (int k = 0; k < 100000; ++k)
+    text += "Satz " + std::to_string(k) + (k % 10 == 9 ? ".\n" : ". ");
   WriteFileBytes(root / "text.txt", text);
   ClipboardText clipboard(x, root.Path() / "text.txt");
   ASSERT_TRUE(clipboard.Owned()) << "could not take the clipboard";
