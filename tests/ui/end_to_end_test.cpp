@@ -87,6 +87,56 @@ class RunningProgram {
   bool exited_ = false;
 };
 
+// Owns the X clipboard with a file's bytes for as long as it lives, as another program does when
+// the user copies a text there: xclip serves every paste request.
+class ClipboardText {
+ public:
+  ClipboardText(XConnection& x, const fs::path& file) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-i", file.c_str(),
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    owned_ = WaitUntil([&] { return x.ClipboardHasOwner(); });
+  }
+  ~ClipboardText() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool Owned() const { return owned_; }
+
+  // Waits until a paste has taken the whole text: xclip has written at least size bytes to the
+  // X server and then nothing more for a while (the end of a large, incremental transfer). Input
+  // sent afterwards reaches the program after the pasted text.
+  bool WaitUntilPasted(std::size_t size) {
+    std::uint64_t last = 0;
+    int quiet = 0;
+    return WaitUntil(
+        [&] {
+          const std::uint64_t written = BytesWritten();
+          quiet = written == last ? quiet + 1 : 0;
+          last = written;
+          return written >= size && quiet >= 10;
+        },
+        Patience(milliseconds(60000)));
+  }
+
+ private:
+  std::uint64_t BytesWritten() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+      if (key == "wchar:") return value;
+    }
+    return 0;
+  }
+
+  pid_t pid_ = -1;
+  bool owned_ = false;
+};
+
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,6 +148,16 @@ class EndToEndTest : public ::testing::Test {
   }
 
   void ClickOnMain(Point at) { input.ClickAt(main_->x + at.x, main_->y + at.y); }
+
+  // Puts text into the memo as a user pastes it with Ctrl+V; true once all of it has arrived.
+  bool PasteIntoMemo(const std::string& text) {
+    WriteFileBytes(root / "clipboard.txt", text);
+    ClipboardText clipboard(x, root.Path() / "clipboard.txt");
+    if (!clipboard.Owned()) return false;
+    ClickOnMain(kMemo);
+    input.PressWithControl(XK_v);
+    return clipboard.WaitUntilPasted(text.size());
+  }
 
   std::optional<TopLevel> WaitForBox(const std::string& title) {
     return x.WaitForWindow(
@@ -186,68 +246,13 @@ TEST_F(EndToEndTest, WholeSession) {
   EXPECT_EQ(program_->WaitForExit(), 0);
 }
 
-// Owns the X clipboard with a file's bytes for as long as it lives, as another program does when
-// the user copies a text there: xclip serves every paste request.
-class ClipboardText {
- public:
-  ClipboardText(XConnection& x, const fs::path& file) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-i", file.c_str(),
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    owned_ = WaitUntil([&] { return x.ClipboardHasOwner(); });
-  }
-  ~ClipboardText() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  bool Owned() const { return owned_; }
-
-  // Waits until a paste has taken the whole text: xclip has written at least size bytes to the
-  // X server and then nothing more for a while (the end of a large, incremental transfer). Input
-  // sent afterwards reaches the program after the pasted text.
-  bool WaitUntilPasted(std::size_t size) {
-    std::uint64_t last = 0;
-    int quiet = 0;
-    return WaitUntil(
-        [&] {
-          const std::uint64_t written = BytesWritten();
-          quiet = written == last ? quiet + 1 : 0;
-          last = written;
-          return written >= size && quiet >= 10;
-        },
-        Patience(milliseconds(60000)));
-  }
-
- private:
-  std::uint64_t BytesWritten() const {
-    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-      if (key == "wchar:") return value;
-    }
-    return 0;
-  }
-
-  pid_t pid_ = -1;
-  bool owned_ = false;
-};
-
 // A megabyte in one line without a space, pasted through the real clipboard, and a key typed at
 // its end: the window must answer both. A hang detector with a generous bound, not a timing
 // (memo_bench measures the times).
 TEST_F(EndToEndTest, LongLinePastedThroughTheClipboardKeepsTheWindowAnswering) {
   std::string line;
   for (int k = 0; line.size() < 1'000'000; ++k) line += "w" + std::to_string(k) + ".";
-  WriteFileBytes(root / "line.txt", line);
-  ClipboardText clipboard(x, root.Path() / "line.txt");
-  ASSERT_TRUE(clipboard.Owned()) << "could not take the clipboard";
-  ClickOnMain(kMemo);
-  input.PressWithControl(XK_v);
-  ASSERT_TRUE(clipboard.WaitUntilPasted(line.size())) << "the paste did not take the text";
+  ASSERT_TRUE(PasteIntoMemo(line)) << "the paste did not arrive";
   input.Type("x");
   ClickOnMain(kButton1);
   const std::optional<TopLevel> box = x.WaitForWindow(
@@ -266,12 +271,7 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
   std::string text;
   for (int k = 0; k < 100000; ++k)
     text += "Satz " + std::to_string(k) + (k % 10 == 9 ? ".\n" : ". ");
-  WriteFileBytes(root / "text.txt", text);
-  ClipboardText clipboard(x, root.Path() / "text.txt");
-  ASSERT_TRUE(clipboard.Owned()) << "could not take the clipboard";
-  ClickOnMain(kMemo);
-  input.PressWithControl(XK_v);
-  ASSERT_TRUE(clipboard.WaitUntilPasted(text.size())) << "the paste did not take the text";
+  ASSERT_TRUE(PasteIntoMemo(text)) << "the paste did not arrive";
   ClickOnMain(kButton1);
   ASSERT_TRUE(WaitForBox("Varkello").has_value()) << "no progress window";
   x.RequestClose(main_->id);
