@@ -3,23 +3,42 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "cli/command_line.h"
 
 namespace varkello {
 namespace {
 
+// Words such as -d or --delimiter that stand at the start of the text or after a space, a comma
+// or an opening bracket.
 std::set<std::string> OptionsIn(const std::string& text) {
   std::set<std::string> options;
-  const std::regex option(R"((^|[\s,\[])(--?[a-z][a-z-]*))");
-  for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) {
-    options.insert((*it)[2]);
+  const auto isNameByte = [](char byte) { return (byte >= 'a' && byte <= 'z') || byte == '-'; };
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const bool starts =
+        at == 0 || std::string_view(" \t\n,[").find(text[at - 1]) != std::string::npos;
+    if (!starts || text[at] != '-') continue;
+    std::size_t name = at + 1;
+    if (name < text.size() && text[name] == '-') ++name;
+    if (name >= text.size() || text[name] < 'a' || text[name] > 'z') continue;
+    std::size_t end = name;
+    while (end < text.size() && isNameByte(text[end])) ++end;
+    options.insert(text.substr(at, end - at));
+    at = end;
   }
   return options;
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
 }
 
 TEST(ManPage, ListsTheOptionsThatHelpLists) {
@@ -28,8 +47,8 @@ TEST(ManPage, ListsTheOptionsThatHelpLists) {
   std::stringstream roff;
   roff << page.rdbuf();
   // roff writes a minus as "\-"; the bold and italic switches are no part of an option.
-  const std::string text = std::regex_replace(
-      std::regex_replace(roff.str(), std::regex(R"(\\-)"), "-"), std::regex(R"(\\f[BIR])"), "");
+  std::string text = Replaced(roff.str(), "\\-", "-");
+  for (const char* font : {"\\fB", "\\fI", "\\fR"}) text = Replaced(text, font, "");
   const std::set<std::string> fromHelp = OptionsIn(cli::kHelpText);
   EXPECT_EQ(fromHelp, (std::set<std::string>{"-d", "--delimiter", "-o", "--directory", "-p",
                                              "--prefix", "-s", "--suffix", "--help", "--version"}));

@@ -67,6 +67,28 @@ TEST_F(Form1DesignTest, WindowHasItsCaptionPlaceAndScaledClientSize) {
   EXPECT_TRUE(gtk_window_get_resizable(form.Window()));
 }
 
+// A panel announced by the window manager counts as off the screen: a window created while a
+// panel takes the top 200 pixels opens below it, and keeps its stored left edge where that fits.
+TEST(Form1Placement, OpensWithinTheAnnouncedWorkArea) {
+  GdkScreen* screen = gdk_screen_get_default();
+  GdkWindow* root = gdk_screen_get_root_window(screen);
+  const GdkAtom workArea = gdk_atom_intern_static_string("_NET_WORKAREA");
+  const long area[4] = {0, 200, gdk_screen_get_width(screen), gdk_screen_get_height(screen) - 200};
+  gdk_property_change(root, workArea, gdk_atom_intern_static_string("CARDINAL"), 32,
+                      GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(area), 4);
+  {
+    const ScreenScale scale = Application().Scale();
+    TForm1 placed(scale);
+    testing::ShowAndFocus(placed.Window());
+    gint x = 0;
+    gint y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(placed.Window())), &x, &y);
+    EXPECT_EQ(x, std::min(593, gdk_screen_get_width(screen) - scale(535)));
+    EXPECT_EQ(y, 200);
+  }
+  gdk_property_delete(root, workArea);
+}
+
 TEST_F(Form1DesignTest, ControlsSitAtTheirScaledPlaces) {
   const ScreenScale scale = Application().Scale();
   for (const Placement& place : kPlacements) {

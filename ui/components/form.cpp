@@ -28,13 +28,36 @@ std::unique_ptr<TControl> CreateControl(const ControlDesign& design) {
   throw std::logic_error("unknown control kind for " + std::string(design.name));
 }
 
-// The top-left corner nearest to (left, top) at which a window of that size lies within the
-// monitor that holds (left, top).
+// The part of monitor that panels and docks leave free, as the window manager announces it for
+// the desktop (GTK 2 has no call for it); the whole monitor where nothing is announced.
+GdkRectangle WorkArea(GdkScreen* screen, GdkRectangle monitor) {
+  GdkAtom type;
+  gint format = 0;
+  gint length = 0;
+  guchar* data = nullptr;
+  const bool found = gdk_property_get(
+      gdk_screen_get_root_window(screen), gdk_atom_intern_static_string("_NET_WORKAREA"),
+      gdk_atom_intern_static_string("CARDINAL"), 0, 16, FALSE, &type, &format, &length, &data);
+  // Format-32 properties arrive as C longs.
+  if (found && format == 32 && length >= static_cast<gint>(4 * sizeof(long))) {
+    const auto* values = reinterpret_cast<const long*>(data);
+    const GdkRectangle announced = {static_cast<gint>(values[0]), static_cast<gint>(values[1]),
+                                    static_cast<gint>(values[2]), static_cast<gint>(values[3])};
+    GdkRectangle free;
+    if (gdk_rectangle_intersect(&monitor, &announced, &free)) monitor = free;
+  }
+  g_free(data);
+  return monitor;
+}
+
+// The top-left corner nearest to (left, top) at which a window of that size lies within the work
+// area of the monitor that holds (left, top).
 GdkPoint PlaceOnMonitor(int left, int top, int width, int height) {
   GdkScreen* screen = gdk_screen_get_default();
-  GdkRectangle monitor;
+  GdkRectangle whole;
   gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, left, top),
-                                  &monitor);
+                                  &whole);
+  const GdkRectangle monitor = WorkArea(screen, whole);
   const auto fit = [](int at, int size, int start, int extent) {
     return std::max(start, std::min(at, start + extent - size));
   };
