@@ -27,11 +27,15 @@ const char* const kHelpText =
 
 namespace {
 
-// The option getopt_long stopped at: a short one by its letter (it may stand in a group such as
-// "-xd"), a long one as written.
-std::string OptionName(char** argv) {
+// The option getopt_long stopped at: a long one as written, a short one by its letter. A short
+// one may stand in a group such as "-xd", where optind still points at the group and the word
+// before it is some earlier argument: getopt sets optopt to the letter for a short option and to
+// 0 for an unknown long one.
+std::string OptionName(char** argv, bool missingArgument) {
   const std::string word = argv[optind - 1];
-  if (word.starts_with("--")) return word.substr(0, word.find('='));
+  const bool longOption = missingArgument ? word.starts_with("--")
+                                          : optopt == 0 || optopt > 0xff;
+  if (longOption) return word.substr(0, word.find('='));
   return std::string("-") + static_cast<char>(optopt);
 }
 
@@ -55,6 +59,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   while ((option = getopt_long(argc, argv, ":d:o:p:s:", kLongOptions, nullptr)) != -1) {
     switch (option) {
       case 'd':
+        // An empty delimiter can cut nothing: wrong usage, refused before anything is made.
+        if (*optarg == '\0') return UsageError{"the delimiter must not be empty"};
         options.delimiter = optarg;
         break;
       case 'o':
@@ -71,9 +77,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case kVersion:
         return ShowVersion{};
       case ':':
-        return UsageError{"option requires an argument: " + OptionName(argv)};
+        return UsageError{"option requires an argument: " + OptionName(argv, true)};
       default:
-        return UsageError{"unknown option: " + OptionName(argv)};
+        return UsageError{"unknown option: " + OptionName(argv, false)};
     }
   }
   if (argc - optind > 1) return UsageError{"more than one FILE given"};

@@ -12,9 +12,16 @@ volatile sig_atomic_t stopSignal = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+// The first of either signal asks to stop and gives both back their default action, so that a
+// second one of either kind ends the program at once, also while a write or a read blocks.
 void AskToStop(int signalNumber) {
   stopSignal = signalNumber;
   stopRequested.store(true, std::memory_order_relaxed);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(SIGINT, &byDefault, nullptr);
+  sigaction(SIGTERM, &byDefault, nullptr);
 }
 
 }  // namespace
@@ -22,8 +29,11 @@ void AskToStop(int signalNumber) {
 void StopOnInterruption() {
   struct sigaction action {};
   action.sa_handler = AskToStop;
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = 0;
+  // Neither signal may interrupt the handler before it has restored the defaults.
   sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }

@@ -14,6 +14,7 @@
 #include "cli/input_stream.h"
 #include "cli/interruption.h"
 #include "cli/progress_line.h"
+#include "core/failure.h"
 #include "core/split_and_save.h"
 #include "core/system_error_text.h"
 
@@ -73,6 +74,11 @@ int Run(const varkello::cli::Options& options) {
     control.stopRequested = &cli::StopRequested();
     result = SplitAndSave(options.delimiter, input, options.directory, options.prefix,
                           options.suffix, control);
+  } catch (const Failure& failure) {
+    // The window shows the message alone; here there is room for which file and why.
+    Complain(failure.Detail().empty() ? failure.what()
+                                      : failure.what() + std::string(": ") + failure.Detail());
+    return kExitFailure;
   } catch (const std::exception& failure) {
     Complain(failure.what());
     return kExitFailure;

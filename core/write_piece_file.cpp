@@ -27,40 +27,44 @@ void LockOrFail(const FileDescriptor& file, const std::string& shownPath) {
   if (result != 0 && errno == EWOULDBLOCK) FailToCreateFile(shownPath, errno);
 }
 
-// Opens the file for writing, empty. A file that did not exist a moment ago can neither hold
-// anybody's bytes nor be locked by anybody, so the common case of a fresh directory costs a
-// single open. An existing file is locked before it is emptied, and refused when another process
-// holds a lock on it.
+// Opens the file for writing, empty, and holds an exclusive lock on it until it is closed, so
+// that a second writer into the same directory is refused rather than mixing its bytes in. A new
+// file is locked too: between its creation and the lock another writer may have found it, and the
+// lock is only ours once that writer has closed it, so what it left is emptied like any old
+// content. Only regular files and devices are written: a FIFO would swallow or block the piece.
 FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& shownPath) {
   constexpr unsigned kNewFileMode = 0666;
   FileDescriptor file = OpenAt(directoryFd, name, O_RDWR | O_CREAT | O_EXCL, kNewFileMode);
-  if (file.IsOpen()) return file;
-  if (errno != EEXIST) FailToCreateFile(shownPath, errno);
-
-  file = OpenAt(directoryFd, name, O_RDWR | O_CREAT, kNewFileMode);
-  if (!file.IsOpen()) FailToCreateFile(shownPath, errno);
+  if (!file.IsOpen()) {
+    if (errno != EEXIST) FailToCreateFile(shownPath, errno);
+    file = OpenAt(directoryFd, name, O_RDWR | O_CREAT, kNewFileMode);
+    if (!file.IsOpen()) FailToCreateFile(shownPath, errno);
+  }
   LockOrFail(file, shownPath);
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) FailToCreateFile(shownPath, errno);
-  // Devices and pipes cannot be truncated, and truncating an empty file only costs write-back.
+  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) {
+    FailToCreateFile(shownPath, ENXIO);  // what opening a socket gives
+  }
+  // Devices cannot be truncated, and truncating an empty file only costs write-back.
   if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(file.Get(), 0) != 0) {
     FailToCreateFile(shownPath, errno);
   }
   return file;
 }
 
-// Writes every byte, continuing after short writes. False when a write stores nothing or fails.
-bool WriteAll(const FileDescriptor& file, std::string_view bytes) {
+// Writes every byte, continuing after short writes. 0, or the error number when a write stores
+// nothing or fails.
+int WriteAll(const FileDescriptor& file, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(file.Get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;  // a write that stores nothing: no room for more
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
+  return 0;
 }
-
-[[noreturn]] void FailToWrite() { throw Failure("Stream write error"); }
 
 }  // namespace
 
@@ -68,9 +72,13 @@ void FailToCreateFile(const std::string& shownPath, int errorNumber) {
   throw Failure("Unable to create file \"" + shownPath + "\": " + SystemErrorText(errorNumber));
 }
 
+void FailToWrite(const std::string& shownPath, int errorNumber) {
+  throw Failure("Stream write error", shownPath + ": " + SystemErrorText(errorNumber));
+}
+
 PieceFileOutput::PieceFileOutput(int directoryFd, const char* name, const std::string& shownPath,
                                  std::string& gather)
-    : file_(OpenEmpty(directoryFd, name, shownPath)), gather_(gather) {
+    : file_(OpenEmpty(directoryFd, name, shownPath)), shownPath_(shownPath), gather_(gather) {
   gather_.clear();
 }
 
@@ -81,14 +89,14 @@ void PieceFileOutput::Append(std::string_view pieceBytes) {
 void PieceFileOutput::Put(std::string_view fileBytes) {
   if (gather_.size() + fileBytes.size() > kGatherSize) Flush();
   if (fileBytes.size() >= kGatherSize) {
-    if (!WriteAll(file_, fileBytes)) FailToWrite();
+    if (const int error = WriteAll(file_, fileBytes)) FailToWrite(shownPath_, error);
   } else {
     gather_.append(fileBytes);
   }
 }
 
 void PieceFileOutput::Flush() {
-  if (!WriteAll(file_, gather_)) FailToWrite();
+  if (const int error = WriteAll(file_, gather_)) FailToWrite(shownPath_, error);
   gather_.clear();
 }
 
@@ -96,7 +104,7 @@ void PieceFileOutput::Finish() {
   converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
   Flush();
   // A failed close can mean the bytes never reached the disk (NFS, quotas): not a success.
-  if (file_.Close() != 0) FailToWrite();
+  if (file_.Close() != 0) FailToWrite(shownPath_, errno);
 }
 
 void WritePieceFile(const std::string& path, std::string_view piece) {

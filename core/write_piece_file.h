@@ -15,14 +15,16 @@ class PieceFileOutput {
  public:
   // Creates or replaces the file name in the open directory directoryFd (or AT_FDCWD). A new
   // file gets mode 0666 less the umask; a file another process holds an advisory lock on is left
-  // untouched. Fails with "Unable to create file "<shownPath>": <reason>". gather is a buffer
-  // lent for the file's lifetime, so that a run of many files reuses one.
+  // untouched, and so is anything that is neither a regular file nor a device. The file stays
+  // locked until it is closed. Fails with "Unable to create file "<shownPath>": <reason>".
+  // shownPath and gather are lent for the file's lifetime; gather is a buffer, so that a run of
+  // many files reuses one.
   PieceFileOutput(int directoryFd, const char* name, const std::string& shownPath,
                   std::string& gather);
 
   void Append(std::string_view pieceBytes);
   // Ends the last line, writes what is gathered and closes the file. Fails with
-  // "Stream write error"; the bytes written before stay.
+  // "Stream write error" (detail: "<shownPath>: <reason>"); the bytes written before stay.
   void Finish();
 
  private:
@@ -30,6 +32,7 @@ class PieceFileOutput {
   void Flush();
 
   FileDescriptor file_;
+  const std::string& shownPath_;
   std::string& gather_;
   FileBytesConverter converter_;
 };
@@ -40,5 +43,7 @@ void WritePieceFile(const std::string& path, std::string_view piece);
 
 // "Unable to create file "<shownPath>": <the system's text for errorNumber>".
 [[noreturn]] void FailToCreateFile(const std::string& shownPath, int errorNumber);
+// "Stream write error", with "<shownPath>: <the system's text for errorNumber>" as its detail.
+[[noreturn]] void FailToWrite(const std::string& shownPath, int errorNumber);
 
 }  // namespace varkello

@@ -9,7 +9,7 @@ packages=(
   libgtk2.0-dev libxtst-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xclip
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-14-dev clang-15 valgrind
 )
 if [ "${1:-}" = --packaging ]; then
   packages+=(dpkg-dev fakeroot librsvg2-bin lintian desktop-file-utils appstream man-db

@@ -43,8 +43,8 @@ TEST(ParseCommandLine, ShortAndLongFormsSetTheSameFields) {
 }
 
 TEST(ParseCommandLine, EmptyValuesAndDashesAreKept) {
-  const Options options = std::get<Options>(Parse({"-d", "", "-p", "", "-o", "-x", "-"}));
-  EXPECT_EQ(options.delimiter, "");
+  const Options options = std::get<Options>(Parse({"-s", "", "-p", "", "-o", "-x", "-"}));
+  EXPECT_EQ(options.suffix, "");
   EXPECT_EQ(options.prefix, "");
   EXPECT_EQ(options.directory, "-x");
   EXPECT_EQ(options.input, "-");
@@ -59,6 +59,11 @@ TEST(ParseCommandLine, WrongUsageSaysWhatIsWrong) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-x"}, "unknown option: -x"},
       {{"-dx", "-q"}, "unknown option: -q"},
+      {{"--prefix=a", "-xd", ",", "in.txt"}, "unknown option: -x"},
+      {{"-o", "out", "-pa", "-sd", "-qd", ","}, "unknown option: -q"},
+      {{"--prefix=a", "--nope=1"}, "unknown option: --nope"},
+      {{"-d", ""}, "the delimiter must not be empty"},
+      {{"--delimiter="}, "the delimiter must not be empty"},
       {{"--nope"}, "unknown option: --nope"},
       {{"-d"}, "option requires an argument: -d"},
       {{"--directory"}, "option requires an argument: --directory"},

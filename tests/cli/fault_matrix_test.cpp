@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 #include "tests/support/child_process.h"
@@ -66,6 +70,18 @@ TEST_P(FaultMatrix, FailsCleanlyAndLosesNothing) {
 }
 
 const std::string kLocked = "bytes another program protects\n";
+
+// A socket file, as a server leaves it behind.
+void MakeSocketFile(const fs::path& path) {
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(socket);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultMatrix,
@@ -126,10 +142,42 @@ INSTANTIATE_TEST_SUITE_P(
               {"-o", "DIR"},
               [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "datei2"); },
               1,
-              "varkello-split: Stream write error\n",
+              "varkello-split: Stream write error: DIR/datei2: No space left on device\n",
               [](const fs::path& dir) {
                 EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
                 EXPECT_FALSE(fs::exists(dir / "datei3"));
+              }},
+        Fault{"FifoWherePieceGoes",
+              "a.b.c",
+              {"-o", "DIR"},
+              [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "datei2").c_str(), 0666), 0); },
+              1,
+              "varkello-split: Unable to create file \"DIR/datei2\": No such device or address\n",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                EXPECT_TRUE(fs::is_fifo(dir / "datei2"));
+                EXPECT_FALSE(fs::exists(dir / "datei3"));
+              }},
+        Fault{"SocketWherePieceGoes",
+              "a.b.c",
+              {"-o", "DIR"},
+              [](const fs::path& dir) { MakeSocketFile(dir / "datei2"); },
+              1,
+              "varkello-split: Unable to create file \"DIR/datei2\": No such device or address\n",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                EXPECT_FALSE(fs::exists(dir / "datei3"));
+              }},
+        Fault{"DevNullTakesAPiece",
+              "a.b.c",
+              {"-o", "DIR"},
+              [](const fs::path& dir) { fs::create_symlink("/dev/null", dir / "datei2"); },
+              0,
+              "",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                EXPECT_TRUE(fs::is_symlink(dir / "datei2"));
+                EXPECT_EQ(ReadFileBytes(dir / "datei3"), "c\n");
               }},
         Fault{"EmptyInput",
               "",
@@ -189,6 +237,54 @@ TEST(FaultMatrixLock, LockedFileKeepsItsBytes) {
   EXPECT_FALSE(fs::exists(dir / "datei3"));
 }
 
+// Two runs started together into one directory: each file is wholly one run's piece, and a run
+// that met the other's file at work says so instead of reporting success.
+TEST(FaultMatrixSecondWriter, NeverMixesTheTwoRunsFiles) {
+  constexpr int kPieces = 20;
+  constexpr int kRounds = 150;
+  std::string texts[2];
+  std::vector<std::string> pieces[2];
+  for (int run = 0; run < 2; ++run) {
+    for (int k = 1; k <= kPieces; ++k) {
+      // Lengths differ between the runs and from piece to piece, so that any mix shows.
+      pieces[run].push_back(std::string(run == 0 ? 40 * k : 700 - 30 * k, run == 0 ? 'a' : 'b'));
+      texts[run] += pieces[run].back() + (k < kPieces ? "." : "");
+    }
+  }
+  testing::TempDirectory root;
+  int refusals = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path dir = root.Path() / std::to_string(round);
+    ProcessResult results[2];
+    std::thread second([&] {
+      testing::ProcessOptions options;
+      options.standardInput = texts[1];
+      results[1] = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options);
+    });
+    testing::ProcessOptions options;
+    options.standardInput = texts[0];
+    results[0] = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options);
+    second.join();
+    for (const ProcessResult& result : results) {
+      if (result.exitStatus == 0) continue;
+      ++refusals;
+      ASSERT_EQ(result.exitStatus, 1) << result.err;
+      ASSERT_TRUE(result.err.starts_with("varkello-split: Unable to create file \"" +
+                                         dir.string() + "/datei"))
+          << result.err;
+      ASSERT_TRUE(result.err.ends_with(": Resource temporarily unavailable\n")) << result.err;
+    }
+    for (int k = 1; k <= kPieces; ++k) {
+      const fs::path file = dir / ("datei" + std::to_string(k));
+      if (!fs::exists(file)) continue;
+      const std::string bytes = ReadFileBytes(file);
+      ASSERT_TRUE(bytes == pieces[0][k - 1] + "\n" || bytes == pieces[1][k - 1] + "\n")
+          << "round " << round << ", " << file << " mixes the runs: " << bytes;
+    }
+  }
+  std::cout << refusals << " of " << 2 * kRounds << " runs met the other at work\n";
+}
+
 // A small file system of its own fills up in the middle of the job.
 TEST(FaultMatrixDiskFull, SmallFileSystemFillsUp) {
   testing::TempDirectory root;
@@ -213,7 +309,9 @@ TEST(FaultMatrixDiskFull, SmallFileSystemFillsUp) {
   const std::string beforeLast = ReadFileBytes(dir / ("datei" + std::to_string(written - 1)));
   ::umount(dir.c_str());
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "varkello-split: Stream write error\n");
+  EXPECT_EQ(result.err, "varkello-split: Stream write error: " + dir.string() + "/datei" +
+                            std::to_string(written) + ": No space left on device\n")
+      << "the message must name the file that is cut short";
   EXPECT_EQ(first, piece + "\n");
   EXPECT_TRUE(thirdExists);
   EXPECT_FALSE(seventhExists);

@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -38,6 +43,10 @@ void ExpectFilesFollowTheModel(const fs::path& dir, const std::vector<std::strin
       ASSERT_EQ(bytes, expected) << "file " << k;
     }
   }
+}
+
+int ExitStatus(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A running varkello-split whose standard input is a pipe the test writes to.
@@ -79,7 +88,23 @@ class RunningSplit {
     int status = 0;
     ::waitpid(child_, &status, 0);
     child_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ExitStatus(status);
+  }
+  // The exit status once the program has ended, or nothing while it still runs after patience;
+  // then it is killed.
+  std::optional<int> WaitAtMost(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    while (::waitpid(child_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        Signal(SIGKILL);
+        Wait();
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    child_ = -1;
+    return ExitStatus(status);
   }
 
  private:
@@ -210,6 +235,34 @@ TEST(StreamingInput, InterruptedWhileWaitingForInput) {
   EXPECT_EQ(ReadFileBytes(inside / "datei2"), "bc\n");
   EXPECT_EQ(testing::EntriesIn(inside), 2u);
   EXPECT_EQ(ReadFileBytes(root / "err2"), "varkello-split: interrupted after 2 files\n");
+}
+
+// A second signal of either kind ends the program at once, also inside a write that cannot go on:
+// here the piece file is a terminal that nobody reads.
+TEST(StreamingInput, SecondSignalEndsAWriteThatBlocks) {
+  const std::pair<int, int> cases[] = {
+      {SIGINT, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGINT}, {SIGTERM, SIGTERM}};
+  for (const auto& [first, second] : cases) {
+    SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+    testing::TempDirectory root;
+    const fs::path dir = root.Path() / "out";
+    fs::create_directory(dir);
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    fs::create_symlink(::ptsname(terminal), dir / "datei1");
+    testing::WriteFileBytes(root / "in", std::string(1 << 20, 'x'));
+
+    RunningSplit run({"-o", dir.string(), root / "in"}, root.Path() / "err");
+    pollfd written = {terminal, POLLIN, 0};
+    ASSERT_EQ(::poll(&written, 1, 10000), 1) << "the piece never reached the terminal";
+    run.Signal(first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run.Signal(second);
+    EXPECT_EQ(run.WaitAtMost(std::chrono::seconds(10)), 128 + second);
+    ::close(terminal);
+  }
 }
 
 }  // namespace

@@ -143,10 +143,10 @@ TEST_F(VarkelloSplitTest, FailuresOfTheOperationExitWithStatusOne) {
   fs::create_symlink("/dev/full", root.Path() / "full/datei2");
   const std::tuple<std::vector<std::string>, std::string> cases[] = {
       {{"-o", ""}, "varkello-split: Cannot create empty directory\n"},
-      {{"-d", ""}, "varkello-split: No delimiter given\n"},
       {{"-o", "file/sub"},
        "varkello-split: Unable to create file \"file/sub/datei1\": Not a directory\n"},
-      {{"-o", "full"}, "varkello-split: Stream write error\n"},
+      {{"-o", "full"},
+       "varkello-split: Stream write error: full/datei2: No space left on device\n"},
   };
   for (const auto& [args, message] : cases) {
     const ProcessResult result = Run(args, FromPipe("a.b.c"));
@@ -160,7 +160,7 @@ TEST_F(VarkelloSplitTest, FailuresOfTheOperationExitWithStatusOne) {
 
 TEST_F(VarkelloSplitTest, WrongUsageExitsWithStatusTwoAndTouchesNothing) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-x"}, {"-d"}, {"a", "b"}, {"--prefix"}}) {
+       {std::vector<std::string>{"-x"}, {"-d"}, {"a", "b"}, {"--prefix"}, {"-d", ""}}) {
     const ProcessResult result = Run(args);
     EXPECT_EQ(result.exitStatus, 2) << args[0];
     EXPECT_NE(

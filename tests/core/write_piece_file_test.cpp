@@ -73,7 +73,8 @@ TEST_F(WritePieceFileTest, CreationFailuresNameThePathAndTheSystemReason) {
       {root / std::string(300, 'n'), "File name too long"},
   };
   for (const auto& [path, reason] : cases) {
-    EXPECT_EQ(FailureMessageOf([&] { WritePieceFile(path, "x"); }),
+    const std::string& file = path;  // clang 15 cannot capture a structured binding
+    EXPECT_EQ(FailureMessageOf([&] { WritePieceFile(file, "x"); }),
               "Unable to create file \"" + path + "\": " + reason);
   }
 }

@@ -251,7 +251,11 @@ TEST_F(EndToEndTest, WholeSession) {
 // (memo_bench measures the times).
 TEST_F(EndToEndTest, LongLinePastedThroughTheClipboardKeepsTheWindowAnswering) {
   std::string line;
-  for (int k = 0; line.size() < 1'000'000; ++k) line += "w" + std::to_string(k) + ".";
+  for (int k = 0; line.size() < 1'000'000; ++k) {
+    line += 'w';
+    line += std::to_string(k);
+    line += '.';
+  }
   ASSERT_TRUE(PasteIntoMemo(line)) << "the paste did not arrive";
   input.Type("x");
   ClickOnMain(kButton1);
