@@ -5,6 +5,7 @@
 
 #include "core/line_breaks.h"
 #include "core/split_delimited_text.h"
+#include "core/operation_defaults.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string MakeText(std::string_view lineBreak) {
 void BM_SplitDelimitedText(benchmark::State& state) {
   const std::string text = MakeText("\n");
   for (auto _ : state) {
-    varkello::PieceList pieces = varkello::SplitDelimitedText(text, ".", '"');
+    varkello::PieceList pieces = varkello::SplitDelimitedText(text, ".", varkello::kQuote);
     benchmark::DoNotOptimize(pieces.size());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -38,7 +39,7 @@ BENCHMARK(BM_SplitDelimitedText)->Unit(benchmark::kMillisecond);
 // The counting pass: the same cuts without keeping the pieces.
 void BM_CountPieces(benchmark::State& state) {
   const std::string text = MakeText("\n");
-  for (auto _ : state) benchmark::DoNotOptimize(varkello::CountPieces(text, ".", '"'));
+  for (auto _ : state) benchmark::DoNotOptimize(varkello::CountPieces(text, ".", varkello::kQuote));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_CountPieces)->Unit(benchmark::kMillisecond);

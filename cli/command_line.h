@@ -4,14 +4,16 @@
 #include <string>
 #include <variant>
 
+#include "core/operation_defaults.h"
+
 namespace varkello::cli {
 
 // The five texts of the operation, as the window's fields hold them, and where the text comes from.
 struct Options {
-  std::string delimiter = ".";
-  std::string directory = "./ausgabe";
-  std::string prefix = "datei";
-  std::string suffix;
+  std::string delimiter{kInitialDelimiter};
+  std::string directory{kInitialDirectory};
+  std::string prefix{kInitialNameStart};
+  std::string suffix{kInitialNameEnd};
   std::string input = "-";  // "-" is standard input
 };
 

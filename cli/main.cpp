@@ -15,6 +15,7 @@
 #include "cli/interruption.h"
 #include "cli/progress_line.h"
 #include "core/failure.h"
+#include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/system_error_text.h"
 
@@ -87,8 +88,7 @@ int Run(const varkello::cli::Options& options) {
     Complain("interrupted after " + std::to_string(result.filesWritten) + " files");
     return kExitBySignal + cli::StopSignal();
   }
-  return WriteOutput("Fertig. Es wurden " + std::to_string(result.filesWritten) +
-                     " Textdateien angelegt.\n");
+  return WriteOutput(CompletionMessage(result.filesWritten) + "\n");
 }
 
 }  // namespace

@@ -9,22 +9,9 @@
 
 namespace varkello {
 
-// Calls onLine for each line of piece, in order. CR LF, a lone CR and a lone LF each end a line;
-// a break at the very end does not start an empty last line; an empty piece has no lines.
-template <typename OnLine>
-void ForEachLine(std::string_view piece, OnLine&& onLine) {
-  std::size_t at = 0;
-  while (at < piece.size()) {
-    std::size_t end = at;
-    while (end < piece.size() && piece[end] != '\r' && piece[end] != '\n') ++end;
-    onLine(piece.substr(at, end - at));
-    if (end < piece.size() && piece[end] == '\r') ++end;
-    if (end < piece.size() && piece[end] == '\n') ++end;
-    at = end;
-  }
-}
-
-// The lines of piece, without their line-break bytes.
+// The lines of piece, without their line-break bytes: CR LF, a lone CR and a lone LF each end a
+// line; a break at the very end does not start an empty last line; an empty piece has no lines.
+// They are what FileBytesConverter turns the piece into, read back between its LFs.
 std::vector<std::string_view> BreakLines(std::string_view piece);
 
 // Turns a piece, arriving in parts of any size, into the bytes of its file: the same bytes as

@@ -3,13 +3,13 @@
 
 #include "core/delimiter.h"
 #include "core/force_directories.h"
+#include "core/operation_defaults.h"
 #include "core/piece_file_writer.h"
 #include "core/stream_splitter.h"
 
 namespace varkello {
 
 namespace {
-constexpr char kQuote = '"';
 }  // namespace
 
 SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,

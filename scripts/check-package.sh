@@ -8,6 +8,11 @@ package="${1:-$(scripts/package.sh | tail -n 1)}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
+echo "== licence"
+# LICENSE and the package's copyright file carry the same MIT text.
+diff <(sed -n '/^ Permission/,$p' packaging/copyright | sed 's/^ //; s/^\.$//') \
+     <(sed -n '/^Permission/,$p' LICENSE)
+
 echo "== lintian"
 lintian --fail-on error --no-tag-display-limit "$package"
 scratch=$(mktemp -d)

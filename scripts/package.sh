@@ -11,6 +11,16 @@ arch=$(dpkg --print-architecture)
 work=build-package
 stage="$work/debian/varkello"  # where dpkg-shlibdeps expects the package's files
 
+# The maintainer is whoever builds the package, named as Debian's tools look for it: DEBFULLNAME
+# and DEBEMAIL, else the identity git is set up with. The project has no address of its own.
+name="${DEBFULLNAME:-$(git config user.name || true)}"
+email="${DEBEMAIL:-$(git config user.email || true)}"
+if [ -z "$name" ] || [ -z "$email" ]; then
+  echo "package.sh: set DEBFULLNAME and DEBEMAIL (or git's user.name and user.email)" >&2
+  exit 1
+fi
+maintainer="$name <$email>"
+
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 cmake -S . -B "$work" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
@@ -27,6 +37,9 @@ for size in 16 24 32 48 64 128 256; do
   rsvg-convert -w "$size" -h "$size" packaging/varkello.svg -o "$dir/varkello.png"
 done
 gzip -9n "$stage"/usr/share/man/man1/*.1
+MAINTAINER="$maintainer" awk '{ at = index($0, "@MAINTAINER@")
+  if (at) $0 = substr($0, 1, at - 1) ENVIRON["MAINTAINER"] substr($0, at + 12)
+  print }' packaging/changelog >"$stage/usr/share/doc/varkello/changelog"
 gzip -9n "$stage/usr/share/doc/varkello/changelog"
 
 # dpkg-shlibdeps reads the libraries the programs need and the packages that hold them; it wants
@@ -47,12 +60,11 @@ cat >"$stage/DEBIAN/control" <<CONTROL
 Package: varkello
 Version: $version
 Architecture: $arch
-Maintainer: The Varkello developers <dev@varkello.de>
+Maintainer: $maintainer
 Installed-Size: $(du -sk "$stage/usr" | cut -f1)
 Depends: $depends
 Section: utils
 Priority: optional
-Homepage: https://varkello.de/
 Description: split a text at a delimiter into numbered text files
  Varkello cuts a pasted or typed text at every occurrence of a delimiter and
  saves every piece as its own numbered text file (datei1, datei2, ...) in a

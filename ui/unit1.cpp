@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/delimiter.h"
+#include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
 #include "ui/components/job_progress.h"
@@ -50,7 +51,7 @@ void TForm1::Button1Click() {
   const std::string directory = ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir());
   const GText nameStart = Edit3.Text();
   const GText nameEnd = Edit4.Text();
-  const std::int64_t total = CountPieces(text.View(), FirstCharacter(delimiter.View()), '"');
+  const std::int64_t total = CountPieces(text.View(), FirstCharacter(delimiter.View()), kQuote);
   SaveResult result;
   bool closeRequested;
   {
@@ -70,8 +71,7 @@ void TForm1::Button1Click() {
     ShowMessage("Abgebrochen. Es wurden " + std::to_string(result.filesWritten) + " von " +
                 std::to_string(total) + " Textdateien angelegt.");
   } else {
-    ShowMessage("Fertig. Es wurden " + std::to_string(result.filesWritten) +
-                " Textdateien angelegt.");
+    ShowMessage(CompletionMessage(result.filesWritten));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_directory.h"
+#include "core/operation_defaults.h"
 
 namespace varkello {
 namespace {
@@ -146,7 +147,7 @@ TEST(StreamingInput, RaggedWritesThroughAPipe) {
     const testing::ProcessResult result =
         testing::RunProcess({VARKELLO_SPLIT, "-d", delimiter, "-o", dir.string()}, options);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    const std::vector<std::string> model = testing::ReferenceSplit(text, delimiter, '"');
+    const std::vector<std::string> model = testing::ReferenceSplit(text, delimiter, kQuote);
     EXPECT_EQ(testing::EntriesIn(dir), model.size());
     ExpectFilesFollowTheModel(dir, model, testing::EntriesIn(dir), false);
   }
@@ -172,7 +173,7 @@ TEST(StreamingInput, InputTruncatedDuringTheRunEndsTheText) {
   ASSERT_LT(present, 1000000u) << "the run ended before the file was truncated";
   EXPECT_EQ(result.out,
             "Fertig. Es wurden " + std::to_string(present) + " Textdateien angelegt.\n");
-  ExpectFilesFollowTheModel(dir, testing::ReferenceSplit(text, ".", '"'), present, true);
+  ExpectFilesFollowTheModel(dir, testing::ReferenceSplit(text, ".", kQuote), present, true);
 }
 
 struct Interruption {
@@ -200,7 +201,7 @@ TEST_P(InterruptedRun, CompletesTheCurrentFileAndWritesNoMore) {
   ASSERT_LT(present, 200001u) << "the run ended before it could be interrupted";
   EXPECT_EQ(ReadFileBytes(root / "err"),
             "varkello-split: interrupted after " + std::to_string(present) + " files\n");
-  ExpectFilesFollowTheModel(dir, testing::ReferenceSplit(text, ".", '"'), present, false);
+  ExpectFilesFollowTheModel(dir, testing::ReferenceSplit(text, ".", kQuote), present, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun,

@@ -11,6 +11,7 @@
 #include "tests/core/reference_splitter.h"
 #include "tests/support/printable.h"
 #include "tests/support/ragged_text.h"
+#include "core/operation_defaults.h"
 
 namespace varkello {
 namespace {
@@ -48,7 +49,7 @@ class RecordingSink final : public PieceSink {
 
 Pieces SplitInBlocks(std::string_view text, std::string_view delimiter, std::size_t blockSize) {
   RecordingSink sink;
-  StreamSplitter splitter(delimiter, '"', sink);
+  StreamSplitter splitter(delimiter, kQuote, sink);
   for (std::size_t at = 0; at < text.size(); at += blockSize) {
     EXPECT_TRUE(splitter.Feed(text.substr(at, blockSize)));
   }
@@ -70,7 +71,7 @@ class BlockBoundaries : public ::testing::TestWithParam<BoundaryCase> {};
 // Every block size from one byte to the whole text puts a boundary at each place of the case.
 TEST_P(BlockBoundaries, GiveTheSamePiecesForEveryBlockSize) {
   const BoundaryCase& c = GetParam();
-  ASSERT_EQ(testing::ReferenceSplit(c.text, c.delimiter, '"'), c.pieces) << "the case itself";
+  ASSERT_EQ(testing::ReferenceSplit(c.text, c.delimiter, kQuote), c.pieces) << "the case itself";
   for (std::size_t blockSize = 1; blockSize <= c.text.size() + 1; ++blockSize) {
     ASSERT_EQ(SplitInBlocks(c.text, c.delimiter, blockSize), c.pieces) << "blocks of " << blockSize;
   }
@@ -124,12 +125,12 @@ TEST(StreamSplitter, AgreesWithTheByteByByteModelInRandomBlocks) {
       std::string text(random() % 40, ' ');
       for (char& byte : text) byte = alphabet[random() % alphabet.size()];
       RecordingSink sink;
-      StreamSplitter splitter(delimiter, '"', sink);
+      StreamSplitter splitter(delimiter, kQuote, sink);
       testing::RaggedText blocks(text, static_cast<unsigned>(round), 1 + round % 9);
       for (auto block = blocks.Next(); !block.end; block = blocks.Next())
         splitter.Feed(block.bytes);
       splitter.Finish();
-      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, delimiter, '"'))
+      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, delimiter, kQuote))
           << "delimiter " << testing::Printable(delimiter) << " text " << testing::Printable(text);
     }
   }
@@ -139,7 +140,7 @@ TEST(StreamSplitter, AgreesWithTheByteByByteModelInRandomBlocks) {
 TEST(StreamSplitter, StopsWhereTheSinkRefusesAPiece) {
   for (std::size_t blockSize : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
     RecordingSink sink(2);
-    StreamSplitter splitter(".", '"', sink);
+    StreamSplitter splitter(".", kQuote, sink);
     const std::string text = "a.\"b.\"c.d";
     bool going = true;
     for (std::size_t at = 0; at < text.size() && going; at += blockSize) {
@@ -150,7 +151,7 @@ TEST(StreamSplitter, StopsWhereTheSinkRefusesAPiece) {
     EXPECT_EQ(sink.pieces, (Pieces{"a", "b."})) << "blocks of " << blockSize;
   }
   RecordingSink refusesAll(0);
-  StreamSplitter splitter(".", '"', refusesAll);
+  StreamSplitter splitter(".", kQuote, refusesAll);
   EXPECT_FALSE(splitter.Feed("a."));
   EXPECT_FALSE(splitter.Finish());
   EXPECT_TRUE(refusesAll.pieces.empty());
@@ -159,7 +160,7 @@ TEST(StreamSplitter, StopsWhereTheSinkRefusesAPiece) {
 TEST(StreamSplitter, RefusesWhatIsNoSingleCharacter) {
   RecordingSink sink;
   for (const std::string& delimiter : std::vector<std::string>{"", "aba", "12345"}) {
-    EXPECT_THROW(StreamSplitter(delimiter, '"', sink), std::invalid_argument)
+    EXPECT_THROW(StreamSplitter(delimiter, kQuote, sink), std::invalid_argument)
         << testing::Printable(delimiter);
   }
 }

@@ -21,6 +21,7 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/ragged_text.h"
+#include "core/operation_defaults.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(input.Rest());
   if (delimiterText.empty()) return 0;
   const std::string delimiter(FirstCharacter(delimiterText));
-  if (CountPieces(text, delimiter, '"') > kMostPieces) return 0;
+  if (CountPieces(text, delimiter, kQuote) > kMostPieces) return 0;
 
   const fs::path directory = Scratch() / "out";
   fs::remove_all(directory);
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t count =
       SplitAndSave(delimiterText, blocks, directory.string(), nameStart, nameEnd).filesWritten;
 
-  const std::vector<std::string> model = testing::ReferenceSplit(text, delimiter, '"');
+  const std::vector<std::string> model = testing::ReferenceSplit(text, delimiter, kQuote);
   Check(count == static_cast<std::int64_t>(model.size()));
   std::set<std::string> expectedNames;
   for (std::size_t k = 1; k <= model.size(); ++k) {

@@ -14,6 +14,7 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/ragged_text.h"
+#include "core/operation_defaults.h"
 
 namespace {
 
@@ -60,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (delimiterText.empty()) return 0;
   const std::string delimiter(FirstCharacter(delimiterText));
   const std::string text(input.Rest());
-  constexpr char kQuote = '"';
 
   const PieceList pieces = SplitDelimitedText(text, delimiter, kQuote);
   std::size_t consumed = 0;

@@ -19,6 +19,7 @@
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/x_input.h"
 #include "tests/ui/support/x_windows.h"
+#include "core/operation_defaults.h"
 
 namespace varkello::testing {
 namespace {
@@ -281,7 +282,7 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
   x.RequestClose(main_->id);
   EXPECT_EQ(program_->WaitForExit(milliseconds(60000)), 0);
 
-  const std::vector<std::string> model = ReferenceSplit(text, ".", '"');
+  const std::vector<std::string> model = ReferenceSplit(text, ".", kQuote);
   const std::size_t present = EntriesIn(root.Path() / "ausgabe");
   ASSERT_GT(present, 0u);
   ASSERT_LT(present, model.size()) << "the job ended before the window was closed";

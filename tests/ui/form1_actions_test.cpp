@@ -13,6 +13,7 @@
 #include "tests/ui/support/gtk_driver.h"
 #include "ui/components/application.h"
 #include "ui/unit1.h"
+#include "core/operation_defaults.h"
 
 namespace varkello::ui {
 namespace {
@@ -245,7 +246,7 @@ std::string PiecesText(int pieces) {
 // written is completed, no later file is touched, and the message says how far it got.
 TEST_F(Form1ActionsTest, LongJobStopsOnRequest) {
   const std::string text = PiecesText(100000);
-  const std::vector<std::string> model = testing::ReferenceSplit(text, ".", '"');
+  const std::vector<std::string> model = testing::ReferenceSplit(text, ".", kQuote);
   for (const bool byEscape : {false, true}) {
     fs::remove_all(root.Path() / "ausgabe");
     Fields fields;
