@@ -2,7 +2,9 @@
 // the X server, with its files and its windows checked from outside.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -291,6 +293,37 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
               fuzzing::ReferenceFileBytes(model[k - 1]))
         << k;
   }
+}
+
+// A close asked for during a job that then fails: the failure is shown, and after its dialog the
+// close goes ahead. The first piece goes to a terminal nobody reads, so the job is still writing
+// it when the window is closed; hanging up the terminal then fails the write.
+TEST_F(EndToEndTest, CloseAskedForDuringAFailingJobGoesAheadAfterTheDialog) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  fs::create_directory(root.Path() / "ausgabe");
+  fs::create_symlink(::ptsname(terminal), root.Path() / "ausgabe/datei1");
+  std::string text;
+  while (text.size() < 300000) text += "Wort ohne Punkt ";
+  ASSERT_TRUE(PasteIntoMemo(text + ".zwei")) << "the paste did not arrive";
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> progress = WaitForBox("Varkello");
+  ASSERT_TRUE(progress.has_value()) << "no progress window";
+  x.RequestClose(main_->id);
+  ::close(terminal);
+  const std::optional<TopLevel> dialog = x.WaitForWindow(
+      program_->Pid(),
+      [&](const TopLevel& w) {
+        return w.transientFor == main_->id && w.title == "Varkello" && w.id != progress->id;
+      },
+      Patience(milliseconds(10000)));
+  ASSERT_TRUE(dialog.has_value()) << "no error dialog";
+  input.MoveTo(dialog->x + dialog->width / 2, dialog->y + dialog->height / 2);
+  input.PressKey(XK_Return);
+  EXPECT_EQ(program_->WaitForExit(), 0) << "the window stayed open after the dialog";
+  EXPECT_FALSE(fs::exists(root.Path() / "ausgabe/datei2"));
 }
 
 }  // namespace

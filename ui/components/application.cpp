@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace varkello::ui {
 
@@ -53,6 +54,11 @@ void TApplication::HandleException(std::string_view message) noexcept {
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
   }
+}
+
+void TApplication::EventHandled() {
+  TForm* form = std::exchange(closeAfterEvent_, nullptr);
+  if (form != nullptr && !form->IsClosed()) form->Close();
 }
 
 }  // namespace varkello::ui

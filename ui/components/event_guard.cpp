@@ -7,8 +7,13 @@
 
 namespace varkello::ui {
 
+namespace {
+int depth = 0;  // handlers run inside nested loops of other handlers (jobs, message boxes)
+}  // namespace
+
 void RunEventHandler(const std::function<void()>& handler) noexcept {
   if (!handler) return;
+  ++depth;
   try {
     handler();
   } catch (const std::exception& failure) {
@@ -16,6 +21,7 @@ void RunEventHandler(const std::function<void()>& handler) noexcept {
   } catch (...) {
     Application().HandleException("Unknown exception");
   }
+  if (--depth == 0) Application().EventHandled();
 }
 
 }  // namespace varkello::ui

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "ui/components/application.h"
+
 namespace varkello::ui {
 namespace {
 
@@ -63,7 +65,11 @@ void TJobProgress::Run(const std::function<void(JobState&)>& work) {
   g_source_remove(refresh);
   worker.join();
   g_main_loop_unref(loop);
-  if (failure) std::rethrow_exception(failure);
+  if (failure) {
+    // The failure is shown first; the close the user asked for comes after its dialog.
+    if (closeRequested_) Application().CloseAfterEvent(form_);
+    std::rethrow_exception(failure);
+  }
 }
 
 void TJobProgress::RequestStop() {
