@@ -2,6 +2,7 @@
 #include "ui/home_directory.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -34,12 +35,13 @@ TEST(ExpandHomeDirectory, OnlyALeadingTildeBeforeASlashOrAlone) {
 TEST(ExpandHomeDirectory, TheWindowSavesIntoTheHomeDirectory) {
   testing::TempDirectory working;
   testing::WorkingDirectory inside(working.Path());
-  const std::filesystem::path target =
-      std::filesystem::path(g_get_home_dir()) / "varkello-home-test";
+  // Runs at several resolutions share the home directory and may run at once.
+  const std::string name = "varkello-home-test-" + std::to_string(::getpid());
+  const std::filesystem::path target = std::filesystem::path(g_get_home_dir()) / name;
   std::filesystem::remove_all(target);
   Form1->Edit1.SetText(".");
   Form1->Memo1.SetText("eins.zwei");
-  Form1->Edit2.SetText("~/varkello-home-test");
+  Form1->Edit2.SetText("~/" + name);
   Form1->Edit3.SetText("t");
   Form1->Edit4.SetText("");
   testing::DialogWatcher watcher("gtk-ok");
