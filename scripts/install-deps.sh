@@ -9,6 +9,7 @@ packages=(
   libgtk2.0-dev libxtst-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xclip
+  libatspi2.0-dev at-spi2-core libatk-adaptor dbus-daemon
   clang libclang-rt-14-dev clang-15 valgrind
 )
 if [ "${1:-}" = --packaging ]; then

@@ -19,6 +19,7 @@
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/temp_directory.h"
+#include "tests/ui/support/running_program.h"
 #include "tests/ui/support/x_input.h"
 #include "tests/ui/support/x_windows.h"
 #include "core/operation_defaults.h"
@@ -37,58 +38,6 @@ struct Point {
 constexpr Point kMemo{264, 160};
 constexpr Point kButton1{105, 407};
 constexpr Point kLabel4{30, 447};
-
-// A test run may start the program through a launcher such as valgrind: the words of
-// VARKELLO_TEST_LAUNCHER go before the program, and everything may take SLOWDOWN times longer.
-std::vector<std::string> LauncherWords() {
-  std::vector<std::string> words;
-  std::istringstream launcher(
-      std::getenv("VARKELLO_TEST_LAUNCHER") ? std::getenv("VARKELLO_TEST_LAUNCHER") : "");
-  for (std::string word; launcher >> word;) words.push_back(word);
-  return words;
-}
-
-milliseconds Patience(milliseconds usual) {
-  const char* slowdown = std::getenv("VARKELLO_TEST_SLOWDOWN");
-  return usual * (slowdown != nullptr ? std::max(1, std::atoi(slowdown)) : 1);
-}
-
-class RunningProgram {
- public:
-  explicit RunningProgram(const fs::path& workingDirectory) {
-    std::vector<std::string> words = LauncherWords();
-    words.push_back(VARKELLO_PROGRAM);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
-      std::vector<char*> argv;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  ~RunningProgram() {
-    if (!exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t Pid() const { return pid_; }
-
-  // The exit status once the program has ended by itself, or -1 after timeout.
-  int WaitForExit(milliseconds timeout = milliseconds(10000)) {
-    int status = 0;
-    exited_ =
-        WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, Patience(timeout));
-    if (!exited_) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-};
 
 // Owns the X clipboard with a file's bytes for as long as it lives, as another program does when
 // the user copies a text there: xclip serves every paste request.
@@ -143,7 +92,7 @@ class ClipboardText {
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_.emplace(root.Path());
+    program_.emplace(VARKELLO_PROGRAM, root.Path());
     main_ = x.WaitForWindow(program_->Pid(), [](const TopLevel& w) {
       return w.title == "Varkello" && w.transientFor == 0;
     });

@@ -1,5 +1,11 @@
 // The click box and its accessible object, as GObject types of their own: GTK 2 gives a widget
 // the accessible its class creates, and only a new accessible type can implement AtkAction.
+//
+// The accessible derives, at run time, from the type that the ATK registry's factory gives an
+// event box: with GAIL loaded (as for every assistive tool) that is GAIL's own, which places the
+// object in the window's tree and answers for its parent, states, extents and name; the action is
+// all that is added. The label inside is the box's caption, not an object of its own, so the box
+// shows no children and reads out the caption's text itself.
 #include "ui/components/click_box.h"
 
 namespace varkello::ui {
@@ -11,15 +17,6 @@ struct ClickBox {
 struct ClickBoxClass {
   GtkEventBoxClass parentClass;
 };
-struct ClickBoxAccessible {
-  GtkAccessible parent;
-};
-struct ClickBoxAccessibleClass {
-  GtkAccessibleClass parentClass;
-};
-
-GType ClickBoxAccessibleType();
-GType ClickBoxType();
 
 guint clickedSignal = 0;
 
@@ -48,17 +45,68 @@ void InitAction(gpointer iface, gpointer) {
   action->get_name = ActionName;
 }
 
-void InitAccessibleClass(gpointer, gpointer) {}
-void InitAccessible(GTypeInstance*, gpointer) {}
+GtkWidget* CaptionOf(AtkText* text) {
+  GtkWidget* box = gtk_accessible_get_widget(GTK_ACCESSIBLE(text));
+  return box != nullptr ? gtk_bin_get_child(GTK_BIN(box)) : nullptr;
+}
 
+gchar* CaptionText(AtkText* text, gint start, gint end) {
+  GtkWidget* caption = CaptionOf(text);
+  if (caption == nullptr || !GTK_IS_LABEL(caption)) return nullptr;
+  const gchar* whole = gtk_label_get_text(GTK_LABEL(caption));
+  const glong length = g_utf8_strlen(whole, -1);
+  if (end < 0 || end > length) end = static_cast<gint>(length);
+  if (start < 0 || start > end) return g_strdup("");
+  const gchar* from = g_utf8_offset_to_pointer(whole, start);
+  const gchar* to = g_utf8_offset_to_pointer(whole, end);
+  return g_strndup(from, static_cast<gsize>(to - from));
+}
+
+gint CaptionLength(AtkText* text) {
+  GtkWidget* caption = CaptionOf(text);
+  if (caption == nullptr || !GTK_IS_LABEL(caption)) return 0;
+  return static_cast<gint>(g_utf8_strlen(gtk_label_get_text(GTK_LABEL(caption)), -1));
+}
+
+void InitText(gpointer iface, gpointer) {
+  auto* text = static_cast<AtkTextIface*>(iface);
+  text->get_text = CaptionText;
+  text->get_character_count = CaptionLength;
+}
+
+gint NoChildren(AtkObject*) { return 0; }
+AtkObject* NoChild(AtkObject*, gint) { return nullptr; }
+
+void InitAccessibleClass(gpointer typeClass, gpointer) {
+  auto* objectClass = ATK_OBJECT_CLASS(typeClass);
+  objectClass->get_n_children = NoChildren;
+  objectClass->ref_child = NoChild;
+}
+
+// What GTK would make for a plain event box: GAIL's type when it is loaded, else GTK's own.
+GType EventBoxAccessibleType() {
+  AtkObjectFactory* factory =
+      atk_registry_get_factory(atk_get_default_registry(), GTK_TYPE_EVENT_BOX);
+  const GType type = factory != nullptr ? atk_object_factory_get_accessible_type(factory) : 0;
+  return g_type_is_a(type, GTK_TYPE_ACCESSIBLE) ? type : GTK_TYPE_ACCESSIBLE;
+}
+
+// Registered on first use, after the toolkit has loaded its accessibility modules.
 GType ClickBoxAccessibleType() {
   static GType type = 0;
   if (type == 0) {
-    type = g_type_register_static_simple(GTK_TYPE_ACCESSIBLE, "VarkelloClickBoxAccessible",
-                                         sizeof(ClickBoxAccessibleClass), InitAccessibleClass,
-                                         sizeof(ClickBoxAccessible), InitAccessible, GTypeFlags(0));
+    const GType parent = EventBoxAccessibleType();
+    GTypeQuery query;
+    g_type_query(parent, &query);
+    GTypeInfo info{};
+    info.class_size = static_cast<guint16>(query.class_size);
+    info.class_init = InitAccessibleClass;
+    info.instance_size = static_cast<guint16>(query.instance_size);
+    type = g_type_register_static(parent, "VarkelloClickBoxAccessible", &info, GTypeFlags(0));
     const GInterfaceInfo action = {InitAction, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
+    const GInterfaceInfo text = {InitText, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_TEXT, &text);
   }
   return type;
 }
@@ -70,7 +118,9 @@ AtkObject* GetAccessible(GtkWidget* widget) {
   if (accessible == nullptr) {
     accessible = ATK_OBJECT(g_object_new(ClickBoxAccessibleType(), nullptr));
     atk_object_initialize(accessible, widget);
-    gtk_accessible_set_widget(GTK_ACCESSIBLE(accessible), widget);
+    if (gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible)) == nullptr) {
+      gtk_accessible_set_widget(GTK_ACCESSIBLE(accessible), widget);  // GTK's plain accessible
+    }
     atk_object_set_role(accessible, ATK_ROLE_LABEL);
     g_object_set_qdata_full(G_OBJECT(widget), key, accessible, g_object_unref);
   }

@@ -1,0 +1,186 @@
+// What an assistive tool reads from the running program over the AT-SPI bus: the window's whole
+// tree as a screen reader walks it, and "Felder leeren" with its "click" action. The program runs
+// in a process of its own with the toolkit's accessibility bridge, as on a desktop where a screen
+// reader is on; nothing here asks a widget directly.
+#include <atspi/atspi.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_directory.h"
+#include "tests/ui/support/running_program.h"
+#include "tests/ui/support/x_windows.h"
+
+namespace varkello::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+struct Unref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using Ref = std::unique_ptr<T, Unref>;
+
+std::string Owned(gchar* text) {
+  std::string copy = text != nullptr ? text : "";
+  g_free(text);
+  return copy;
+}
+
+// One object of the tree as a tool sees it.
+struct Node {
+  Ref<AtspiAccessible> object;
+  std::string name;
+  AtspiRole role;
+};
+
+void Walk(AtspiAccessible* object, std::vector<Node>& nodes) {
+  const gint children = atspi_accessible_get_child_count(object, nullptr);
+  for (gint k = 0; k < children; ++k) {
+    Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(object, k, nullptr));
+    if (!child) continue;
+    AtspiAccessible* raw = child.get();
+    nodes.push_back({std::move(child), Owned(atspi_accessible_get_name(raw, nullptr)),
+                     atspi_accessible_get_role(raw, nullptr)});
+    Walk(raw, nodes);
+  }
+}
+
+std::string TextOf(AtspiAccessible* object) {
+  Ref<AtspiText> text(atspi_accessible_get_text_iface(object));
+  return text ? Owned(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "<no text>";
+}
+
+class AccessibilityTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(atspi_init(), 0); }
+
+  void SetUp() override {
+    program_.emplace(VARKELLO_PROGRAM, root.Path());
+    main_ = x.WaitForWindow(program_->Pid(), [](const TopLevel& w) {
+      return w.title == "Varkello" && w.transientFor == 0;
+    });
+    ASSERT_TRUE(main_.has_value()) << "the main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return FindApplication(); }, Patience(milliseconds(20000))))
+        << "the program is not on the accessibility bus";
+    // The tree fills in as the bridge learns of the window.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          nodes_.clear();
+          Walk(application_.get(), nodes_);
+          return !Named("Felder leeren").empty() || !Named("Trennzeichen").empty();
+        },
+        Patience(milliseconds(10000))));
+  }
+
+  bool FindApplication() {
+    Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
+    const gint count = atspi_accessible_get_child_count(desktop.get(), nullptr);
+    for (gint k = 0; k < count; ++k) {
+      Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), k, nullptr));
+      if (app && atspi_accessible_get_process_id(app.get(), nullptr) ==
+                     static_cast<guint>(program_->Pid())) {
+        application_ = std::move(app);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::vector<AtspiAccessible*> Named(const std::string& name) {
+    std::vector<AtspiAccessible*> found;
+    for (const Node& node : nodes_)
+      if (node.name == name) found.push_back(node.object.get());
+    return found;
+  }
+
+  std::vector<AtspiAccessible*> WithRole(AtspiRole role) {
+    std::vector<AtspiAccessible*> found;
+    for (const Node& node : nodes_)
+      if (node.role == role) found.push_back(node.object.get());
+    return found;
+  }
+
+  TempDirectory root;
+  XConnection x;
+  std::optional<RunningProgram> program_;
+  std::optional<TopLevel> main_;
+  Ref<AtspiAccessible> application_;
+  std::vector<Node> nodes_;
+};
+
+// Every caption of the window is there once, as a label, where the window shows it.
+TEST_F(AccessibilityTest, TheWindowsTreeHoldsEveryCaptionOnceAtItsPlace) {
+  const struct {
+    const char* caption;
+    int left, top;
+  } labels[] = {{"Trennzeichen", 8, 18},          {"Text:", 8, 58},
+                {"Speichern in Verzeichnis:", 8, 272}, {"Felder leeren", 9, 440},
+                {"Dateiname Anfang:", 8, 328},    {"Dateiname Ende:", 250, 328}};
+  for (const auto& label : labels) {
+    SCOPED_TRACE(label.caption);
+    std::vector<AtspiAccessible*> found;
+    for (AtspiAccessible* object : Named(label.caption)) {
+      if (atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_LABEL) found.push_back(object);
+    }
+    ASSERT_EQ(found.size(), 1u);
+    Ref<AtspiComponent> component(atspi_accessible_get_component_iface(found[0]));
+    ASSERT_TRUE(component);
+    std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
+        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+    ASSERT_TRUE(extents);
+    EXPECT_EQ(extents->x, main_->x + label.left);
+    EXPECT_EQ(extents->y, main_->y + label.top);
+    EXPECT_GT(extents->width, 20);
+    EXPECT_GT(extents->height, 8);
+    Ref<AtspiStateSet> states(atspi_accessible_get_state_set(found[0]));
+    EXPECT_TRUE(atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING));
+    EXPECT_TRUE(atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE));
+    EXPECT_EQ(TextOf(found[0]), label.caption);
+  }
+  EXPECT_EQ(WithRole(ATSPI_ROLE_PUSH_BUTTON).size(), 1u);
+  EXPECT_EQ(WithRole(ATSPI_ROLE_TEXT).size(), 5u) << "four edits and the text area";
+}
+
+// The "click" action of "Felder leeren" empties the four fields, as a mouse click does; the
+// fields are filled and read through the bus as well.
+TEST_F(AccessibilityTest, ClickActionOfFelderLeerenEmptiesTheFourFields) {
+  std::vector<AtspiAccessible*> fields = WithRole(ATSPI_ROLE_TEXT);
+  ASSERT_EQ(fields.size(), 5u);
+  for (AtspiAccessible* field : fields) {
+    Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(field));
+    ASSERT_TRUE(editable);
+    ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "voll", nullptr));
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::all_of(fields.begin(), fields.end(),
+                       [](AtspiAccessible* field) { return TextOf(field) == "voll"; });
+  }));
+
+  const std::vector<AtspiAccessible*> box = Named("Felder leeren");
+  ASSERT_EQ(box.size(), 1u);
+  Ref<AtspiAction> action(atspi_accessible_get_action_iface(box[0]));
+  ASSERT_TRUE(action);
+  ASSERT_EQ(atspi_action_get_n_actions(action.get(), nullptr), 1);
+  EXPECT_EQ(Owned(atspi_action_get_action_name(action.get(), 0, nullptr)), "click");
+  ASSERT_TRUE(atspi_action_do_action(action.get(), 0, nullptr));
+
+  // One field keeps its text: the target directory.
+  EXPECT_TRUE(WaitUntil([&] {
+    return std::count_if(fields.begin(), fields.end(),
+                         [](AtspiAccessible* field) { return TextOf(field).empty(); }) == 4;
+  })) << "the click action did not empty four fields";
+  EXPECT_EQ(std::count_if(fields.begin(), fields.end(),
+                          [](AtspiAccessible* field) { return TextOf(field) == "voll"; }),
+            1);
+}
+
+}  // namespace
+}  // namespace varkello::testing
