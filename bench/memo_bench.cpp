@@ -1,5 +1,6 @@
 // How long the text area takes to answer again after a big paste, and after a key typed at the
-// end of it: 20 KB, 200 KB and 1 MB in one line without spaces, and 10 MB of prose.
+// end of it: 20 KB, 200 KB and 1 MB in one line without spaces, 100 KB and 1 MB of prose in one
+// paragraph, and 10 MB of prose in lines.
 //   memo_bench [RUNS]   (needs an X display)
 #include <gtk/gtk.h>
 
@@ -38,11 +39,12 @@ std::string OneLine(std::size_t size) {
   return text;
 }
 
-std::string Prose(std::size_t size) {
+// Sentences, ten to a line, or all in one paragraph.
+std::string Prose(std::size_t size, bool lines) {
   std::string text;
   for (int n = 0; text.size() < size; ++n) {
     text += "Satz " + std::to_string(n) + " erz\xc3\xa4hlt etwas.";
-    text += n % 10 == 9 ? "\n" : " ";
+    text += lines && n % 10 == 9 ? "\n" : " ";
   }
   return text;
 }
@@ -59,7 +61,9 @@ int main(int argc, char** argv) {
   const Case cases[] = {{"20 KB in one line", OneLine(20'000)},
                         {"200 KB in one line", OneLine(200'000)},
                         {"1 MB in one line", OneLine(1'000'000)},
-                        {"10 MB of prose", Prose(10'000'000)}};
+                        {"100 KB paragraph", Prose(100'000, false)},
+                        {"1 MB paragraph", Prose(1'000'000, false)},
+                        {"10 MB of prose", Prose(10'000'000, true)}};
   for (const Case& c : cases) {
     std::vector<double> paste;
     std::vector<double> key;

@@ -1,5 +1,6 @@
 // The real program, started as a user starts it, driven by real mouse and keyboard input through
 // the X server, with its files and its windows checked from outside.
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/running_program.h"
+#include "tests/ui/support/x_cursor.h"
 #include "tests/ui/support/x_input.h"
 #include "tests/ui/support/x_windows.h"
 #include "core/operation_defaults.h"
@@ -273,6 +275,35 @@ TEST_F(EndToEndTest, CloseAskedForDuringAFailingJobGoesAheadAfterTheDialog) {
   input.PressKey(XK_Return);
   EXPECT_EQ(program_->WaitForExit(), 0) << "the window stayed open after the dialog";
   EXPECT_FALSE(fs::exists(root.Path() / "ausgabe/datei2"));
+}
+
+// One paragraph of a megabyte takes the text area about a second to lay out after a paste: over
+// the window the pointer shows the busy cursor meanwhile. Then it shows what it showed before: the
+// text area hides the pointer after a key until the mouse moves, and then shows the text cursor.
+TEST_F(EndToEndTest, LongLayoutShowsTheBusyCursorUntilTheTextAreaAnswers) {
+  std::string paragraph;
+  while (paragraph.size() < 1'000'000) paragraph += "Ein Satz erz\xc3\xa4hlt etwas ";
+  WriteFileBytes(root / "clipboard.txt", paragraph);
+  ClipboardText clipboard(x, root.Path() / "clipboard.txt");
+  ASSERT_TRUE(clipboard.Owned());
+  const int memoX = main_->x + kMemo.x;
+  const int memoY = main_->y + kMemo.y;
+  const CursorImage watch = FontCursor(x.Display(), XC_watch, memoX, memoY);
+  ClickOnMain(kMemo);
+  ASSERT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) != watch; }));
+  const CursorImage text = CurrentCursor(x.Display());
+
+  input.PressWithControl(XK_v);
+  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) == watch; },
+                        Patience(milliseconds(20000))))
+      << "no busy cursor while the paragraph was laid out";
+  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) != watch; },
+                        Patience(milliseconds(60000))))
+      << "the busy cursor stayed";
+  input.MoveTo(memoX + 10, memoY + 10);
+  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) == text; }))
+      << "the text cursor did not come back";
+  ASSERT_TRUE(clipboard.WaitUntilPasted(paragraph.size()));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "ui/components/event_guard.h"
 
 namespace varkello::ui {
@@ -15,6 +17,14 @@ namespace {
 
 // Longer than any word, far shorter than what layout becomes slow at.
 constexpr std::size_t kLongestWrappedRun = 1000;
+
+// The view lays out a whole paragraph again at every change to it: from about this length on that
+// takes 0.2 s or more here (bench/memo_bench), long enough to look like a hang without the busy
+// cursor.
+constexpr int kSlowLayoutCharacters = 50'000;
+
+// Below every priority the view lays out and draws at: runs once it has done all of that.
+constexpr gint kAfterLayoutPriority = G_PRIORITY_LOW;
 
 bool HasLongRunWithoutSpace(std::string_view text) {
   std::size_t run = 0;
@@ -50,8 +60,14 @@ TMemo::TMemo(std::string_view name, std::string_view text) : TControl(name) {
   g_signal_connect_data(
       buffer, "insert-text",
       G_CALLBACK(+[](GtkTextBuffer*, GtkTextIter* location, gchar*, gint, TMemo* self) {
-        self->WrapLongRunsAtAnyCharacter(self->insertStartOffset_,
-                                         gtk_text_iter_get_offset(location));
+        self->ShowBusyWhileLayingOut(self->WrapLongRunsAtAnyCharacter(
+            self->insertStartOffset_, gtk_text_iter_get_offset(location)));
+      }),
+      this, nullptr, GConnectFlags(G_CONNECT_AFTER));
+  g_signal_connect_data(
+      buffer, "delete-range",
+      G_CALLBACK(+[](GtkTextBuffer*, GtkTextIter* start, GtkTextIter*, TMemo* self) {
+        self->ShowBusyWhileLayingOut(gtk_text_iter_get_chars_in_line(start));
       }),
       this, nullptr, GConnectFlags(G_CONNECT_AFTER));
   SetText(text);
@@ -62,24 +78,49 @@ TMemo::TMemo(std::string_view name, std::string_view text) : TControl(name) {
 
 // Looks at the paragraphs an insertion touched; one already wrapped at any character is skipped,
 // so typing into a long paragraph costs nothing extra.
-void TMemo::WrapLongRunsAtAnyCharacter(int fromOffset, int toOffset) {
+TMemo::~TMemo() {
+  if (layoutDone_ != 0) g_source_remove(layoutDone_);
+}
+
+// The cursor is set and flushed now, before the view starts the layout, which may block the event
+// loop for seconds; it goes when the view is idle again.
+void TMemo::ShowBusyWhileLayingOut(int paragraphLength) {
+  if (paragraphLength < kSlowLayoutCharacters || layingOut_) return;
+  GtkWidget* top = gtk_widget_get_toplevel(view_);
+  if (!GTK_IS_WINDOW(top) || !gtk_widget_get_realized(top)) return;
+  layingOut_.emplace(GTK_WINDOW(top));
+  layoutDone_ = g_idle_add_full(
+      kAfterLayoutPriority,
+      [](gpointer self) -> gboolean {
+        static_cast<TMemo*>(self)->layingOut_.reset();
+        static_cast<TMemo*>(self)->layoutDone_ = 0;
+        return FALSE;
+      },
+      this, nullptr);
+}
+
+int TMemo::WrapLongRunsAtAnyCharacter(int fromOffset, int toOffset) {
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_));
   GtkTextIter line;
   GtkTextIter last;
   gtk_text_buffer_get_iter_at_offset(buffer, &line, fromOffset);
   gtk_text_buffer_get_iter_at_offset(buffer, &last, toOffset);
   gtk_text_iter_set_line_offset(&line, 0);
+  int longest = 0;
   do {
     GtkTextIter end = line;
     if (!gtk_text_iter_ends_line(&end)) gtk_text_iter_forward_to_line_end(&end);
+    const gint length = gtk_text_iter_get_chars_in_line(&line);
+    longest = std::max(longest, length);
     if (!gtk_text_iter_has_tag(&line, anyCharWrap_) &&
-        gtk_text_iter_get_chars_in_line(&line) > static_cast<gint>(kLongestWrappedRun)) {
+        length > static_cast<gint>(kLongestWrappedRun)) {
       const GText paragraph(gtk_text_buffer_get_text(buffer, &line, &end, TRUE));
       if (HasLongRunWithoutSpace(paragraph.View())) {
         gtk_text_buffer_apply_tag(buffer, anyCharWrap_, &line, &end);
       }
     }
   } while (gtk_text_iter_forward_line(&line) && gtk_text_iter_compare(&line, &last) <= 0);
+  return longest;
 }
 
 GText TMemo::Text() const {

@@ -1,6 +1,9 @@
 // A multi-line text area that wraps at its width and scrolls when its content needs it.
 #pragma once
 
+#include <optional>
+
+#include "ui/components/busy_cursor.h"
 #include "ui/components/control.h"
 
 namespace varkello::ui {
@@ -8,6 +11,7 @@ namespace varkello::ui {
 class TMemo : public TControl {
  public:
   TMemo(std::string_view name, std::string_view text);
+  ~TMemo() override;
 
   GtkWidget* ContentWidget() const override { return view_; }
   // The whole content as UTF-8; lines typed with Enter are separated by single LFs.
@@ -15,11 +19,15 @@ class TMemo : public TControl {
   void SetText(std::string_view text) override;
 
  private:
-  void WrapLongRunsAtAnyCharacter(int fromOffset, int toOffset);
+  // Gives back the length in characters of the longest paragraph touched.
+  int WrapLongRunsAtAnyCharacter(int fromOffset, int toOffset);
+  void ShowBusyWhileLayingOut(int paragraphLength);
 
   GtkWidget* view_;          // owned by the scrolled window around it
   GtkTextTag* anyCharWrap_;  // owned by the buffer's tag table
   int insertStartOffset_ = 0;
+  std::optional<BusyCursor> layingOut_;
+  guint layoutDone_ = 0;  // the idle call that ends layingOut_
 };
 
 }  // namespace varkello::ui
