@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/line_breaks.h"
-#include "core/split_delimited_text.h"
 #include "core/operation_defaults.h"
+#include "core/split_delimited_text.h"
 
 namespace {
 

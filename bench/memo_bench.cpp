@@ -58,12 +58,10 @@ int main(int argc, char** argv) {
     const char* name;
     std::string text;
   };
-  const Case cases[] = {{"20 KB in one line", OneLine(20'000)},
-                        {"200 KB in one line", OneLine(200'000)},
-                        {"1 MB in one line", OneLine(1'000'000)},
-                        {"100 KB paragraph", Prose(100'000, false)},
-                        {"1 MB paragraph", Prose(1'000'000, false)},
-                        {"10 MB of prose", Prose(10'000'000, true)}};
+  const Case cases[] = {
+      {"20 KB in one line", OneLine(20'000)},      {"200 KB in one line", OneLine(200'000)},
+      {"1 MB in one line", OneLine(1'000'000)},    {"100 KB paragraph", Prose(100'000, false)},
+      {"1 MB paragraph", Prose(1'000'000, false)}, {"10 MB of prose", Prose(10'000'000, true)}};
   for (const Case& c : cases) {
     std::vector<double> paste;
     std::vector<double> key;

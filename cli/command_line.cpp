@@ -33,8 +33,7 @@ namespace {
 // 0 for an unknown long one.
 std::string OptionName(char** argv, bool missingArgument) {
   const std::string word = argv[optind - 1];
-  const bool longOption = missingArgument ? word.starts_with("--")
-                                          : optopt == 0 || optopt > 0xff;
+  const bool longOption = missingArgument ? word.starts_with("--") : optopt == 0 || optopt > 0xff;
   if (longOption) return word.substr(0, word.find('='));
   return std::string("-") + static_cast<char>(optopt);
 }

@@ -9,8 +9,7 @@
 
 namespace varkello {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                         const std::string& directory, std::string_view nameStart,

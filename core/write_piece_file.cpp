@@ -66,14 +66,15 @@ int WriteAll(const FileDescriptor& file, std::string_view bytes) {
   return 0;
 }
 
+// "Stream write error", with "<shownPath>: <the system's text for errorNumber>" as its detail.
+[[noreturn]] void FailToWrite(const std::string& shownPath, int errorNumber) {
+  throw Failure("Stream write error", shownPath + ": " + SystemErrorText(errorNumber));
+}
+
 }  // namespace
 
 void FailToCreateFile(const std::string& shownPath, int errorNumber) {
   throw Failure("Unable to create file \"" + shownPath + "\": " + SystemErrorText(errorNumber));
-}
-
-void FailToWrite(const std::string& shownPath, int errorNumber) {
-  throw Failure("Stream write error", shownPath + ": " + SystemErrorText(errorNumber));
 }
 
 PieceFileOutput::PieceFileOutput(int directoryFd, const char* name, const std::string& shownPath,

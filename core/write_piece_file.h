@@ -43,7 +43,5 @@ void WritePieceFile(const std::string& path, std::string_view piece);
 
 // "Unable to create file "<shownPath>": <the system's text for errorNumber>".
 [[noreturn]] void FailToCreateFile(const std::string& shownPath, int errorNumber);
-// "Stream write error", with "<shownPath>: <the system's text for errorNumber>" as its detail.
-[[noreturn]] void FailToWrite(const std::string& shownPath, int errorNumber);
 
 }  // namespace varkello

@@ -71,6 +71,12 @@ TEST_P(FaultMatrix, FailsCleanlyAndLosesNothing) {
 
 const std::string kLocked = "bytes another program protects\n";
 
+// What a piece file that is neither a regular file nor a device is refused with.
+const std::string kNotARegularFileOrDevice =
+    "varkello-split: Unable to create file \"DIR/datei2\": No such device or address\n";
+
+void MakeFifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }
+
 // A socket file, as a server leaves it behind.
 void MakeSocketFile(const fs::path& path) {
   const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -147,38 +153,6 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
                 EXPECT_FALSE(fs::exists(dir / "datei3"));
               }},
-        Fault{"FifoWherePieceGoes",
-              "a.b.c",
-              {"-o", "DIR"},
-              [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "datei2").c_str(), 0666), 0); },
-              1,
-              "varkello-split: Unable to create file \"DIR/datei2\": No such device or address\n",
-              [](const fs::path& dir) {
-                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
-                EXPECT_TRUE(fs::is_fifo(dir / "datei2"));
-                EXPECT_FALSE(fs::exists(dir / "datei3"));
-              }},
-        Fault{"SocketWherePieceGoes",
-              "a.b.c",
-              {"-o", "DIR"},
-              [](const fs::path& dir) { MakeSocketFile(dir / "datei2"); },
-              1,
-              "varkello-split: Unable to create file \"DIR/datei2\": No such device or address\n",
-              [](const fs::path& dir) {
-                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
-                EXPECT_FALSE(fs::exists(dir / "datei3"));
-              }},
-        Fault{"DevNullTakesAPiece",
-              "a.b.c",
-              {"-o", "DIR"},
-              [](const fs::path& dir) { fs::create_symlink("/dev/null", dir / "datei2"); },
-              0,
-              "",
-              [](const fs::path& dir) {
-                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
-                EXPECT_TRUE(fs::is_symlink(dir / "datei2"));
-                EXPECT_EQ(ReadFileBytes(dir / "datei3"), "c\n");
-              }},
         Fault{"EmptyInput",
               "",
               {"-o", "DIR"},
@@ -217,6 +191,45 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_EQ(ReadFileBytes(dir / "datei1"), std::string("\0\xff\n", 3));
                 EXPECT_EQ(ReadFileBytes(dir / "datei2"), std::string("\xc3\x28\0\n", 4));
               }}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// What stands where a piece file goes need not be a file: devices are written, the rest refused.
+INSTANTIATE_TEST_SUITE_P(
+    SpecialFiles, FaultMatrix,
+    ::testing::Values(Fault{"FifoWherePieceGoes",
+                            "a.b.c",
+                            {"-o", "DIR"},
+                            [](const fs::path& dir) { MakeFifo(dir / "datei2"); },
+                            1,
+                            kNotARegularFileOrDevice,
+                            [](const fs::path& dir) {
+                              EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                              EXPECT_TRUE(fs::is_fifo(dir / "datei2"));
+                              EXPECT_FALSE(fs::exists(dir / "datei3"));
+                            }},
+                      Fault{"SocketWherePieceGoes",
+                            "a.b.c",
+                            {"-o", "DIR"},
+                            [](const fs::path& dir) { MakeSocketFile(dir / "datei2"); },
+                            1,
+                            kNotARegularFileOrDevice,
+                            [](const fs::path& dir) {
+                              EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                              EXPECT_FALSE(fs::exists(dir / "datei3"));
+                            }},
+                      Fault{"DevNullTakesAPiece",
+                            "a.b.c",
+                            {"-o", "DIR"},
+                            [](const fs::path& dir) {
+                              fs::create_symlink("/dev/null", dir / "datei2");
+                            },
+                            0,
+                            "",
+                            [](const fs::path& dir) {
+                              EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                              EXPECT_TRUE(fs::is_symlink(dir / "datei2"));
+                              EXPECT_EQ(ReadFileBytes(dir / "datei3"), "c\n");
+                            }}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Another process holds a lock on an existing piece file for the whole run.
@@ -269,8 +282,8 @@ TEST(FaultMatrixSecondWriter, NeverMixesTheTwoRunsFiles) {
       if (result.exitStatus == 0) continue;
       ++refusals;
       ASSERT_EQ(result.exitStatus, 1) << result.err;
-      ASSERT_TRUE(result.err.starts_with("varkello-split: Unable to create file \"" +
-                                         dir.string() + "/datei"))
+      ASSERT_TRUE(result.err.starts_with("varkello-split: Unable to create file \"" + dir.string() +
+                                         "/datei"))
           << result.err;
       ASSERT_TRUE(result.err.ends_with(": Resource temporarily unavailable\n")) << result.err;
     }

@@ -5,21 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <thread>
 
+#include "core/operation_defaults.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_directory.h"
-#include "core/operation_defaults.h"
+#include "tests/support/unread_terminal.h"
 
 namespace varkello {
 namespace {
@@ -248,21 +245,16 @@ TEST(StreamingInput, SecondSignalEndsAWriteThatBlocks) {
     testing::TempDirectory root;
     const fs::path dir = root.Path() / "out";
     fs::create_directory(dir);
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    fs::create_symlink(::ptsname(terminal), dir / "datei1");
+    testing::UnreadTerminal terminal;
+    fs::create_symlink(terminal.Path(), dir / "datei1");
     testing::WriteFileBytes(root / "in", std::string(1 << 20, 'x'));
 
     RunningSplit run({"-o", dir.string(), root / "in"}, root.Path() / "err");
-    pollfd written = {terminal, POLLIN, 0};
-    ASSERT_EQ(::poll(&written, 1, 10000), 1) << "the piece never reached the terminal";
+    ASSERT_TRUE(terminal.WaitForBytes(10000)) << "the piece never reached the terminal";
     run.Signal(first);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     run.Signal(second);
     EXPECT_EQ(run.WaitAtMost(std::chrono::seconds(10)), 128 + second);
-    ::close(terminal);
   }
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/operation_defaults.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/support/printable.h"
-#include "core/operation_defaults.h"
 
 namespace varkello {
 namespace {

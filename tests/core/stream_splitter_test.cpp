@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/operation_defaults.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/support/printable.h"
 #include "tests/support/ragged_text.h"
-#include "core/operation_defaults.h"
 
 namespace varkello {
 namespace {

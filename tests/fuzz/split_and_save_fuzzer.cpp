@@ -15,13 +15,13 @@
 
 #include "core/delimiter.h"
 #include "core/failure.h"
+#include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/ragged_text.h"
-#include "core/operation_defaults.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "core/delimiter.h"
 #include "core/line_breaks.h"
+#include "core/operation_defaults.h"
 #include "core/split_delimited_text.h"
 #include "core/stream_splitter.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/ragged_text.h"
-#include "core/operation_defaults.h"
 
 namespace {
 

@@ -121,9 +121,12 @@ TEST_F(AccessibilityTest, TheWindowsTreeHoldsEveryCaptionOnceAtItsPlace) {
   const struct {
     const char* caption;
     int left, top;
-  } labels[] = {{"Trennzeichen", 8, 18},          {"Text:", 8, 58},
-                {"Speichern in Verzeichnis:", 8, 272}, {"Felder leeren", 9, 440},
-                {"Dateiname Anfang:", 8, 328},    {"Dateiname Ende:", 250, 328}};
+  } labels[] = {{"Trennzeichen", 8, 18},
+                {"Text:", 8, 58},
+                {"Speichern in Verzeichnis:", 8, 272},
+                {"Felder leeren", 9, 440},
+                {"Dateiname Anfang:", 8, 328},
+                {"Dateiname Ende:", 250, 328}};
   for (const auto& label : labels) {
     SCOPED_TRACE(label.caption);
     std::vector<AtspiAccessible*> found;

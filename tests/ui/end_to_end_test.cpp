@@ -3,9 +3,7 @@
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,14 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "core/operation_defaults.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/unread_terminal.h"
 #include "tests/ui/support/running_program.h"
 #include "tests/ui/support/x_cursor.h"
 #include "tests/ui/support/x_input.h"
 #include "tests/ui/support/x_windows.h"
-#include "core/operation_defaults.h"
 
 namespace varkello::testing {
 namespace {
@@ -250,12 +249,9 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
 // close goes ahead. The first piece goes to a terminal nobody reads, so the job is still writing
 // it when the window is closed; hanging up the terminal then fails the write.
 TEST_F(EndToEndTest, CloseAskedForDuringAFailingJobGoesAheadAfterTheDialog) {
-  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(::grantpt(terminal), 0);
-  ASSERT_EQ(::unlockpt(terminal), 0);
+  UnreadTerminal terminal;
   fs::create_directory(root.Path() / "ausgabe");
-  fs::create_symlink(::ptsname(terminal), root.Path() / "ausgabe/datei1");
+  fs::create_symlink(terminal.Path(), root.Path() / "ausgabe/datei1");
   std::string text;
   while (text.size() < 300000) text += "Wort ohne Punkt ";
   ASSERT_TRUE(PasteIntoMemo(text + ".zwei")) << "the paste did not arrive";
@@ -263,7 +259,7 @@ TEST_F(EndToEndTest, CloseAskedForDuringAFailingJobGoesAheadAfterTheDialog) {
   const std::optional<TopLevel> progress = WaitForBox("Varkello");
   ASSERT_TRUE(progress.has_value()) << "no progress window";
   x.RequestClose(main_->id);
-  ::close(terminal);
+  terminal.HangUp();
   const std::optional<TopLevel> dialog = x.WaitForWindow(
       program_->Pid(),
       [&](const TopLevel& w) {
@@ -292,11 +288,11 @@ TEST_F(EndToEndTest, LongLayoutShowsTheBusyCursorUntilTheTextAreaAnswers) {
   ASSERT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) != watch; }));
 
   input.PressWithControl(XK_v);
-  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) == watch; },
-                        Patience(milliseconds(20000))))
+  EXPECT_TRUE(
+      WaitUntil([&] { return CurrentCursor(x.Display()) == watch; }, Patience(milliseconds(20000))))
       << "no busy cursor while the paragraph was laid out";
-  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) != watch; },
-                        Patience(milliseconds(60000))))
+  EXPECT_TRUE(
+      WaitUntil([&] { return CurrentCursor(x.Display()) != watch; }, Patience(milliseconds(60000))))
       << "the busy cursor stayed";
   input.MoveTo(memoX + 10, memoY + 10);
   EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) != watch; }))

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/operation_defaults.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/printable.h"
@@ -13,7 +14,6 @@
 #include "tests/ui/support/gtk_driver.h"
 #include "ui/components/application.h"
 #include "ui/unit1.h"
-#include "core/operation_defaults.h"
 
 namespace varkello::ui {
 namespace {

@@ -10,8 +10,8 @@ namespace varkello::ui {
 
 // Shows the watch cursor over window, its controls included, from construction to destruction,
 // then gives every part of it its own cursor back, unless the part has set another one meanwhile
-// (the text area sets its text cursor when the mouse moves after typing hid it). The cursor is flushed to the X server at once,
-// so that it shows before the long work that follows begins.
+// (the text area sets its text cursor when the mouse moves after typing hid it). The cursor is
+// flushed to the X server at once, so that it shows before the long work that follows begins.
 class BusyCursor {
  public:
   explicit BusyCursor(GtkWindow* window);

@@ -55,8 +55,7 @@ RunningProgram::~RunningProgram() {
 
 int RunningProgram::WaitForExit(std::chrono::milliseconds timeout) {
   int status = 0;
-  exited_ =
-      WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, Patience(timeout));
+  exited_ = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, Patience(timeout));
   if (!exited_) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -29,9 +29,9 @@ CursorImage FontCursor(Display* display, unsigned shape, int rootX, int rootY) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.cursor = XCreateFontCursor(display, shape);
-  const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 40, 40, 0,
-                                      CopyFromParent, InputOutput, CopyFromParent,
-                                      CWOverrideRedirect | CWCursor, &attributes);
+  const Window window =
+      XCreateWindow(display, DefaultRootWindow(display), 0, 0, 40, 40, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect | CWCursor, &attributes);
   XMapRaised(display, window);
   XSync(display, False);
   XTestFakeMotionEvent(display, -1, 20, 20, CurrentTime);

@@ -1,0 +1,33 @@
+// A pseudo-terminal whose controlling side the test holds and never reads.
+#include "tests/support/unread_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace varkello::testing {
+
+UnreadTerminal::UnreadTerminal() : controller_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+  if (controller_ < 0 || ::grantpt(controller_) != 0 || ::unlockpt(controller_) != 0) {
+    HangUp();
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  path_ = ::ptsname(controller_);
+}
+
+UnreadTerminal::~UnreadTerminal() { HangUp(); }
+
+bool UnreadTerminal::WaitForBytes(int timeoutMilliseconds) const {
+  pollfd written = {controller_, POLLIN, 0};
+  return ::poll(&written, 1, timeoutMilliseconds) == 1;
+}
+
+void UnreadTerminal::HangUp() {
+  if (controller_ >= 0) ::close(controller_);
+  controller_ = -1;
+}
+
+}  // namespace varkello::testing
