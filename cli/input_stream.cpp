@@ -1,5 +1,5 @@
-// Input reading. A read interrupted by a signal is reported as an empty block, so that the
-// operation can decide whether a stop may end the wait.
+// Input reading. A wait or a read interrupted by a signal is reported as an empty block, so that
+// the operation can decide whether a stop may end the wait.
 #include "cli/input_stream.h"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "cli/interruption.h"
 #include "core/failure.h"
 #include "core/system_error_text.h"
 
@@ -40,6 +41,8 @@ InputStream::InputStream(const std::string& path)
 }
 
 TextSource::Block InputStream::Next() {
+  // A pipe or a terminal may keep the read waiting for ever; a file never does.
+  if (!size_ && !WaitForInputOrInterruption(fd_)) return {};
   const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
   if (got < 0) {
     if (errno == EINTR) return {};

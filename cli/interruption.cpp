@@ -1,13 +1,20 @@
-// The handler only sets flags. It is installed without SA_RESTART, so that a read waiting on a
-// pipe or a terminal returns and the job can stop between pieces without more input.
+// The handler sets flags and writes a byte into a pipe of its own: a wait for input watches that
+// pipe too, so a signal that came while the job was busy still ends the next wait instead of
+// being missed by it.
 #include "cli/interruption.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace varkello::cli {
 namespace {
 
 std::atomic<bool> stopRequested{false};
+int signalled[2] = {-1, -1};  // read and write end of the pipe the handler writes into
 volatile sig_atomic_t stopSignal = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
@@ -15,18 +22,28 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 // The first of either signal asks to stop and gives both back their default action, so that a
 // second one of either kind ends the program at once, also while a write or a read blocks.
 void AskToStop(int signalNumber) {
+  const int savedErrno = errno;
   stopSignal = signalNumber;
   stopRequested.store(true, std::memory_order_relaxed);
+  if (signalled[1] >= 0) {
+    // A full pipe already holds a signal that no wait has reported: nothing is lost.
+    const ssize_t written = ::write(signalled[1], "!", 1);
+    static_cast<void>(written);
+  }
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   sigaction(SIGINT, &byDefault, nullptr);
   sigaction(SIGTERM, &byDefault, nullptr);
+  errno = savedErrno;
 }
 
 }  // namespace
 
 void StopOnInterruption() {
+  if (signalled[0] < 0 && ::pipe2(signalled, O_CLOEXEC | O_NONBLOCK) != 0) {
+    signalled[0] = signalled[1] = -1;  // then a signal ends only a wait it interrupts
+  }
   struct sigaction action {};
   action.sa_handler = AskToStop;
   action.sa_flags = 0;
@@ -41,5 +58,18 @@ void StopOnInterruption() {
 const std::atomic<bool>& StopRequested() { return stopRequested; }
 
 int StopSignal() { return stopSignal; }
+
+bool WaitForInputOrInterruption(int fd) {
+  pollfd watched[2] = {{fd, POLLIN, 0}, {signalled[0], POLLIN, 0}};
+  const nfds_t count = signalled[0] >= 0 ? 2 : 1;
+  while (::poll(watched, count, -1) < 0) {
+    if (errno != EINTR) return true;  // let the read itself report the trouble
+  }
+  if (count == 1 || (watched[1].revents & POLLIN) == 0) return true;
+  char drained[16];
+  while (::read(signalled[0], drained, sizeof drained) > 0) {
+  }
+  return false;
+}
 
 }  // namespace varkello::cli

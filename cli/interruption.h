@@ -14,4 +14,8 @@ const std::atomic<bool>& StopRequested();
 // The signal that asked to stop, or 0.
 int StopSignal();
 
+// Waits until fd has input or a SIGINT or SIGTERM has come that no earlier wait reported, also
+// one that came before this wait began. False for the signal.
+bool WaitForInputOrInterruption(int fd);
+
 }  // namespace varkello::cli

@@ -26,15 +26,15 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
       const bool finished = splitter.Finish();
       return {files.FilesWritten(), !finished};
     }
-    if (block.bytes.empty()) {
-      // A signal broke a wait for input. Between pieces a stop need not wait for more text; in a
-      // piece, the rest of it is read so that its file is complete.
-      if (files.StopRequested() && !splitter.InPiece()) return {files.FilesWritten(), true};
-      continue;
+    if (!block.bytes.empty()) {  // empty: a signal broke a wait for input
+      files.AddBytesRead(block.bytes.size());
+      if (!splitter.Feed(block.bytes)) return {files.FilesWritten(), true};
+      files.ReportProgress();
     }
-    files.AddBytesRead(block.bytes.size());
-    if (!splitter.Feed(block.bytes)) return {files.FilesWritten(), true};
-    files.ReportProgress();
+    // Between pieces a stop need not wait for more text; in a piece, the rest of it is read so
+    // that its file is complete. Asked before every wait, since the stop may have come while the
+    // job was busy rather than waiting.
+    if (files.StopRequested() && !splitter.InPiece()) return {files.FilesWritten(), true};
   }
 }
 

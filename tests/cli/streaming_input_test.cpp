@@ -235,6 +235,28 @@ TEST(StreamingInput, InterruptedWhileWaitingForInput) {
   EXPECT_EQ(ReadFileBytes(root / "err2"), "varkello-split: interrupted after 2 files\n");
 }
 
+// A stop that comes while the job is busy rather than waiting for input ends the next wait: here
+// it comes during the write of a piece to a terminal, and after that piece the text waits for
+// input that never comes.
+TEST(StreamingInput, StopThatCameDuringAWriteEndsTheNextWait) {
+  testing::TempDirectory root;
+  const fs::path dir = root.Path() / "out";
+  fs::create_directory(dir);
+  testing::UnreadTerminal terminal;
+  fs::create_symlink(terminal.Path(), dir / "datei1");
+
+  RunningSplit run({"-o", dir.string()}, root.Path() / "err");
+  std::thread writer([&] { run.Write(std::string(300000, 'x') + "."); });
+  ASSERT_TRUE(terminal.WaitForBytes(10000)) << "the piece never reached the terminal";
+  run.Signal(SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::thread reader([&] { terminal.ReadUntilClosed(); });
+  writer.join();
+  EXPECT_EQ(run.WaitAtMost(std::chrono::seconds(10)), 130) << "the stop was missed";
+  reader.join();
+  EXPECT_EQ(ReadFileBytes(root / "err"), "varkello-split: interrupted after 1 files\n");
+}
+
 // A second signal of either kind ends the program at once, also inside a write that cannot go on:
 // here the piece file is a terminal that nobody reads.
 TEST(StreamingInput, SecondSignalEndsAWriteThatBlocks) {

@@ -25,6 +25,12 @@ bool UnreadTerminal::WaitForBytes(int timeoutMilliseconds) const {
   return ::poll(&written, 1, timeoutMilliseconds) == 1;
 }
 
+void UnreadTerminal::ReadUntilClosed() {
+  char bytes[1 << 16];
+  while (::read(controller_, bytes, sizeof bytes) > 0) {
+  }
+}
+
 void UnreadTerminal::HangUp() {
   if (controller_ >= 0) ::close(controller_);
   controller_ = -1;
