@@ -1,8 +1,13 @@
 // How long the text area takes to answer again after a big paste, and after a key typed at the
 // end of it: 20 KB, 200 KB and 1 MB in one line without spaces, 100 KB and 1 MB of prose in one
 // paragraph, and 10 MB of prose in lines.
-//   memo_bench [RUNS]   (needs an X display)
+// With --files, how long a file's text of 8 to 128 MiB in log lines takes from the insertion to an
+// idle text area, and the process's peak memory after it; this sets the largest file the window
+// takes.
+//   memo_bench [RUNS]           (needs an X display)
+//   memo_bench --files [RUNS]
 #include <gtk/gtk.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,10 +54,64 @@ std::string Prose(std::size_t size, bool lines) {
   return text;
 }
 
+// Lines as logs and exports have them, about 90 bytes each.
+std::string LogLines(std::size_t size) {
+  std::string text;
+  text.reserve(size + 200);
+  for (long n = 0; text.size() < size; ++n) {
+    text += "2026-12-15 15:40:" + std::to_string(n % 60) + " INFO worker-" + std::to_string(n % 7) +
+            " Anfrage " + std::to_string(n) +
+            " bearbeitet in 17 ms: Gr\xc3\xb6\xc3\x9fe 1234 Bytes\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+// The text area as the window has it: its design size in a window of its own.
+struct ShownMemo {
+  ShownMemo() : memo("Memo1", "") {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_size_request(memo.Widget(), 513, 186);
+    gtk_container_add(GTK_CONTAINER(window), memo.Widget());
+    gtk_widget_show_all(window);
+    SecondsUntilIdle(Clock::now());
+  }
+  ~ShownMemo() { gtk_widget_destroy(window); }
+  GtkWidget* window;
+  varkello::ui::TMemo memo;
+};
+
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+void MeasureFiles(int runs) {
+  for (std::size_t mib : {8, 16, 32, 64, 128}) {
+    const std::string text = LogLines(mib << 20);
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+      ShownMemo shown;
+      const auto inserted = Clock::now();
+      shown.memo.InsertText(0, text);
+      seconds.push_back(SecondsUntilIdle(inserted));
+    }
+    std::printf(
+        "%4zu MiB of log lines: insertion to idle %.2f s (median of %d), peak memory %.0f MiB\n",
+        mib, Median(seconds), runs, PeakMiB());
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  if (argc > 1 && std::string(argv[1]) == "--files") {
+    MeasureFiles(argc > 2 ? std::atoi(argv[2]) : 3);
+    return 0;
+  }
   const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
   struct Case {
     const char* name;

@@ -4,14 +4,20 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <string>
+#include <vector>
 
 #include "core/delimiter.h"
 #include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
+#include "ui/components/busy_cursor.h"
+#include "ui/components/file_chooser.h"
 #include "ui/components/job_progress.h"
+#include "ui/components/message_box.h"
 #include "ui/components/show_message.h"
+#include "ui/folder_for_field.h"
 #include "ui/home_directory.h"
+#include "ui/text_files.h"
 #include "ui/unit1_design.h"
 
 namespace varkello::ui {
@@ -41,6 +47,10 @@ TForm1::TForm1(ScreenScale scale)
   for (TControl* field : std::initializer_list<TControl*>{&Edit1, &Edit2, &Edit3, &Edit4, &Memo1}) {
     field->OnChange = [this] { emptied_.reset(); };
   }
+  Memo1.AcceptFiles([this](DroppedFiles files, int offset) { Memo1DropFiles(files, offset); });
+  Memo1.AddContextMenuItem("Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); });
+  Edit2.AcceptFiles([this](DroppedFiles files) { Edit2DropFiles(files); });
+  Edit2.AddContextMenuItem("Verzeichnis wählen…", [this] { Edit2ChooseDirectoryClick(); });
 }
 
 // The operation runs on a worker thread so that the windows stay painted and the job can be
@@ -95,6 +105,54 @@ bool TForm1::FormKeyDown(guint keyval, GdkModifierType modifiers) {
   Edit4.SetText(texts.nameEnd);
   emptied_.reset();
   return true;
+}
+
+void TForm1::Memo1DropFiles(const DroppedFiles& files, int offset) {
+  InsertFileTexts(files, offset);
+}
+
+void TForm1::Memo1InsertFromFileClick() {
+  const DroppedFiles files =
+      ChooseFilesToOpen(Window(), {"Text aus Datei einfügen", "Abbrechen", "Einfügen"});
+  if (!files.empty()) InsertFileTexts(files, Memo1.CursorOffset());
+}
+
+void TForm1::Edit2DropFiles(const DroppedFiles& files) { SetDirectoryFrom(files.front().Get()); }
+
+// The chooser starts where the operation would save: "~" expanded, a relative path taken from the
+// working directory.
+void TForm1::Edit2ChooseDirectoryClick() {
+  const std::string typed = ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir());
+  const GObjectPtr<GFile> start =
+      GObjectPtr<GFile>::Adopt(typed.empty() ? nullptr : g_file_new_for_path(typed.c_str()));
+  const GObjectPtr<GFile> chosen =
+      ChooseFolder(Window(), {"Verzeichnis wählen", "Abbrechen", "Auswählen"}, start.Get());
+  if (chosen) SetDirectoryFrom(chosen.Get());
+}
+
+// Reading happens under the busy cursor: a large file, or one on a slow virtual file system, takes
+// a while. The text area shows it on while it lays the text out.
+void TForm1::InsertFileTexts(const DroppedFiles& files, int offset) {
+  TextFromFiles read;
+  {
+    const BusyCursor busy(Window());
+    const std::vector<GFile*> borrowed = Borrowed(files);
+    read = ReadTextFiles(borrowed);
+  }
+  if (!read.refusal.empty()) {
+    ShowWarningBox(Window(), read.refusal);
+    return;
+  }
+  Memo1.InsertText(offset, read.text);
+}
+
+void TForm1::SetDirectoryFrom(GFile* location) {
+  const FolderForField folder = LocalFolderOf(location);
+  if (!folder.refusal.empty()) {
+    ShowWarningBox(Window(), folder.refusal);
+    return;
+  }
+  Edit2.SetText(folder.path);
 }
 
 }  // namespace varkello::ui

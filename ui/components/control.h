@@ -6,7 +6,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "ui/components/context_menu.h"
 #include "ui/components/form_design.h"
 #include "ui/components/gobject_ptr.h"
 
@@ -26,6 +28,11 @@ class TControl {
   virtual GtkWidget* ContentWidget() const { return Widget(); }
   // Labels take their size from their caption; every other control gets the design's size.
   virtual bool SizesItself() const { return false; }
+
+  // A command of our own at the end of the context menu of the content widget.
+  void AddContextMenuItem(std::string caption, std::function<void()> onActivate) {
+    ui::AddContextMenuItem(ContentWidget(), std::move(caption), std::move(onActivate));
+  }
 
   virtual GText Text() const = 0;
   virtual void SetText(std::string_view text) = 0;

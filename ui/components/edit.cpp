@@ -2,6 +2,7 @@
 #include "ui/components/edit.h"
 
 #include <string>
+#include <utility>
 
 #include "ui/components/event_guard.h"
 
@@ -22,6 +23,12 @@ GText TEdit::Text() const { return GText(g_strdup(gtk_entry_get_text(GTK_ENTRY(W
 
 void TEdit::SetText(std::string_view text) {
   gtk_entry_set_text(GTK_ENTRY(Widget()), std::string(text).c_str());
+}
+
+void TEdit::AcceptFiles(std::function<void(DroppedFiles)> handler) {
+  AcceptFileDrops(Widget(), [handler = std::move(handler)](DroppedFiles files, int, int) {
+    handler(std::move(files));
+  });
 }
 
 }  // namespace varkello::ui

@@ -1,7 +1,10 @@
 // A single-line edit.
 #pragma once
 
+#include <functional>
+
 #include "ui/components/control.h"
+#include "ui/components/file_drop.h"
 
 namespace varkello::ui {
 
@@ -10,6 +13,9 @@ class TEdit : public TControl {
   TEdit(std::string_view name, std::string_view text);
   GText Text() const override;
   void SetText(std::string_view text) override;
+
+  // Files dropped on the edit go to handler, instead of their addresses going into the text.
+  void AcceptFiles(std::function<void(DroppedFiles)> handler);
 };
 
 }  // namespace varkello::ui

@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/components/event_guard.h"
 
@@ -22,6 +23,10 @@ constexpr std::size_t kLongestWrappedRun = 1000;
 // takes 0.2 s or more here (bench/memo_bench), long enough to look like a hang without the busy
 // cursor.
 constexpr int kSlowLayoutCharacters = 50'000;
+
+// Inserting this much at once (a file) takes long enough to need the busy cursor, however short
+// its lines are: the buffer indexes every line, and the view lays all of them out.
+constexpr std::size_t kSlowInsertionBytes = std::size_t{1} << 20;
 
 // Below every priority the view lays out and draws at: runs once it has done all of that.
 constexpr gint kAfterLayoutPriority = G_PRIORITY_LOW;
@@ -76,8 +81,6 @@ TMemo::TMemo(std::string_view name, std::string_view text) : TControl(name) {
       G_CALLBACK(+[](TMemo* self, GtkTextBuffer*) { RunEventHandler(self->OnChange); }), this);
 }
 
-// Looks at the paragraphs an insertion touched; one already wrapped at any character is skipped,
-// so typing into a long paragraph costs nothing extra.
 TMemo::~TMemo() {
   if (layoutDone_ != 0) g_source_remove(layoutDone_);
 }
@@ -85,7 +88,11 @@ TMemo::~TMemo() {
 // The cursor is set and flushed now, before the view starts the layout, which may block the event
 // loop for seconds; it goes when the view is idle again.
 void TMemo::ShowBusyWhileLayingOut(int paragraphLength) {
-  if (paragraphLength < kSlowLayoutCharacters || layingOut_) return;
+  if (paragraphLength >= kSlowLayoutCharacters) ShowBusyUntilLaidOut();
+}
+
+void TMemo::ShowBusyUntilLaidOut() {
+  if (layingOut_) return;
   GtkWidget* top = gtk_widget_get_toplevel(view_);
   if (!GTK_IS_WINDOW(top) || !gtk_widget_get_realized(top)) return;
   layingOut_.emplace(GTK_WINDOW(top));
@@ -99,6 +106,8 @@ void TMemo::ShowBusyWhileLayingOut(int paragraphLength) {
       this, nullptr);
 }
 
+// Looks at the paragraphs an insertion touched; one already wrapped at any character is skipped,
+// so typing into a long paragraph costs nothing extra.
 int TMemo::WrapLongRunsAtAnyCharacter(int fromOffset, int toOffset) {
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_));
   GtkTextIter line;
@@ -134,6 +143,40 @@ GText TMemo::Text() const {
 void TMemo::SetText(std::string_view text) {
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_));
   gtk_text_buffer_set_text(buffer, text.data(), static_cast<gint>(text.size()));
+}
+
+int TMemo::CursorOffset() const {
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_));
+  GtkTextIter cursor;
+  gtk_text_buffer_get_iter_at_mark(buffer, &cursor, gtk_text_buffer_get_insert(buffer));
+  return gtk_text_iter_get_offset(&cursor);
+}
+
+void TMemo::InsertText(int offset, std::string_view text) {
+  if (text.size() >= kSlowInsertionBytes) ShowBusyUntilLaidOut();
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_));
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_offset(buffer, &at, offset);
+  gtk_text_buffer_insert(buffer, &at, text.data(), static_cast<gint>(text.size()));
+  gtk_text_buffer_place_cursor(buffer, &at);  // at now stands after the inserted text
+  gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(view_), gtk_text_buffer_get_insert(buffer));
+}
+
+// The character the pointer is over, as the view itself finds the drop point while dragging.
+int TMemo::OffsetAt(int x, int y) const {
+  gint bufferX = 0;
+  gint bufferY = 0;
+  gtk_text_view_window_to_buffer_coords(GTK_TEXT_VIEW(view_), GTK_TEXT_WINDOW_WIDGET, x, y,
+                                        &bufferX, &bufferY);
+  GtkTextIter at;
+  gtk_text_view_get_iter_at_location(GTK_TEXT_VIEW(view_), &at, bufferX, bufferY);
+  return gtk_text_iter_get_offset(&at);
+}
+
+void TMemo::AcceptFiles(std::function<void(DroppedFiles, int offset)> handler) {
+  AcceptFileDrops(view_, [this, handler = std::move(handler)](DroppedFiles files, int x, int y) {
+    handler(std::move(files), OffsetAt(x, y));
+  });
 }
 
 }  // namespace varkello::ui

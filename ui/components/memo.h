@@ -1,10 +1,12 @@
 // A multi-line text area that wraps at its width and scrolls when its content needs it.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "ui/components/busy_cursor.h"
 #include "ui/components/control.h"
+#include "ui/components/file_drop.h"
 
 namespace varkello::ui {
 
@@ -18,10 +20,21 @@ class TMemo : public TControl {
   GText Text() const override;
   void SetText(std::string_view text) override;
 
+  // Character offset of the text cursor.
+  int CursorOffset() const;
+  // Inserts UTF-8 text at a character offset and puts the cursor after it, in view. A large text
+  // shows the busy cursor until it is laid out.
+  void InsertText(int offset, std::string_view text);
+  // Files dropped on the text area go to handler with the character offset of the drop point,
+  // instead of their addresses going into the text.
+  void AcceptFiles(std::function<void(DroppedFiles, int offset)> handler);
+
  private:
   // Gives back the length in characters of the longest paragraph touched.
   int WrapLongRunsAtAnyCharacter(int fromOffset, int toOffset);
   void ShowBusyWhileLayingOut(int paragraphLength);
+  void ShowBusyUntilLaidOut();
+  int OffsetAt(int x, int y) const;
 
   GtkWidget* view_;          // owned by the scrolled window around it
   GtkTextTag* anyCharWrap_;  // owned by the buffer's tag table

@@ -44,6 +44,10 @@ void ShowInformationBox(GtkWindow* parent, std::string_view text) {
   RunAndDestroy(NewMessageBox(parent, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "", text));
 }
 
+void ShowWarningBox(GtkWindow* parent, std::string_view text) {
+  RunAndDestroy(NewMessageBox(parent, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "", text));
+}
+
 ErrorChoice ShowErrorBox(GtkWindow* parent, std::string_view title, std::string_view text) {
   GtkWidget* box = NewMessageBox(parent, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, title, text);
   gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_OK, GTK_RESPONSE_OK);

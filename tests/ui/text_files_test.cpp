@@ -1,0 +1,185 @@
+// Files for the text area and the directory field: what is taken, what is refused and how the
+// refusal reads, with real files (a FIFO, a sparse 2 GiB file, names with spaces and umlauts).
+#include "ui/text_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_directory.h"
+#include "ui/components/gobject_ptr.h"
+#include "ui/folder_for_field.h"
+
+namespace varkello::ui {
+namespace {
+
+using testing::TempDirectory;
+using testing::WriteFileBytes;
+
+GObjectPtr<GFile> FileAt(const std::string& path) {
+  return GObjectPtr<GFile>::Adopt(g_file_new_for_path(path.c_str()));
+}
+
+// The address a file manager offers for path, escapes and all.
+GObjectPtr<GFile> FileFromAddress(const std::string& path) {
+  const GText uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  return GObjectPtr<GFile>::Adopt(g_file_new_for_uri(std::string(uri.View()).c_str()));
+}
+
+TextFromFiles Read(const std::vector<std::string>& paths,
+                   std::int64_t limit = kLargestInsertedText) {
+  std::vector<GObjectPtr<GFile>> owned;
+  std::vector<GFile*> files;
+  for (const std::string& path : paths) {
+    owned.push_back(FileAt(path));
+    files.push_back(owned.back().Get());
+  }
+  return ReadTextFiles(files, limit);
+}
+
+TEST(ReadTextFiles, TakesUtf8TextUnchangedAndRefusesWhatTheTextAreaCannotHold) {
+  TempDirectory dir;
+  const std::string folder = dir / "Ordner";
+  std::filesystem::create_directory(folder);
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string bytes;  // written to a file of that name, unless the name is one made above
+    std::string text;
+    std::string reason;  // after "Unable to insert file "PATH": "
+  } cases[] = {
+      {"utf8.txt",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e\r\nzwei \"Zeilen\"\n",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e\r\nzwei \"Zeilen\"\n",
+       ""},
+      {"leer.txt", "", "", ""},
+      {"bom.txt",
+       "\xef\xbb\xbf"
+       "a",
+       "\xef\xbb\xbf"
+       "a",
+       ""},
+      {"latin1.txt",
+       "Gr\xf6\xdf"
+       "e",
+       "", "Not UTF-8 text (byte 0xF6 at offset 2)"},
+      {"cut.txt", "ab\xc3", "", "Not UTF-8 text (byte 0xC3 at offset 2)"},
+      {"nul.txt", std::string("abc\0def", 7), "",
+       "Contains a NUL byte (at offset 3), which the text area cannot hold"},
+      {"Ordner", "", "", "Is a directory"},
+      {"fifo", "", "", "Not a regular file"},
+      {"fehlt.txt", "", "", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    if (!std::filesystem::exists(path) && std::string(c.name) != "fehlt.txt") {
+      WriteFileBytes(path, c.bytes);
+    }
+    const TextFromFiles read = Read({path});
+    EXPECT_EQ(read.text, c.text);
+    EXPECT_EQ(read.refusal,
+              c.reason.empty() ? "" : "Unable to insert file \"" + path + "\": " + c.reason);
+  }
+}
+
+// A sparse file claims its size without a byte on disk: read, it would be 64 MiB of NULs and the
+// refusal would speak of a NUL byte, after a pause.
+TEST(ReadTextFiles, RefusesALargeFileByItsSizeBeforeReadingIt) {
+  TempDirectory dir;
+  const std::string path = dir / "gross.log";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, std::int64_t{2} << 30), 0);
+  ::close(fd);
+  EXPECT_EQ(Read({path}).refusal,
+            "Unable to insert file \"" + path + "\": It holds 2.0 GiB, more than the " +
+                SizeForPeople(kLargestInsertedText) +
+                " the text area takes. varkello-split splits files of any size.");
+}
+
+TEST(ReadTextFiles, TakesSeveralFilesInOrderWithNothingBetweenOrNoneAtAll) {
+  TempDirectory dir;
+  WriteFileBytes(dir / "1.txt", "eins.");
+  WriteFileBytes(dir / "2.txt", "zwei\n");
+  WriteFileBytes(dir / "3.txt", "drei");
+  WriteFileBytes(dir / "latin1.txt", "\xe4");
+  EXPECT_EQ(Read({dir / "2.txt", dir / "1.txt", dir / "3.txt"}).text, "zwei\neins.drei");
+
+  const TextFromFiles refused = Read({dir / "1.txt", dir / "latin1.txt", dir / "3.txt"});
+  EXPECT_EQ(refused.text, "");
+  EXPECT_NE(refused.refusal.find("latin1.txt\": Not UTF-8"), std::string::npos) << refused.refusal;
+}
+
+TEST(ReadTextFiles, LimitHoldsForTheFilesTogether) {
+  TempDirectory dir;
+  WriteFileBytes(dir / "a", std::string(6, 'a'));
+  WriteFileBytes(dir / "b", std::string(4, 'b'));
+  WriteFileBytes(dir / "c", "c");
+  EXPECT_EQ(Read({dir / "a", dir / "b"}, 10).text, "aaaaaabbbb");
+  EXPECT_EQ(Read({dir / "a", dir / "b", dir / "c"}, 10).refusal,
+            "Unable to insert file \"" + dir / "c" +
+                "\": With the files before it, it makes 11 bytes, more than the 10 bytes the text "
+                "area takes. varkello-split splits files of any size.");
+  EXPECT_EQ(Read({dir / "a"}, 5).refusal,
+            "Unable to insert file \"" + dir / "a" +
+                "\": It holds 6 bytes, more than the 5 bytes the text area takes. varkello-split "
+                "splits files of any size.");
+}
+
+TEST(ReadTextFiles, AddressesWithEscapesAndUmlautsNameTheFileAsItReads) {
+  TempDirectory dir;
+  const std::string good = dir / "Eingabe \xc3\xa4\xc3\xb6\xc3\xbc.txt";
+  const std::string bad = dir /
+                          "Stra\xc3\x9f"
+                          "e 1.txt";
+  WriteFileBytes(good, "Inhalt");
+  WriteFileBytes(bad, "\xff");
+  const GObjectPtr<GFile> goodFile = FileFromAddress(good);
+  const GObjectPtr<GFile> badFile = FileFromAddress(bad);
+  GFile* const goodOnly[] = {goodFile.Get()};
+  EXPECT_EQ(ReadTextFiles(goodOnly).text, "Inhalt");
+  GFile* const badOnly[] = {badFile.Get()};
+  EXPECT_EQ(ReadTextFiles(badOnly).refusal,
+            "Unable to insert file \"" + bad + "\": Not UTF-8 text (byte 0xFF at offset 0)");
+}
+
+TEST(SizeForPeople, ReadsAsPeopleSaySizes) {
+  EXPECT_EQ(SizeForPeople(0), "0 bytes");
+  EXPECT_EQ(SizeForPeople(1023), "1023 bytes");
+  EXPECT_EQ(SizeForPeople(std::int64_t{64} << 20), "64 MiB");
+  EXPECT_EQ(SizeForPeople((std::int64_t{3} << 20) / 2), "1.5 MiB");
+  EXPECT_EQ(SizeForPeople(std::int64_t{2} << 30), "2.0 GiB");
+}
+
+TEST(LocalFolderOf, AFolderItselfAFileItsFolderAndOnlyLocalUtf8Paths) {
+  TempDirectory dir;
+  const std::string folder = dir / "Ziel ordner \xc3\xa4";
+  std::filesystem::create_directory(folder);
+  WriteFileBytes(folder + "/datei.txt", "x");
+  const std::string latin1Folder = dir / "\xe4";
+  std::filesystem::create_directory(latin1Folder);
+
+  EXPECT_EQ(LocalFolderOf(FileFromAddress(folder).Get()).path, folder);
+  EXPECT_EQ(LocalFolderOf(FileFromAddress(folder + "/datei.txt").Get()).path, folder);
+  EXPECT_EQ(LocalFolderOf(FileAt("/").Get()).path, "/");
+
+  const GObjectPtr<GFile> remote =
+      GObjectPtr<GFile>::Adopt(g_file_new_for_uri("sftp://rechner/home/teile"));
+  EXPECT_EQ(LocalFolderOf(remote.Get()).refusal,
+            "Unable to use \"sftp://rechner/home/teile\" as the directory: It has no local path");
+  const FolderForField latin1 = LocalFolderOf(FileAt(latin1Folder).Get());
+  EXPECT_EQ(latin1.path, "");
+  EXPECT_NE(latin1.refusal.find("Its path is not UTF-8"), std::string::npos) << latin1.refusal;
+}
+
+}  // namespace
+}  // namespace varkello::ui

@@ -1,0 +1,85 @@
+// File drops. The address list is put first in the widget's own target list, which decides what
+// the widget asks a drop source for; the text targets it had stay behind it for text drops.
+#include "ui/components/file_drop.h"
+
+#include <string>
+#include <utility>
+
+#include "ui/components/event_guard.h"
+
+namespace varkello::ui {
+namespace {
+
+struct DropSite {
+  std::function<void(DroppedFiles, int, int)> handler;
+  guint pending = 0;  // the idle call that hands over the last drop
+};
+
+struct PendingDrop {
+  DropSite* site;
+  DroppedFiles files;
+  int x, y;
+};
+
+GdkAtom UriList() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+void PutUriListFirst(GtkWidget* widget) {
+  GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_uri_targets(targets, 0);
+  if (GtkTargetList* own = gtk_drag_dest_get_target_list(widget)) {
+    gint count = 0;
+    GtkTargetEntry* entries = gtk_target_table_new_from_list(own, &count);
+    gtk_target_list_add_table(targets, entries, static_cast<guint>(count));
+    gtk_target_table_free(entries, count);
+  }
+  gtk_drag_dest_set_target_list(widget, targets);
+  gtk_target_list_unref(targets);
+}
+
+gboolean HandOver(gpointer data) {
+  auto* drop = static_cast<PendingDrop*>(data);
+  drop->site->pending = 0;
+  RunEventHandler([&] { drop->site->handler(std::move(drop->files), drop->x, drop->y); });
+  return FALSE;
+}
+
+void Received(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+              GtkSelectionData* selection, guint, guint time, gpointer data) {
+  if (gtk_selection_data_get_target(selection) != UriList()) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  auto* site = static_cast<DropSite*>(data);
+  DroppedFiles files;
+  if (gchar** uris = gtk_selection_data_get_uris(selection)) {
+    for (gchar** uri = uris; *uri != nullptr; ++uri) {
+      files.push_back(GObjectPtr<GFile>::Adopt(g_file_new_for_uri(*uri)));
+    }
+    g_strfreev(uris);
+  }
+  gtk_drag_finish(context, !files.empty(), FALSE, time);
+  if (files.empty() || site->pending != 0) return;
+  site->pending = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, HandOver,
+                                  new PendingDrop{site, std::move(files), x, y},
+                                  [](gpointer drop) { delete static_cast<PendingDrop*>(drop); });
+}
+
+void Forget(gpointer data, GClosure*) {
+  auto* site = static_cast<DropSite*>(data);
+  if (site->pending != 0) g_source_remove(site->pending);
+  delete site;
+}
+
+}  // namespace
+
+void AcceptFileDrops(GtkWidget* widget, std::function<void(DroppedFiles, int, int)> handler) {
+  PutUriListFirst(widget);
+  g_signal_connect_data(widget, "drag-data-received", G_CALLBACK(Received),
+                        new DropSite{std::move(handler)}, Forget, GConnectFlags(0));
+}
+
+std::vector<GFile*> Borrowed(const DroppedFiles& files) {
+  std::vector<GFile*> borrowed;
+  for (const auto& file : files) borrowed.push_back(file.Get());
+  return borrowed;
+}
+
+}  // namespace varkello::ui

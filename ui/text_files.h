@@ -1,0 +1,32 @@
+// Texts of files for the text area: read through GIO, so that file managers' addresses (escapes,
+// non-ASCII names) and the desktop's virtual file systems work, and taken only when the text area
+// can hold them unchanged.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace varkello::ui {
+
+// The most the text area takes at once: it inserts and lays out this much in about ten seconds
+// here (bench/memo_bench --files). Larger files are for varkello-split.
+inline constexpr std::int64_t kLargestInsertedText = std::int64_t{64} << 20;
+
+struct TextFromFiles {
+  std::string text;     // the files' texts one after the other, nothing between them
+  std::string refusal;  // empty, or why the first file that could not be taken was refused
+};
+
+// Reads files in order. Each must be a readable file (not a folder, FIFO or device) of UTF-8 text
+// without NUL bytes, and together they may hold at most limit bytes, which is checked from their
+// sizes before anything is read. When one is refused, text is empty: all or nothing.
+TextFromFiles ReadTextFiles(std::span<GFile* const> files,
+                            std::int64_t limit = kLargestInsertedText);
+
+// "64 MiB", "2.0 GiB", "512 bytes": sizes as the refusal texts give them.
+std::string SizeForPeople(std::int64_t bytes);
+
+}  // namespace varkello::ui
