@@ -20,6 +20,7 @@
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/unread_terminal.h"
+#include "tests/ui/support/main_window_test.h"
 #include "tests/ui/support/running_program.h"
 #include "tests/ui/support/x_cursor.h"
 #include "tests/ui/support/x_input.h"
@@ -30,15 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-
-struct Point {
-  int x, y;
-};
-
-// Places on the main window at 96 dpi, relative to its client area.
-constexpr Point kMemo{264, 160};
-constexpr Point kButton1{105, 407};
-constexpr Point kLabel4{30, 447};
 
 // Owns the X clipboard with a file's bytes for as long as it lives, as another program does when
 // the user copies a text there: xclip serves every paste request.
@@ -90,18 +82,8 @@ class ClipboardText {
   bool owned_ = false;
 };
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    program_.emplace(VARKELLO_PROGRAM, root.Path());
-    main_ = x.WaitForWindow(program_->Pid(), [](const TopLevel& w) {
-      return w.title == "Varkello" && w.transientFor == 0;
-    });
-    ASSERT_TRUE(main_.has_value()) << "the main window did not appear";
-  }
-
-  void ClickOnMain(Point at) { input.ClickAt(main_->x + at.x, main_->y + at.y); }
-
   // Puts text into the memo as a user pastes it with Ctrl+V; true once all of it has arrived.
   bool PasteIntoMemo(const std::string& text) {
     WriteFileBytes(root / "clipboard.txt", text);
@@ -111,24 +93,6 @@ class EndToEndTest : public ::testing::Test {
     input.PressWithControl(XK_v);
     return clipboard.WaitUntilPasted(text.size());
   }
-
-  std::optional<TopLevel> WaitForBox(const std::string& title) {
-    return x.WaitForWindow(
-        program_->Pid(),
-        [&](const TopLevel& w) { return w.transientFor == main_->id && w.title == title; },
-        Patience(milliseconds(10000)));
-  }
-
-  bool BoxesGone() {
-    return WaitUntil([&] { return x.WindowsOf(program_->Pid()).size() == 1; },
-                     Patience(milliseconds(10000)));
-  }
-
-  TempDirectory root;
-  XConnection x;
-  XInput input{x.Display()};
-  std::optional<RunningProgram> program_;
-  std::optional<TopLevel> main_;
 };
 
 TEST_F(EndToEndTest, TypedTextIsSavedAndTheProgramClosesWithStatusZero) {

@@ -40,6 +40,9 @@ DroppedFiles ChooseFilesToOpen(GtkWindow* parent, ChooserTexts texts) {
   GtkWidget* chooser = NewChooser(parent, GTK_FILE_CHOOSER_ACTION_OPEN, texts);
   const DestroyOnExit destroy(chooser);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), TRUE);
+  // Otherwise it opens on the recently used files, where a typed path is not taken.
+  const GText workingDirectory(g_get_current_dir());
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), workingDirectory.View().data());
   DroppedFiles files;
   if (!Accepted(chooser)) return files;
   GSList* chosen = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(chooser));

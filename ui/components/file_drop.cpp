@@ -24,16 +24,31 @@ struct PendingDrop {
 GdkAtom UriList() { return gdk_atom_intern_static_string("text/uri-list"); }
 
 void PutUriListFirst(GtkWidget* widget) {
-  GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
-  gtk_target_list_add_uri_targets(targets, 0);
-  if (GtkTargetList* own = gtk_drag_dest_get_target_list(widget)) {
-    gint count = 0;
-    GtkTargetEntry* entries = gtk_target_table_new_from_list(own, &count);
-    gtk_target_list_add_table(targets, entries, static_cast<guint>(count));
-    gtk_target_table_free(entries, count);
+  GtkTargetList* own = gtk_drag_dest_get_target_list(widget);
+  gint count = 0;
+  GtkTargetEntry* entries = own ? gtk_target_table_new_from_list(own, &count) : nullptr;
+  const bool first = count > 0 && g_strcmp0(entries[0].target, "text/uri-list") == 0;
+  if (!first) {
+    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add_uri_targets(targets, 0);
+    for (gint i = 0; i < count; ++i) {
+      if (g_strcmp0(entries[i].target, "text/uri-list") != 0) {
+        gtk_target_list_add(targets, gdk_atom_intern(entries[i].target, FALSE), entries[i].flags,
+                            entries[i].info);
+      }
+    }
+    gtk_drag_dest_set_target_list(widget, targets);
+    gtk_target_list_unref(targets);
   }
-  gtk_drag_dest_set_target_list(widget, targets);
-  gtk_target_list_unref(targets);
+  if (entries != nullptr) gtk_target_table_free(entries, count);
+}
+
+// A text view rebuilds its target list when its buffer's formats change, putting its own targets
+// first; the order is therefore made right again as every drag comes in, before the widget's own
+// handler picks the target.
+gboolean Entered(GtkWidget* widget, GdkDragContext*, gint, gint, guint, gpointer) {
+  PutUriListFirst(widget);
+  return FALSE;
 }
 
 gboolean HandOver(gpointer data) {
@@ -72,6 +87,7 @@ void Forget(gpointer data, GClosure*) {
 
 void AcceptFileDrops(GtkWidget* widget, std::function<void(DroppedFiles, int, int)> handler) {
   PutUriListFirst(widget);
+  g_signal_connect(widget, "drag-motion", G_CALLBACK(Entered), nullptr);
   g_signal_connect_data(widget, "drag-data-received", G_CALLBACK(Received),
                         new DropSite{std::move(handler)}, Forget, GConnectFlags(0));
 }

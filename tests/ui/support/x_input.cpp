@@ -16,10 +16,10 @@ void XInput::MoveTo(int rootX, int rootY) {
   XFlush(display_);
 }
 
-void XInput::ClickAt(int rootX, int rootY) {
+void XInput::ClickAt(int rootX, int rootY, unsigned int button) {
   MoveTo(rootX, rootY);
-  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
   XFlush(display_);
 }
 

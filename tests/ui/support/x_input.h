@@ -14,8 +14,8 @@ class XInput {
   explicit XInput(_XDisplay* display) : display_(display) {}
 
   void MoveTo(int rootX, int rootY);
-  // Moves to the point and clicks the first button there.
-  void ClickAt(int rootX, int rootY);
+  // Moves to the point and clicks a button there: the first, or the third for a context menu.
+  void ClickAt(int rootX, int rootY, unsigned int button = 1);
   // Presses and releases the key for keysym, with Shift held when the keymap needs it.
   void PressKey(unsigned long keysym);
   // Presses keysym while the Control key is held, as for a shortcut such as Ctrl+Z.

@@ -64,6 +64,26 @@ XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {
 
 XConnection::~XConnection() { XCloseDisplay(display_); }
 
+bool XConnection::PopupShown() {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XSync(display_, False);
+  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
+    return false;
+  }
+  bool shown = false;
+  for (unsigned int i = 0; i < count && !shown; ++i) {
+    XWindowAttributes attributes;
+    shown = XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable && attributes.override_redirect &&
+            attributes.width > 1 && attributes.x >= 0 && attributes.y >= 0;
+  }
+  if (children != nullptr) XFree(children);
+  return shown;
+}
+
 std::vector<TopLevel> XConnection::WindowsOf(pid_t pid) {
   const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
   Window root = 0;

@@ -34,6 +34,9 @@ class XConnection {
   template <typename Match>
   std::optional<TopLevel> WaitForWindow(
       pid_t pid, Match match, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Whether some client shows a popup on the screen: a viewable override-redirect window larger
+  // than a pixel, as a menu is (menus carry no process id).
+  bool PopupShown();
   // Asks the window to close, as the close button of its frame does.
   void RequestClose(unsigned long window);
   // Whether some client owns the CLIPBOARD selection.

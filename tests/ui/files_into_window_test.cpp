@@ -1,0 +1,204 @@
+// Files brought into the real window as a desktop user brings them: dragged from another program
+// that offers their addresses (a second X client, its drag moved with XTest), and picked in the
+// choosers of the context menus. What the text area then holds is read back through the operation:
+// the texts have no ".", so the whole text becomes the one piece datei1.
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/reference_file_bytes.h"
+#include "tests/ui/support/main_window_test.h"
+#include "tests/ui/support/x_drag_source.h"
+
+namespace varkello::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using fuzzing::ReferenceFileBytes;
+
+std::string Address(const fs::path& path) {
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string address(uri);
+  g_free(uri);
+  return address;
+}
+
+class FilesIntoWindowTest : public MainWindowTest {
+ protected:
+  DropOutcome DropAddresses(const std::vector<std::string>& uris, Point at,
+                            Offer offer = Offer::AddressesAndText) {
+    XDragSource source(uris, offer);
+    const Point target = OnMain(at);
+    return source.DragTo(target.x, target.y);
+  }
+  DropOutcome Drop(const std::vector<fs::path>& files, Point at) {
+    std::vector<std::string> uris;
+    for (const fs::path& file : files) uris.push_back(Address(file));
+    return DropAddresses(uris, at);
+  }
+
+  // Runs the operation and gives back the one piece it saved into directory.
+  std::string SavedPiece(const fs::path& directory) {
+    ClickOnMain(kButton1);
+    const std::optional<TopLevel> box = WaitForBox("");
+    if (!box) return "(no completion message)";
+    AnswerWithReturn(*box);
+    return ReadFileBytes(directory / "datei1");
+  }
+  std::string SavedText() { return SavedPiece(root.Path() / "ausgabe"); }
+
+  // A right click on the control, and the last item of its context menu (ours), chosen with the
+  // keyboard once the menu is shown; gives back the chooser that has the title, with the pointer
+  // over it (no window manager gives it the focus: the keys go where the pointer is).
+  std::optional<TopLevel> OpenChooser(Point control, const std::string& title) {
+    const Point at = OnMain(control);
+    input.ClickAt(at.x, at.y, 3);
+    if (!WaitUntil([&] { return x.PopupShown(); })) return std::nullopt;
+    input.PressKey(XK_Up);
+    input.PressKey(XK_Return);
+    std::optional<TopLevel> chooser = WaitForBox(title);
+    if (chooser) input.MoveTo(chooser->x + chooser->width / 2, chooser->y + chooser->height / 2);
+    return chooser;
+  }
+
+  // Types a path into the chooser's location field and takes it with Return.
+  void TypeLocation(const std::string& path) {
+    input.PressWithControl(XK_l);
+    input.Type(path + "\n");
+  }
+};
+
+TEST_F(FilesIntoWindowTest, DroppedFilesGoInAtTheDropPointInOrderWithNothingBetween) {
+  ClickOnMain(kMemo);
+  input.Type("Ende");
+  const fs::path first = root.Path() / "Eingabe \xc3\xa4\xc3\xb6\xc3\xbc 1.txt";
+  const fs::path second = root.Path() / "zweite Datei.txt";
+  WriteFileBytes(first,
+                 "Erste Zeile\r\nGr\xc3\xb6\xc3\x9f"
+                 "e\n");
+  WriteFileBytes(second, "Zweite");
+
+  const DropOutcome outcome = Drop({first, second}, kMemoFirstCharacter);
+  EXPECT_TRUE(outcome.accepted);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.requestedTarget, "text/uri-list");
+  EXPECT_EQ(SavedText(), ReferenceFileBytes("Erste Zeile\r\nGr\xc3\xb6\xc3\x9f"
+                                            "e\nZweiteEnde"));
+}
+
+TEST_F(FilesIntoWindowTest, DroppedTextWithoutAddressListStillGoesInAsText) {
+  const DropOutcome outcome = DropAddresses({"file:///tmp/kein%20Text"}, kMemo, Offer::TextOnly);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.requestedTarget, "UTF8_STRING");
+  EXPECT_EQ(SavedText(), ReferenceFileBytes("file:///tmp/kein%20Text\n"));
+}
+
+// Each refusal shows a box with only OK and leaves the text as it was: nothing of a refused file,
+// and nothing of the good files dropped with it.
+TEST_F(FilesIntoWindowTest, RefusedFilesShowABoxAndLeaveTheTextAsItWas) {
+  ClickOnMain(kMemo);
+  input.Type("Vorher");
+  const fs::path latin1 = root.Path() /
+                          "Stra\xc3\x9f"
+                          "e latin1.txt";
+  WriteFileBytes(latin1,
+                 "Stra\xdf"
+                 "e");
+  const fs::path good = root.Path() / "gut.txt";
+  WriteFileBytes(good, "gut");
+  const fs::path sparse = root.Path() / "gro\xc3\x9f.log";
+  const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, std::int64_t{2} << 30), 0);
+  ::close(fd);
+
+  const struct {
+    const char* what;
+    std::vector<fs::path> files;
+  } cases[] = {
+      {"Latin-1", {latin1}},
+      {"2 GiB sparse", {sparse}},
+      {"a good file before a Latin-1 one", {good, latin1}},
+      {"a folder", {root.Path()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(Drop(c.files, kMemoFirstCharacter).finished);
+    const std::optional<TopLevel> box = WaitForBox("");
+    ASSERT_TRUE(box.has_value()) << "no box for the refused drop";
+    ASSERT_TRUE(AnswerWithReturn(*box));
+  }
+  EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
+}
+
+TEST_F(FilesIntoWindowTest, FolderOrFileDroppedOnTheDirectoryFieldSetsTheFolder) {
+  ClickOnMain(kMemo);
+  input.Type("Teil");
+  const fs::path target = root.Path() / "Ziel \xc3\xa4\xc3\xb6\xc3\xbc";
+  const fs::path other = root.Path() / "anderer Ordner";
+  fs::create_directories(target);
+  fs::create_directories(other);
+  WriteFileBytes(other / "liegt hier.txt", "x");
+
+  EXPECT_TRUE(Drop({target}, kEdit2).finished);
+  EXPECT_EQ(SavedPiece(target), ReferenceFileBytes("Teil"));
+
+  EXPECT_TRUE(Drop({other / "liegt hier.txt"}, kEdit2).finished);
+  EXPECT_EQ(SavedPiece(other), ReferenceFileBytes("Teil"));
+
+  // No local path: refused, and the field keeps the folder it had.
+  EXPECT_TRUE(DropAddresses({"sftp://rechner/teile"}, kEdit2).finished);
+  const std::optional<TopLevel> box = WaitForBox("");
+  ASSERT_TRUE(box.has_value()) << "no box for the remote folder";
+  ASSERT_TRUE(AnswerWithReturn(*box));
+  fs::remove(other / "datei1");
+  EXPECT_EQ(SavedPiece(other), ReferenceFileBytes("Teil"));
+}
+
+TEST_F(FilesIntoWindowTest, TextAreaMenuInsertsTheChosenFileAtTheCursor) {
+  ClickOnMain(kMemo);
+  input.Type("AB");
+  input.PressKey(XK_Left);
+  WriteFileBytes(root / "eingabe datei.txt", "-Datei-");
+
+  ASSERT_TRUE(OpenChooser(kMemo, "Text aus Datei einf\xc3\xbcgen")) << "no file chooser";
+  input.PressKey(XK_Escape);
+  ASSERT_TRUE(BoxesGone());
+
+  ASSERT_TRUE(OpenChooser(kMemo, "Text aus Datei einf\xc3\xbcgen")) << "no chooser the second time";
+  TypeLocation(root / "eingabe datei.txt");
+  ASSERT_TRUE(BoxesGone()) << "the chooser stayed open";
+  EXPECT_EQ(SavedText(), ReferenceFileBytes("A-Datei-B"));
+}
+
+TEST_F(FilesIntoWindowTest, DirectoryFieldMenuChoosesAFolderStartingInTheFieldsFolder) {
+  fs::create_directories(root.Path() / "start/innen");
+  ClickOnMain(kEdit2);
+  input.PressWithControl(XK_a);
+  input.Type("start");
+  ClickOnMain(kMemo);
+  input.Type("Teil");
+
+  ASSERT_TRUE(OpenChooser(kEdit2, "Verzeichnis w\xc3\xa4hlen")) << "no folder chooser";
+  input.PressKey(XK_Escape);
+  ASSERT_TRUE(BoxesGone());
+  EXPECT_EQ(SavedPiece(root.Path() / "start"), ReferenceFileBytes("Teil"));
+
+  ASSERT_TRUE(OpenChooser(kEdit2, "Verzeichnis w\xc3\xa4hlen")) << "no chooser the second time";
+  // A name typed in the chooser is taken from the folder it shows, and Return opens that folder;
+  // a second Return chooses the folder shown.
+  TypeLocation("innen");
+  SleepFor(std::chrono::milliseconds(300));
+  input.PressKey(XK_Return);
+  ASSERT_TRUE(BoxesGone()) << "the chooser stayed open";
+  EXPECT_EQ(SavedPiece(root.Path() / "start/innen"), ReferenceFileBytes("Teil"));
+}
+
+}  // namespace
+}  // namespace varkello::testing
