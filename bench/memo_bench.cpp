@@ -61,7 +61,8 @@ std::string LogLines(std::size_t size) {
   for (long n = 0; text.size() < size; ++n) {
     text += "2026-12-15 15:40:" + std::to_string(n % 60) + " INFO worker-" + std::to_string(n % 7) +
             " Anfrage " + std::to_string(n) +
-            " bearbeitet in 17 ms: Gr\xc3\xb6\xc3\x9fe 1234 Bytes\n";
+            " bearbeitet in 17 ms: Gr\xc3\xb6\xc3\x9f"
+            "e 1234 Bytes\n";
   }
   text.resize(size);
   return text;

@@ -10,7 +10,6 @@
 #include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
-#include "ui/components/busy_cursor.h"
 #include "ui/components/file_chooser.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
@@ -130,15 +129,11 @@ void TForm1::Edit2ChooseDirectoryClick() {
   if (chosen) SetDirectoryFrom(chosen.Get());
 }
 
-// Reading happens under the busy cursor: a large file, or one on a slow virtual file system, takes
-// a while. The text area shows it on while it lays the text out.
+// The busy cursor goes on before reading (a large file, or one on a slow virtual file system,
+// takes a while) and stays, without a flicker between, until the text is laid out.
 void TForm1::InsertFileTexts(const DroppedFiles& files, int offset) {
-  TextFromFiles read;
-  {
-    const BusyCursor busy(Window());
-    const std::vector<GFile*> borrowed = Borrowed(files);
-    read = ReadTextFiles(borrowed);
-  }
+  Memo1.ShowBusyUntilLaidOut();
+  const TextFromFiles read = ReadTextFiles(Borrowed(files));
   if (!read.refusal.empty()) {
     ShowWarningBox(Window(), read.refusal);
     return;

@@ -2,6 +2,7 @@
 // that offers their addresses (a second X client, its drag moved with XTest), and picked in the
 // choosers of the context menus. What the text area then holds is read back through the operation:
 // the texts have no ".", so the whole text becomes the one piece datei1.
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <glib.h>
@@ -14,6 +15,7 @@
 
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/ui/support/main_window_test.h"
+#include "tests/ui/support/x_cursor.h"
 #include "tests/ui/support/x_drag_source.h"
 
 namespace varkello::testing {
@@ -90,6 +92,25 @@ TEST_F(FilesIntoWindowTest, DroppedFilesGoInAtTheDropPointInOrderWithNothingBetw
   EXPECT_EQ(outcome.requestedTarget, "text/uri-list");
   EXPECT_EQ(SavedText(), ReferenceFileBytes("Erste Zeile\r\nGr\xc3\xb6\xc3\x9f"
                                             "e\nZweiteEnde"));
+}
+
+// Short lines, so the busy cursor comes from the size of what goes in, not from a long paragraph.
+TEST_F(FilesIntoWindowTest, LargeFileShowsTheBusyCursorWhileItGoesIn) {
+  std::string lines;
+  while (lines.size() < (std::size_t{8} << 20)) lines += "Eine Zeile eines Protokolls\n";
+  const fs::path log = root.Path() / "protokoll.log";
+  WriteFileBytes(log, lines);
+  const Point memo = OnMain(kMemo);
+  const CursorImage watch = FontCursor(x.Display(), XC_watch, memo.x, memo.y);
+
+  XDragSource source({Address(log)});
+  ASSERT_TRUE(source.DragTo(memo.x, memo.y).finished);
+  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) == watch; }))
+      << "no busy cursor while the file went in";
+  EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) != watch; },
+                        Patience(std::chrono::milliseconds(60000))))
+      << "the busy cursor stayed";
+  EXPECT_EQ(SavedText(), ReferenceFileBytes(lines));
 }
 
 TEST_F(FilesIntoWindowTest, DroppedTextWithoutAddressListStillGoesInAsText) {

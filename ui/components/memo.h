@@ -25,6 +25,9 @@ class TMemo : public TControl {
   // Inserts UTF-8 text at a character offset and puts the cursor after it, in view. A large text
   // shows the busy cursor until it is laid out.
   void InsertText(int offset, std::string_view text);
+  // Shows the busy cursor over the whole window until the text area has laid out everything and
+  // is idle again: for work about to block the window that ends in an insertion.
+  void ShowBusyUntilLaidOut();
   // Files dropped on the text area go to handler with the character offset of the drop point,
   // instead of their addresses going into the text.
   void AcceptFiles(std::function<void(DroppedFiles, int offset)> handler);
@@ -33,7 +36,6 @@ class TMemo : public TControl {
   // Gives back the length in characters of the longest paragraph touched.
   int WrapLongRunsAtAnyCharacter(int fromOffset, int toOffset);
   void ShowBusyWhileLayingOut(int paragraphLength);
-  void ShowBusyUntilLaidOut();
   int OffsetAt(int x, int y) const;
 
   GtkWidget* view_;          // owned by the scrolled window around it

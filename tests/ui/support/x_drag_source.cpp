@@ -48,8 +48,8 @@ struct Atoms {
 // One drag in progress: the events of the source's connection, answered as they come.
 class Drag {
  public:
-  Drag(Display* display, Window source, const Atoms& atoms,
-       const std::vector<std::string>& uris, Offer offer)
+  Drag(Display* display, Window source, const Atoms& atoms, const std::vector<std::string>& uris,
+       Offer offer)
       : d_(display), source_(source), a_(atoms), offer_(offer) {
     for (const std::string& uri : uris) {
       uriList_ += uri + "\r\n";
