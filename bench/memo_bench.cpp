@@ -1,7 +1,7 @@
 // How long the text area takes to answer again after a big paste, and after a key typed at the
 // end of it: 20 KB, 200 KB and 1 MB in one line without spaces, 100 KB and 1 MB of prose in one
 // paragraph, and 10 MB of prose in lines.
-// With --files, how long a file's text of 8 to 128 MiB in log lines takes from the insertion to an
+// With --files, how long a file's text of 4 to 32 MiB in log lines takes from the insertion to an
 // idle text area, and the process's peak memory after it; this sets the largest file the window
 // takes.
 //   memo_bench [RUNS]           (needs an X display)
@@ -54,7 +54,7 @@ std::string Prose(std::size_t size, bool lines) {
   return text;
 }
 
-// Lines as logs and exports have them, about 90 bytes each.
+// Lines as logs and exports have them, about 85 bytes each.
 std::string LogLines(std::size_t size) {
   std::string text;
   text.reserve(size + 200);
@@ -89,7 +89,7 @@ double PeakMiB() {
 }
 
 void MeasureFiles(int runs) {
-  for (std::size_t mib : {8, 16, 32, 64, 128}) {
+  for (std::size_t mib : {4, 8, 16, 24, 32}) {
     const std::string text = LogLines(mib << 20);
     std::vector<double> seconds;
     for (int run = 0; run < runs; ++run) {

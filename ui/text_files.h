@@ -11,9 +11,10 @@
 
 namespace varkello::ui {
 
-// The most the text area takes at once: it inserts and lays out this much in about ten seconds
-// here (bench/memo_bench --files). Larger files are for varkello-split.
-inline constexpr std::int64_t kLargestInsertedText = std::int64_t{64} << 20;
+// The most the text area takes at once: it inserts and lays out 16 MiB of log lines in about ten
+// seconds here (bench/memo_bench --files), during which the window answers slowly. Larger files
+// are for varkello-split.
+inline constexpr std::int64_t kLargestInsertedText = std::int64_t{16} << 20;
 
 struct TextFromFiles {
   std::string text;     // the files' texts one after the other, nothing between them
