@@ -37,16 +37,16 @@ class TForm1 : public TForm {
   // Ctrl+Z: the texts "Felder leeren" emptied, as long as nothing was typed since.
   bool FormKeyDown(guint keyval, GdkModifierType modifiers);
   // Files dropped on the text area go in as their texts at the drop point, or not at all.
-  void Memo1DropFiles(const DroppedFiles& files, int offset);
+  void Memo1DropFiles(const FileList& files, int offset);
   // "Text aus Datei einfügen…": the chosen files' texts go in at the cursor, as for a drop.
   void Memo1InsertFromFileClick();
   // A folder dropped on the directory field, or the folder of a dropped file, becomes its text.
-  void Edit2DropFiles(const DroppedFiles& files);
+  void Edit2DropFiles(const FileList& files);
   // "Verzeichnis wählen…": a folder chooser that starts in the field's folder.
   void Edit2ChooseDirectoryClick();
 
  private:
-  void InsertFileTexts(const DroppedFiles& files, int offset);
+  void InsertFileTexts(const FileList& files, int offset);
   void SetDirectoryFrom(GFile* location);
 
   struct EmptiedTexts {

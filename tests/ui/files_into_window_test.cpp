@@ -76,7 +76,7 @@ class FilesIntoWindowTest : public MainWindowTest {
   }
 };
 
-TEST_F(FilesIntoWindowTest, DroppedFilesGoInAtTheDropPointInOrderWithNothingBetween) {
+TEST_F(FilesIntoWindowTest, FileListGoInAtTheDropPointInOrderWithNothingBetween) {
   ClickOnMain(kMemo);
   input.Type("Ende");
   const fs::path first = root.Path() / "Eingabe \xc3\xa4\xc3\xb6\xc3\xbc 1.txt";

@@ -25,8 +25,8 @@ void TEdit::SetText(std::string_view text) {
   gtk_entry_set_text(GTK_ENTRY(Widget()), std::string(text).c_str());
 }
 
-void TEdit::AcceptFiles(std::function<void(DroppedFiles)> handler) {
-  AcceptFileDrops(Widget(), [handler = std::move(handler)](DroppedFiles files, int, int) {
+void TEdit::AcceptFiles(std::function<void(FileList)> handler) {
+  AcceptFileDrops(Widget(), [handler = std::move(handler)](FileList files, int, int) {
     handler(std::move(files));
   });
 }

@@ -15,7 +15,7 @@ class TEdit : public TControl {
   void SetText(std::string_view text) override;
 
   // Files dropped on the edit go to handler, instead of their addresses going into the text.
-  void AcceptFiles(std::function<void(DroppedFiles)> handler);
+  void AcceptFiles(std::function<void(FileList)> handler);
 };
 
 }  // namespace varkello::ui

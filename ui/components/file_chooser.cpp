@@ -18,7 +18,7 @@ GtkWidget* NewChooser(GtkWindow* parent, GtkFileChooserAction action, ChooserTex
   return chooser;
 }
 
-// True when the user accepted; the chooser stays alive until owner goes.
+// Runs the chooser's own loop until it is answered or closed.
 bool Accepted(GtkWidget* chooser) {
   return gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
 }
@@ -36,14 +36,14 @@ class DestroyOnExit {
 
 }  // namespace
 
-DroppedFiles ChooseFilesToOpen(GtkWindow* parent, ChooserTexts texts) {
+FileList ChooseFilesToOpen(GtkWindow* parent, ChooserTexts texts) {
   GtkWidget* chooser = NewChooser(parent, GTK_FILE_CHOOSER_ACTION_OPEN, texts);
   const DestroyOnExit destroy(chooser);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), TRUE);
   // Otherwise it opens on the recently used files, where a typed path is not taken.
   const GText workingDirectory(g_get_current_dir());
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), workingDirectory.View().data());
-  DroppedFiles files;
+  FileList files;
   if (!Accepted(chooser)) return files;
   GSList* chosen = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(chooser));
   for (GSList* item = chosen; item != nullptr; item = item->next) {

@@ -18,7 +18,7 @@ struct ChooserTexts {
 
 // The files the user picks to open (several may be), in the order the chooser gives them; none
 // when the chooser is cancelled or closed.
-DroppedFiles ChooseFilesToOpen(GtkWindow* parent, ChooserTexts texts);
+FileList ChooseFilesToOpen(GtkWindow* parent, ChooserTexts texts);
 
 // The folder the user picks, starting in startFolder when that is an existing folder; empty when
 // the chooser is cancelled or closed.

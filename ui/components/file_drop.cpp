@@ -11,13 +11,13 @@ namespace varkello::ui {
 namespace {
 
 struct DropSite {
-  std::function<void(DroppedFiles, int, int)> handler;
+  std::function<void(FileList, int, int)> handler;
   guint pending = 0;  // the idle call that hands over the last drop
 };
 
 struct PendingDrop {
   DropSite* site;
-  DroppedFiles files;
+  FileList files;
   int x, y;
 };
 
@@ -63,7 +63,7 @@ void Received(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
   if (gtk_selection_data_get_target(selection) != UriList()) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   auto* site = static_cast<DropSite*>(data);
-  DroppedFiles files;
+  FileList files;
   if (gchar** uris = gtk_selection_data_get_uris(selection)) {
     for (gchar** uri = uris; *uri != nullptr; ++uri) {
       files.push_back(GObjectPtr<GFile>::Adopt(g_file_new_for_uri(*uri)));
@@ -85,14 +85,14 @@ void Forget(gpointer data, GClosure*) {
 
 }  // namespace
 
-void AcceptFileDrops(GtkWidget* widget, std::function<void(DroppedFiles, int, int)> handler) {
+void AcceptFileDrops(GtkWidget* widget, std::function<void(FileList, int, int)> handler) {
   PutUriListFirst(widget);
   g_signal_connect(widget, "drag-motion", G_CALLBACK(Entered), nullptr);
   g_signal_connect_data(widget, "drag-data-received", G_CALLBACK(Received),
                         new DropSite{std::move(handler)}, Forget, GConnectFlags(0));
 }
 
-std::vector<GFile*> Borrowed(const DroppedFiles& files) {
+std::vector<GFile*> Borrowed(const FileList& files) {
   std::vector<GFile*> borrowed;
   for (const auto& file : files) borrowed.push_back(file.Get());
   return borrowed;

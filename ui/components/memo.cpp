@@ -173,8 +173,8 @@ int TMemo::OffsetAt(int x, int y) const {
   return gtk_text_iter_get_offset(&at);
 }
 
-void TMemo::AcceptFiles(std::function<void(DroppedFiles, int offset)> handler) {
-  AcceptFileDrops(view_, [this, handler = std::move(handler)](DroppedFiles files, int x, int y) {
+void TMemo::AcceptFiles(std::function<void(FileList, int offset)> handler) {
+  AcceptFileDrops(view_, [this, handler = std::move(handler)](FileList files, int x, int y) {
     handler(std::move(files), OffsetAt(x, y));
   });
 }

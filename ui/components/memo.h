@@ -30,7 +30,7 @@ class TMemo : public TControl {
   void ShowBusyUntilLaidOut();
   // Files dropped on the text area go to handler with the character offset of the drop point,
   // instead of their addresses going into the text.
-  void AcceptFiles(std::function<void(DroppedFiles, int offset)> handler);
+  void AcceptFiles(std::function<void(FileList, int offset)> handler);
 
  private:
   // Gives back the length in characters of the longest paragraph touched.
