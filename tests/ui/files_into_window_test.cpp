@@ -76,7 +76,7 @@ class FilesIntoWindowTest : public MainWindowTest {
   }
 };
 
-TEST_F(FilesIntoWindowTest, FileListGoInAtTheDropPointInOrderWithNothingBetween) {
+TEST_F(FilesIntoWindowTest, DroppedFilesGoInAtTheDropPointInOrderWithNothingBetween) {
   ClickOnMain(kMemo);
   input.Type("Ende");
   const fs::path first = root.Path() / "Eingabe \xc3\xa4\xc3\xb6\xc3\xbc 1.txt";
@@ -155,6 +155,23 @@ TEST_F(FilesIntoWindowTest, RefusedFilesShowABoxAndLeaveTheTextAsItWas) {
     ASSERT_TRUE(box.has_value()) << "no box for the refused drop";
     ASSERT_TRUE(AnswerWithReturn(*box));
   }
+  EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
+}
+
+// A message box takes the window's input; a drop is input too.
+TEST_F(FilesIntoWindowTest, NoDropIsTakenWhileAMessageBoxIsOpen) {
+  ClickOnMain(kMemo);
+  input.Type("Vorher");
+  const fs::path good = root.Path() / "gut.txt";
+  WriteFileBytes(good, "gut");
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> box = WaitForBox("");
+  ASSERT_TRUE(box.has_value()) << "no completion message";
+
+  EXPECT_FALSE(Drop({good}, kMemo).accepted);
+  EXPECT_FALSE(Drop({good}, kEdit2).accepted);
+  ASSERT_TRUE(AnswerWithReturn(*box));
+  fs::remove(root.Path() / "ausgabe/datei1");
   EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
 }
 

@@ -43,10 +43,21 @@ void PutUriListFirst(GtkWidget* widget) {
   if (entries != nullptr) gtk_target_table_free(entries, count);
 }
 
+// While a message box or a job has the window's input (a grab on another widget), a drop is input
+// the window does not take either: the drag is answered with no action, so nothing is dropped.
+bool InputGoesElsewhere(GtkWidget* widget) {
+  GtkWidget* grab = gtk_grab_get_current();
+  return grab != nullptr && grab != widget && !gtk_widget_is_ancestor(widget, grab);
+}
+
 // A text view rebuilds its target list when its buffer's formats change, putting its own targets
 // first; the order is therefore made right again as every drag comes in, before the widget's own
 // handler picks the target.
-gboolean Entered(GtkWidget* widget, GdkDragContext*, gint, gint, guint, gpointer) {
+gboolean Moved(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (InputGoesElsewhere(widget)) {
+    gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+    return TRUE;
+  }
   PutUriListFirst(widget);
   return FALSE;
 }
@@ -87,7 +98,7 @@ void Forget(gpointer data, GClosure*) {
 
 void AcceptFileDrops(GtkWidget* widget, std::function<void(FileList, int, int)> handler) {
   PutUriListFirst(widget);
-  g_signal_connect(widget, "drag-motion", G_CALLBACK(Entered), nullptr);
+  g_signal_connect(widget, "drag-motion", G_CALLBACK(Moved), nullptr);
   g_signal_connect_data(widget, "drag-data-received", G_CALLBACK(Received),
                         new DropSite{std::move(handler)}, Forget, GConnectFlags(0));
 }
