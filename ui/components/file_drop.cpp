@@ -50,9 +50,9 @@ bool InputGoesElsewhere(GtkWidget* widget) {
   return grab != nullptr && grab != widget && !gtk_widget_is_ancestor(widget, grab);
 }
 
-// A text view rebuilds its target list when its buffer's formats change, putting its own targets
-// first; the order is therefore made right again as every drag comes in, before the widget's own
-// handler picks the target.
+// Every motion of a drag over the widget, before the widget's own handler picks the target. The
+// order is made right again each time: a text view rebuilds its target list, its own targets
+// first, when its buffer's formats change.
 gboolean Moved(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
   if (InputGoesElsewhere(widget)) {
     gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
