@@ -46,9 +46,9 @@ TForm1::TForm1(ScreenScale scale)
   for (TControl* field : std::initializer_list<TControl*>{&Edit1, &Edit2, &Edit3, &Edit4, &Memo1}) {
     field->OnChange = [this] { emptied_.reset(); };
   }
-  Memo1.AcceptFiles([this](FileList files, int offset) { Memo1DropFiles(files, offset); });
+  Memo1.AcceptFiles([this](FileList files, int offset) { return Memo1DropFiles(files, offset); });
   Memo1.AddContextMenuItem("Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); });
-  Edit2.AcceptFiles([this](FileList files) { Edit2DropFiles(files); });
+  Edit2.AcceptFiles([this](FileList files) { return Edit2DropFiles(files); });
   Edit2.AddContextMenuItem("Verzeichnis wählen…", [this] { Edit2ChooseDirectoryClick(); });
 }
 
@@ -106,7 +106,9 @@ bool TForm1::FormKeyDown(guint keyval, GdkModifierType modifiers) {
   return true;
 }
 
-void TForm1::Memo1DropFiles(const FileList& files, int offset) { InsertFileTexts(files, offset); }
+bool TForm1::Memo1DropFiles(const FileList& files, int offset) {
+  return InsertFileTexts(files, offset);
+}
 
 void TForm1::Memo1InsertFromFileClick() {
   const FileList files =
@@ -114,7 +116,7 @@ void TForm1::Memo1InsertFromFileClick() {
   if (!files.empty()) InsertFileTexts(files, Memo1.CursorOffset());
 }
 
-void TForm1::Edit2DropFiles(const FileList& files) { SetDirectoryFrom(files.front().Get()); }
+bool TForm1::Edit2DropFiles(const FileList& files) { return SetDirectoryFrom(files.front().Get()); }
 
 // The chooser starts where the operation would save: "~" expanded, a relative path taken from the
 // working directory.
@@ -129,23 +131,25 @@ void TForm1::Edit2ChooseDirectoryClick() {
 
 // The busy cursor goes on before reading (a large file, or one on a slow virtual file system,
 // takes a while) and stays, without a flicker between, until the text is laid out.
-void TForm1::InsertFileTexts(const FileList& files, int offset) {
+bool TForm1::InsertFileTexts(const FileList& files, int offset) {
   Memo1.ShowBusyUntilLaidOut();
   const TextFromFiles read = ReadTextFiles(Borrowed(files));
   if (!read.refusal.empty()) {
     ShowWarningBox(Window(), read.refusal);
-    return;
+    return false;
   }
   Memo1.InsertText(offset, read.text);
+  return true;
 }
 
-void TForm1::SetDirectoryFrom(GFile* location) {
+bool TForm1::SetDirectoryFrom(GFile* location) {
   const FolderForField folder = LocalFolderOf(location);
   if (!folder.refusal.empty()) {
     ShowWarningBox(Window(), folder.refusal);
-    return;
+    return false;
   }
   Edit2.SetText(folder.path);
+  return true;
 }
 
 }  // namespace varkello::ui

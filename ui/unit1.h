@@ -36,18 +36,18 @@ class TForm1 : public TForm {
   void Label4Click();
   // Ctrl+Z: the texts "Felder leeren" emptied, as long as nothing was typed since.
   bool FormKeyDown(guint keyval, GdkModifierType modifiers);
-  // Files dropped on the text area go in as their texts at the drop point, or not at all.
-  void Memo1DropFiles(const FileList& files, int offset);
+  // Files dropped on the text area go in as their texts at the drop point, or not at all (false).
+  bool Memo1DropFiles(const FileList& files, int offset);
   // "Text aus Datei einfügen…": the chosen files' texts go in at the cursor, as for a drop.
   void Memo1InsertFromFileClick();
   // A folder dropped on the directory field, or the folder of a dropped file, becomes its text.
-  void Edit2DropFiles(const FileList& files);
+  bool Edit2DropFiles(const FileList& files);
   // "Verzeichnis wählen…": a folder chooser that starts in the field's folder.
   void Edit2ChooseDirectoryClick();
 
  private:
-  void InsertFileTexts(const FileList& files, int offset);
-  void SetDirectoryFrom(GFile* location);
+  bool InsertFileTexts(const FileList& files, int offset);
+  bool SetDirectoryFrom(GFile* location);
 
   struct EmptiedTexts {
     std::string delimiter, text, nameStart, nameEnd;

@@ -88,7 +88,7 @@ TEST_F(FilesIntoWindowTest, DroppedFilesGoInAtTheDropPointInOrderWithNothingBetw
 
   const DropOutcome outcome = Drop({first, second}, kMemoFirstCharacter);
   EXPECT_TRUE(outcome.accepted);
-  EXPECT_TRUE(outcome.finished);
+  EXPECT_TRUE(outcome.succeeded);
   EXPECT_EQ(outcome.requestedTarget, "text/uri-list");
   EXPECT_EQ(SavedText(), ReferenceFileBytes("Erste Zeile\r\nGr\xc3\xb6\xc3\x9f"
                                             "e\nZweiteEnde"));
@@ -104,7 +104,7 @@ TEST_F(FilesIntoWindowTest, LargeFileShowsTheBusyCursorWhileItGoesIn) {
   const CursorImage watch = FontCursor(x.Display(), XC_watch, memo.x, memo.y);
 
   XDragSource source({Address(log)});
-  ASSERT_TRUE(source.DragTo(memo.x, memo.y).finished);
+  ASSERT_TRUE(source.DragTo(memo.x, memo.y).succeeded);
   EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) == watch; }))
       << "no busy cursor while the file went in";
   EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.Display()) != watch; },
@@ -115,7 +115,7 @@ TEST_F(FilesIntoWindowTest, LargeFileShowsTheBusyCursorWhileItGoesIn) {
 
 TEST_F(FilesIntoWindowTest, DroppedTextWithoutAddressListStillGoesInAsText) {
   const DropOutcome outcome = DropAddresses({"file:///tmp/kein%20Text"}, kMemo, Offer::TextOnly);
-  EXPECT_TRUE(outcome.finished);
+  EXPECT_TRUE(outcome.succeeded);
   EXPECT_EQ(outcome.requestedTarget, "UTF8_STRING");
   EXPECT_EQ(SavedText(), ReferenceFileBytes("file:///tmp/kein%20Text\n"));
 }
@@ -150,7 +150,9 @@ TEST_F(FilesIntoWindowTest, RefusedFilesShowABoxAndLeaveTheTextAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(Drop(c.files, kMemoFirstCharacter).finished);
+    const DropOutcome outcome = Drop(c.files, kMemoFirstCharacter);
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_FALSE(outcome.succeeded) << "a refused drop reported as taken";
     const std::optional<TopLevel> box = WaitForBox("");
     ASSERT_TRUE(box.has_value()) << "no box for the refused drop";
     ASSERT_TRUE(AnswerWithReturn(*box));
@@ -184,14 +186,16 @@ TEST_F(FilesIntoWindowTest, FolderOrFileDroppedOnTheDirectoryFieldSetsTheFolder)
   fs::create_directories(other);
   WriteFileBytes(other / "liegt hier.txt", "x");
 
-  EXPECT_TRUE(Drop({target}, kEdit2).finished);
+  EXPECT_TRUE(Drop({target}, kEdit2).succeeded);
   EXPECT_EQ(SavedPiece(target), ReferenceFileBytes("Teil"));
 
-  EXPECT_TRUE(Drop({other / "liegt hier.txt"}, kEdit2).finished);
+  EXPECT_TRUE(Drop({other / "liegt hier.txt"}, kEdit2).succeeded);
   EXPECT_EQ(SavedPiece(other), ReferenceFileBytes("Teil"));
 
   // No local path: refused, and the field keeps the folder it had.
-  EXPECT_TRUE(DropAddresses({"sftp://rechner/teile"}, kEdit2).finished);
+  const DropOutcome remote = DropAddresses({"sftp://rechner/teile"}, kEdit2);
+  EXPECT_TRUE(remote.finished);
+  EXPECT_FALSE(remote.succeeded);
   const std::optional<TopLevel> box = WaitForBox("");
   ASSERT_TRUE(box.has_value()) << "no box for the remote folder";
   ASSERT_TRUE(AnswerWithReturn(*box));

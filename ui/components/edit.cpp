@@ -25,9 +25,9 @@ void TEdit::SetText(std::string_view text) {
   gtk_entry_set_text(GTK_ENTRY(Widget()), std::string(text).c_str());
 }
 
-void TEdit::AcceptFiles(std::function<void(FileList)> handler) {
+void TEdit::AcceptFiles(std::function<bool(FileList)> handler) {
   AcceptFileDrops(Widget(), [handler = std::move(handler)](FileList files, int, int) {
-    handler(std::move(files));
+    return handler(std::move(files));
   });
 }
 

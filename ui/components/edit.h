@@ -14,8 +14,9 @@ class TEdit : public TControl {
   GText Text() const override;
   void SetText(std::string_view text) override;
 
-  // Files dropped on the edit go to handler, instead of their addresses going into the text.
-  void AcceptFiles(std::function<void(FileList)> handler);
+  // Files dropped on the edit go to handler, instead of their addresses going into the text;
+  // handler says whether it took them.
+  void AcceptFiles(std::function<bool(FileList)> handler);
 };
 
 }  // namespace varkello::ui

@@ -10,17 +10,6 @@
 namespace varkello::ui {
 namespace {
 
-struct DropSite {
-  std::function<void(FileList, int, int)> handler;
-  guint pending = 0;  // the idle call that hands over the last drop
-};
-
-struct PendingDrop {
-  DropSite* site;
-  FileList files;
-  int x, y;
-};
-
 GdkAtom UriList() { return gdk_atom_intern_static_string("text/uri-list"); }
 
 void PutUriListFirst(GtkWidget* widget) {
@@ -62,18 +51,11 @@ gboolean Moved(GtkWidget* widget, GdkDragContext* context, gint, gint, guint tim
   return FALSE;
 }
 
-gboolean HandOver(gpointer data) {
-  auto* drop = static_cast<PendingDrop*>(data);
-  drop->site->pending = 0;
-  RunEventHandler([&] { drop->site->handler(std::move(drop->files), drop->x, drop->y); });
-  return FALSE;
-}
-
 void Received(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
               GtkSelectionData* selection, guint, guint time, gpointer data) {
   if (gtk_selection_data_get_target(selection) != UriList()) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
-  auto* site = static_cast<DropSite*>(data);
+  const auto& handler = *static_cast<const std::function<bool(FileList, int, int)>*>(data);
   FileList files;
   if (gchar** uris = gtk_selection_data_get_uris(selection)) {
     for (gchar** uri = uris; *uri != nullptr; ++uri) {
@@ -81,26 +63,23 @@ void Received(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
     }
     g_strfreev(uris);
   }
-  gtk_drag_finish(context, !files.empty(), FALSE, time);
-  if (files.empty() || site->pending != 0) return;
-  site->pending = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, HandOver,
-                                  new PendingDrop{site, std::move(files), x, y},
-                                  [](gpointer drop) { delete static_cast<PendingDrop*>(drop); });
-}
-
-void Forget(gpointer data, GClosure*) {
-  auto* site = static_cast<DropSite*>(data);
-  if (site->pending != 0) g_source_remove(site->pending);
-  delete site;
+  bool taken = false;
+  if (!files.empty()) RunEventHandler([&] { taken = handler(std::move(files), x, y); });
+  gtk_drag_finish(context, taken, FALSE, time);
 }
 
 }  // namespace
 
-void AcceptFileDrops(GtkWidget* widget, std::function<void(FileList, int, int)> handler) {
+void AcceptFileDrops(GtkWidget* widget, std::function<bool(FileList, int, int)> handler) {
   PutUriListFirst(widget);
   g_signal_connect(widget, "drag-motion", G_CALLBACK(Moved), nullptr);
-  g_signal_connect_data(widget, "drag-data-received", G_CALLBACK(Received),
-                        new DropSite{std::move(handler)}, Forget, GConnectFlags(0));
+  g_signal_connect_data(
+      widget, "drag-data-received", G_CALLBACK(Received),
+      new std::function<bool(FileList, int, int)>(std::move(handler)),
+      [](gpointer data, GClosure*) {
+        delete static_cast<std::function<bool(FileList, int, int)>*>(data);
+      },
+      GConnectFlags(0));
 }
 
 std::vector<GFile*> Borrowed(const FileList& files) {

@@ -16,10 +16,11 @@ using FileList = std::vector<GObjectPtr<GFile>>;
 
 // Makes widget take a drop's address list (text/uri-list) in preference to the text form of the
 // same addresses that file managers offer beside it. handler gets the files and the drop point in
-// widget coordinates, from the event loop once the drop itself has been answered, so that the
-// source is not kept waiting by what the handler does (a box it shows). Drops of text go on to the
-// widget as before.
-void AcceptFileDrops(GtkWidget* widget, std::function<void(FileList, int x, int y)> handler);
+// widget coordinates and says whether it took them; the drop is answered after it, so the source
+// learns the outcome only once the files are in. handler runs inside the toolkit's drop handling
+// and must not run a loop of its own (a modal dialog run to its answer). Drops of text go on to
+// the widget as before.
+void AcceptFileDrops(GtkWidget* widget, std::function<bool(FileList, int x, int y)> handler);
 
 // Files as GIO functions take them; the list keeps owning them.
 std::vector<GFile*> Borrowed(const FileList& files);

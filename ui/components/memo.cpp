@@ -173,9 +173,9 @@ int TMemo::OffsetAt(int x, int y) const {
   return gtk_text_iter_get_offset(&at);
 }
 
-void TMemo::AcceptFiles(std::function<void(FileList, int offset)> handler) {
+void TMemo::AcceptFiles(std::function<bool(FileList, int offset)> handler) {
   AcceptFileDrops(view_, [this, handler = std::move(handler)](FileList files, int x, int y) {
-    handler(std::move(files), OffsetAt(x, y));
+    return handler(std::move(files), OffsetAt(x, y));
   });
 }
 

@@ -45,7 +45,9 @@ void ShowInformationBox(GtkWindow* parent, std::string_view text) {
 }
 
 void ShowWarningBox(GtkWindow* parent, std::string_view text) {
-  RunAndDestroy(NewMessageBox(parent, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "", text));
+  GtkWidget* box = NewMessageBox(parent, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "", text);
+  g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(box);
 }
 
 ErrorChoice ShowErrorBox(GtkWindow* parent, std::string_view title, std::string_view text) {

@@ -15,7 +15,9 @@ enum class ErrorChoice { Ignore, Abort };
 void ShowInformationBox(GtkWindow* parent, std::string_view text);
 
 // A box with the toolkit's warning icon, an empty title, text shown literally and one OK button,
-// for what the program refused to do without anything going wrong.
+// for what the program refused to do without anything going wrong. It returns at once, without a
+// loop of its own, so it may be shown from inside the toolkit's drop handling; the box is modal,
+// and closes itself when answered by OK, Escape or the frame.
 void ShowWarningBox(GtkWindow* parent, std::string_view text);
 
 // An error box with the toolkit's error icon, the given title, text shown literally and the

@@ -129,7 +129,7 @@ class Drag {
     if (target_ == 0) return;
     Send(target_, a_.position, 0, (static_cast<long>(x) << 16) | y, static_cast<long>(time),
          static_cast<long>(a_.copy));
-    XEvent status;
+    XEvent status{};
     accepted_ =
         WaitFor([&](const XEvent& event) { return IsMessage(event, a_.status); }, &status) &&
         (status.xclient.data.l[1] & 1) != 0;
@@ -144,7 +144,10 @@ class Drag {
       return outcome;
     }
     Send(target_, a_.drop, 0, static_cast<long>(time), 0, 0);
-    outcome.finished = WaitFor([&](const XEvent& event) { return IsMessage(event, a_.finished); });
+    XEvent finished{};
+    outcome.finished =
+        WaitFor([&](const XEvent& event) { return IsMessage(event, a_.finished); }, &finished);
+    outcome.succeeded = outcome.finished && (finished.xclient.data.l[1] & 1) != 0;
     outcome.requestedTarget = requested_;
     return outcome;
   }
@@ -235,7 +238,7 @@ DropOutcome XDragSource::DragTo(int rootX, int rootY) {
   XTestFakeMotionEvent(display_, -1, startX, startY, CurrentTime);
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XFlush(display_);
-  XEvent pressed;
+  XEvent pressed{};
   if (!drag.WaitFor([](const XEvent& event) { return event.type == ButtonPress; }, &pressed)) {
     throw std::runtime_error("the drag source did not see its button pressed");
   }
@@ -246,14 +249,14 @@ DropOutcome XDragSource::DragTo(int rootX, int rootY) {
     const int y = startY + (rootY - startY) * step / kSteps;
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
     XFlush(display_);
-    XEvent moved;
+    XEvent moved{};
     if (drag.WaitFor([](const XEvent& event) { return event.type == MotionNotify; }, &moved)) {
       drag.MovedTo(moved.xmotion.x_root, moved.xmotion.y_root, moved.xmotion.time);
     }
   }
   XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   XFlush(display_);
-  XEvent released;
+  XEvent released{};
   if (!drag.WaitFor([](const XEvent& event) { return event.type == ButtonRelease; }, &released)) {
     throw std::runtime_error("the drag source did not see its button released");
   }

@@ -14,6 +14,7 @@ namespace varkello::testing {
 struct DropOutcome {
   bool accepted = false;        // the target's last status before the drop accepted it
   bool finished = false;        // the target said it was done with the drop
+  bool succeeded = false;       // … and that it took what was dropped
   std::string requestedTarget;  // the form the target asked the data in
 };
 
