@@ -116,26 +116,27 @@ std::string CheckText(GFile* file, std::string_view text) {
 
 }  // namespace
 
-TextFromFiles ReadTextFiles(std::span<GFile* const> files, std::int64_t limit) {
+TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit) {
   std::int64_t total = 0;
-  for (GFile* file : files) {
+  for (const GObjectPtr<GFile>& each : files) {
+    GFile* file = each.Get();
     std::int64_t size = 0;
     if (std::string refusal = CheckKind(file, size); !refusal.empty()) return {{}, refusal};
     total += size;
     if (total > limit) {
       const std::string how =
-          file == files.front()
+          &each == &files.front()
               ? "It holds " + SizeForPeople(total) + ", more than"
               : "With the files before it, it makes " + SizeForPeople(total) + ", more than";
       return {{}, TooLarge(file, how, limit)};
     }
   }
   TextFromFiles result;
-  for (GFile* file : files) {
+  for (const GObjectPtr<GFile>& each : files) {
     const std::size_t start = result.text.size();
-    std::string refusal = Append(file, result.text, limit);
+    std::string refusal = Append(each.Get(), result.text, limit);
     if (refusal.empty()) {
-      refusal = CheckText(file, std::string_view(result.text).substr(start));
+      refusal = CheckText(each.Get(), std::string_view(result.text).substr(start));
     }
     if (!refusal.empty()) return {{}, std::move(refusal)};
   }

@@ -3,11 +3,10 @@
 // can hold them unchanged.
 #pragma once
 
-#include <gio/gio.h>
-
 #include <cstdint>
-#include <span>
 #include <string>
+
+#include "ui/components/file_drop.h"
 
 namespace varkello::ui {
 
@@ -24,8 +23,7 @@ struct TextFromFiles {
 // Reads files in order. Each must be a readable file (not a folder, FIFO or device) of UTF-8 text
 // without NUL bytes, and together they may hold at most limit bytes, which is checked from their
 // sizes before anything is read. When one is refused, text is empty: all or nothing.
-TextFromFiles ReadTextFiles(std::span<GFile* const> files,
-                            std::int64_t limit = kLargestInsertedText);
+TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit = kLargestInsertedText);
 
 // "64 MiB", "2.0 GiB", "512 bytes": sizes as the refusal texts give them.
 std::string SizeForPeople(std::int64_t bytes);

@@ -4,7 +4,6 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <string>
-#include <vector>
 
 #include "core/delimiter.h"
 #include "core/operation_defaults.h"
@@ -133,7 +132,7 @@ void TForm1::Edit2ChooseDirectoryClick() {
 // takes a while) and stays, without a flicker between, until the text is laid out.
 bool TForm1::InsertFileTexts(const FileList& files, int offset) {
   Memo1.ShowBusyUntilLaidOut();
-  const TextFromFiles read = ReadTextFiles(Borrowed(files));
+  const TextFromFiles read = ReadTextFiles(files);
   if (!read.refusal.empty()) {
     ShowWarningBox(Window(), read.refusal);
     return false;

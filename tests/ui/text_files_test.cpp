@@ -33,13 +33,16 @@ GObjectPtr<GFile> FileFromAddress(const std::string& path) {
 
 TextFromFiles Read(const std::vector<std::string>& paths,
                    std::int64_t limit = kLargestInsertedText) {
-  std::vector<GObjectPtr<GFile>> owned;
-  std::vector<GFile*> files;
-  for (const std::string& path : paths) {
-    owned.push_back(FileAt(path));
-    files.push_back(owned.back().Get());
-  }
+  FileList files;
+  for (const std::string& path : paths) files.push_back(FileAt(path));
   return ReadTextFiles(files, limit);
+}
+
+// The one file an address names, as a drop hands it over.
+TextFromFiles ReadAddressOf(const std::string& path) {
+  FileList files;
+  files.push_back(FileFromAddress(path));
+  return ReadTextFiles(files);
 }
 
 TEST(ReadTextFiles, TakesUtf8TextUnchangedAndRefusesWhatTheTextAreaCannotHold) {
@@ -143,12 +146,8 @@ TEST(ReadTextFiles, AddressesWithEscapesAndUmlautsNameTheFileAsItReads) {
                           "e 1.txt";
   WriteFileBytes(good, "Inhalt");
   WriteFileBytes(bad, "\xff");
-  const GObjectPtr<GFile> goodFile = FileFromAddress(good);
-  const GObjectPtr<GFile> badFile = FileFromAddress(bad);
-  GFile* const goodOnly[] = {goodFile.Get()};
-  EXPECT_EQ(ReadTextFiles(goodOnly).text, "Inhalt");
-  GFile* const badOnly[] = {badFile.Get()};
-  EXPECT_EQ(ReadTextFiles(badOnly).refusal,
+  EXPECT_EQ(ReadAddressOf(good).text, "Inhalt");
+  EXPECT_EQ(ReadAddressOf(bad).refusal,
             "Unable to insert file \"" + bad + "\": Not UTF-8 text (byte 0xFF at offset 0)");
 }
 

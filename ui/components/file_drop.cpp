@@ -2,7 +2,6 @@
 // the widget asks a drop source for; the text targets it had stay behind it for text drops.
 #include "ui/components/file_drop.h"
 
-#include <string>
 #include <utility>
 
 #include "ui/components/event_guard.h"
@@ -80,12 +79,6 @@ void AcceptFileDrops(GtkWidget* widget, std::function<bool(FileList, int, int)> 
         delete static_cast<std::function<bool(FileList, int, int)>*>(data);
       },
       GConnectFlags(0));
-}
-
-std::vector<GFile*> Borrowed(const FileList& files) {
-  std::vector<GFile*> borrowed;
-  for (const auto& file : files) borrowed.push_back(file.Get());
-  return borrowed;
 }
 
 }  // namespace varkello::ui

@@ -22,7 +22,4 @@ using FileList = std::vector<GObjectPtr<GFile>>;
 // the widget as before.
 void AcceptFileDrops(GtkWidget* widget, std::function<bool(FileList, int x, int y)> handler);
 
-// Files as GIO functions take them; the list keeps owning them.
-std::vector<GFile*> Borrowed(const FileList& files);
-
 }  // namespace varkello::ui

@@ -37,7 +37,10 @@ class MainWindowTest : public ::testing::Test {
   }
 
   Point OnMain(Point at) const { return {main_->x + at.x, main_->y + at.y}; }
-  void ClickOnMain(Point at) { input.ClickAt(main_->x + at.x, main_->y + at.y); }
+  void ClickOnMain(Point at) {
+    const Point onScreen = OnMain(at);
+    input.ClickAt(onScreen.x, onScreen.y);
+  }
 
   // A window of the program kept above the main window (a message box, a chooser), by its title.
   std::optional<TopLevel> WaitForBox(const std::string& title) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace varkello::testing {
 namespace {
@@ -55,6 +57,29 @@ int IgnoreVanishedWindows(Display*, XErrorEvent* error) {
   std::abort();
 }
 
+// The children of the root window that are mapped and viewable, as the server has them once every
+// request sent so far is done.
+std::vector<std::pair<Window, XWindowAttributes>> ViewableTopLevels(Display* display) {
+  std::vector<std::pair<Window, XWindowAttributes>> viewable;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XSync(display, False);
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return viewable;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      viewable.emplace_back(children[i], attributes);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return viewable;
+}
+
 }  // namespace
 
 XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {
@@ -65,48 +90,25 @@ XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {
 XConnection::~XConnection() { XCloseDisplay(display_); }
 
 bool XConnection::PopupShown() {
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  XSync(display_, False);
-  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
-    return false;
+  for (const auto& [window, attributes] : ViewableTopLevels(display_)) {
+    if (attributes.override_redirect && attributes.width > 1 && attributes.x >= 0 &&
+        attributes.y >= 0) {
+      return true;
+    }
   }
-  bool shown = false;
-  for (unsigned int i = 0; i < count && !shown; ++i) {
-    XWindowAttributes attributes;
-    shown = XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable && attributes.override_redirect &&
-            attributes.width > 1 && attributes.x >= 0 && attributes.y >= 0;
-  }
-  if (children != nullptr) XFree(children);
-  return shown;
+  return false;
 }
 
 std::vector<TopLevel> XConnection::WindowsOf(pid_t pid) {
   const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
   std::vector<TopLevel> found;
-  XSync(display_, False);
-  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
-    return found;
-  }
-  for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display_, children[i], &attributes) == 0 ||
-        attributes.map_state != IsViewable ||
-        CardinalProperty(display_, children[i], pidAtom) != pid) {
-      continue;
-    }
+  for (const auto& [id, attributes] : ViewableTopLevels(display_)) {
+    if (CardinalProperty(display_, id, pidAtom) != pid) continue;
     TopLevel window;
-    window.id = children[i];
-    window.title = Title(display_, children[i]);
+    window.id = id;
+    window.title = Title(display_, id);
     Window transientFor = 0;
-    if (XGetTransientForHint(display_, children[i], &transientFor) != 0) {
+    if (XGetTransientForHint(display_, id, &transientFor) != 0) {
       window.transientFor = transientFor;
     }
     window.x = attributes.x;
@@ -115,7 +117,6 @@ std::vector<TopLevel> XConnection::WindowsOf(pid_t pid) {
     window.height = attributes.height;
     found.push_back(window);
   }
-  if (children != nullptr) XFree(children);
   return found;
 }
 
