@@ -237,6 +237,18 @@ TEST_F(EndToEndTest, CloseAskedForDuringAFailingJobGoesAheadAfterTheDialog) {
   EXPECT_FALSE(fs::exists(root.Path() / "ausgabe/datei2"));
 }
 
+// The toolkit drops a close request for a window while a box over it holds the input; the close
+// must go ahead once the box is answered. This is also the order a close asked for during a job
+// can arrive in, when the job ends before the program has read the request.
+TEST_F(EndToEndTest, CloseAskedForWhileAMessageBoxIsOpenGoesAheadAfterIt) {
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> box = WaitForBox("");
+  ASSERT_TRUE(box.has_value()) << "no completion message";
+  x.RequestClose(main_->id);
+  ASSERT_TRUE(AnswerWithReturn(*box));
+  EXPECT_EQ(program_->WaitForExit(), 0) << "the close was lost";
+}
+
 // One paragraph of a megabyte takes the text area about a second to lay out after a paste: over
 // the window the pointer shows the busy cursor meanwhile, and then no longer.
 TEST_F(EndToEndTest, LongLayoutShowsTheBusyCursorUntilTheTextAreaAnswers) {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ui/components/event_guard.h"
+
 namespace varkello::ui {
 
 TApplication& Application() {
@@ -53,6 +55,14 @@ void TApplication::HandleException(std::string_view message) noexcept {
     // Ends at once: the main window is not asked, and nothing else is shown.
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
+  }
+}
+
+void TApplication::CloseAfterEvent(TForm& form) {
+  if (InEventHandler()) {
+    closeAfterEvent_ = &form;
+  } else {
+    form.Close();
   }
 }
 

@@ -45,8 +45,9 @@ class TApplication {
   // status 0 when the user chooses Abort.
   void HandleException(std::string_view message) noexcept;
   // Closes form once the event being handled is over, after the error dialog of its failure, if
-  // any: a close the user asked for while the handler ran still goes ahead.
-  void CloseAfterEvent(TForm& form) { closeAfterEvent_ = &form; }
+  // any: a close the user asked for while the handler ran still goes ahead. With no event being
+  // handled, closes it at once.
+  void CloseAfterEvent(TForm& form);
   // Called when the outermost event handler has ended.
   void EventHandled();
   ErrorChoice ShowException(std::string_view message);

@@ -24,4 +24,6 @@ void RunEventHandler(const std::function<void()>& handler) noexcept {
   if (--depth == 0) Application().EventHandled();
 }
 
+bool InEventHandler() noexcept { return depth > 0; }
+
 }  // namespace varkello::ui

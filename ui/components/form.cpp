@@ -2,9 +2,12 @@
 // design positions, so resizing the window moves or grows none of them.
 #include "ui/components/form.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <vector>
 
+#include "ui/components/application.h"
 #include "ui/components/button.h"
 #include "ui/components/edit.h"
 #include "ui/components/event_guard.h"
@@ -64,6 +67,27 @@ GdkPoint PlaceOnMonitor(int left, int top, int width, int height) {
   return {fit(left, width, monitor.x, monitor.width), fit(top, height, monitor.y, monitor.height)};
 }
 
+// GTK drops a window manager's close request for a window while another window (a message box,
+// the error dialog, a chooser) holds the grab, before any handler of ours could see it. Such a
+// close is kept instead: the form closes once the event being handled is over, the box answered.
+GdkFilterReturn KeepCloseRequests(GdkXEvent* native, GdkEvent*, gpointer form) {
+  const XEvent* event = static_cast<const XEvent*>(native);
+  if (event->type != ClientMessage) return GDK_FILTER_CONTINUE;
+  GdkDisplay* display = gdk_x11_lookup_xdisplay(event->xclient.display);
+  const bool closeRequest = event->xclient.message_type ==
+                                gdk_x11_get_xatom_by_name_for_display(display, "WM_PROTOCOLS") &&
+                            static_cast<Atom>(event->xclient.data.l[0]) ==
+                                gdk_x11_get_xatom_by_name_for_display(display, "WM_DELETE_WINDOW");
+  auto* self = static_cast<TForm*>(form);
+  GtkWidget* grab = gtk_grab_get_current();
+  if (!closeRequest || grab == nullptr ||
+      gtk_widget_get_toplevel(grab) == GTK_WIDGET(self->Window())) {
+    return GDK_FILTER_CONTINUE;
+  }
+  Application().CloseAfterEvent(*self);
+  return GDK_FILTER_REMOVE;
+}
+
 }  // namespace
 
 TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedHandler> handlers)
@@ -73,6 +97,16 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
   GtkWindow* window = Window();
   g_signal_connect_swapped(window, "destroy",
                            G_CALLBACK(+[](TForm* self, GtkWidget*) { self->destroyed_ = true; }),
+                           this);
+  g_signal_connect_swapped(window, "realize", G_CALLBACK(+[](TForm* self, GtkWidget* widget) {
+                             gdk_window_add_filter(gtk_widget_get_window(widget), KeepCloseRequests,
+                                                   self);
+                           }),
+                           this);
+  g_signal_connect_swapped(window, "unrealize", G_CALLBACK(+[](TForm* self, GtkWidget* widget) {
+                             gdk_window_remove_filter(gtk_widget_get_window(widget),
+                                                      KeepCloseRequests, self);
+                           }),
                            this);
   g_signal_connect_swapped(window, "delete-event",
                            G_CALLBACK(+[](TForm* self, GdkEvent*, GtkWidget*) -> gboolean {
