@@ -5,8 +5,11 @@
 # (a) 1,000,000 short sentences ending in "." (b) 100,000 of them (c) 1 GiB in 10 pieces with a
 # line break every 80 bytes (d) the same with CR LF. Each on the disk (under build/) and on tmpfs
 # (/dev/shm), into a fresh output directory per run, the tools alternating. Prints the median
-# wall time of each tool, ours / fastest peer, and ours' peak memory. (e) peak memory alone, for
-# 256 MiB and 2 GiB from a file and through a pipe, into tmpfs: it must not grow with the input.
+# wall time of each tool, ours / fastest peer, and ours' peak memory; for (a) and (b) also ours /
+# the floor, a loop that only cuts and makes one openat, write and close per piece. (e) peak
+# memory alone, for 256 MiB and 2 GiB from a file and through a pipe, into tmpfs: it must not grow
+# with the input.
+#   BASELINE=path/to/an/older/varkello-split bench/compare_peers.sh ...   runs it beside ours
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
@@ -14,7 +17,8 @@ shift || true
 which=("$@")
 [ ${#which[@]} -gt 0 ] || which=(a b c d e)
 
-ours="$PWD/build/bin/varkello-split"
+ours="${OURS:-$PWD/build/bin/varkello-split}"
+floor="$PWD/build/bin/write_floor"
 [ -x "$ours" ] || { echo "build first: bash scripts/build.sh build" >&2; exit 1; }
 command -v mawk >/dev/null || { echo "needs mawk (apt-get install mawk)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs GNU time (apt-get install time)" >&2; exit 1; }
@@ -47,6 +51,8 @@ run_tool() {
     split) /usr/bin/time -f "%e %M" -o "$log" split -t . -l 1 -a 7 --numeric-suffixes=1 "$input" "$out/datei" ;;
     mawk)  /usr/bin/time -f "%e %M" -o "$log" mawk -v RS=. -v out="$out" \
              '{ f = out "/datei" NR; print > f; close(f) }' "$input" ;;
+    baseline) /usr/bin/time -f "%e %M" -o "$log" "$BASELINE" -o "$out" -p datei "$input" >/dev/null ;;
+    floor) /usr/bin/time -f "%e %M" -o "$log" "$floor" "$input" "$out" ;;
     cat)   /usr/bin/time -f "%e %M" -o "$log" sh -c 'cat "$1" > "$2/copy"' sh "$input" "$out" ;;
   esac
   cat "$log"; rm -f "$log"
@@ -55,7 +61,7 @@ run_tool() {
 
 compare() {  # compare LABEL INPUT FILESYSTEM_DIR PEERS...
   local label="$1" input="$2" fsdir="$3"; shift 3
-  local tools=(ours "$@") tool r
+  local tools=(ours ${BASELINE:+baseline} "$@") tool r
   declare -A times=() peak=()
   for ((r = 1; r <= runs; r++)); do
     for tool in "${tools[@]}"; do
@@ -70,11 +76,16 @@ compare() {  # compare LABEL INPUT FILESYSTEM_DIR PEERS...
   for tool in "${tools[@]}"; do
     local m; m=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)
     line+=" $tool $m s;"
-    if [ "$tool" != ours ] && { [ -z "$best" ] || awk -v a="$m" -v b="$best" 'BEGIN { exit !(a < b) }'; }; then
+    [ "$tool" = floor ] && floor_median=$m
+    if [ "$tool" != ours ] && [ "$tool" != floor ] && [ "$tool" != baseline ] && { [ -z "$best" ] || awk -v a="$m" -v b="$best" 'BEGIN { exit !(a < b) }'; }; then
       best=$m; best_tool=$tool
     fi
     [ "$tool" = ours ] && ours_median=$m
   done
+  if [ -n "${floor_median:-}" ]; then
+    line+=" ratio ours/floor $(awk -v a="$ours_median" -v b="$floor_median" 'BEGIN { printf "%.2f", a / b }');"
+    floor_median=""
+  fi
   local peak_kb; peak_kb=$(printf '%s\n' "${peak[@]}" | sort -n | tail -1)
   local size; size=$(stat -c %s "$input")
   printf '%s ratio ours/%s %.2f; ours peak %d MiB for %d MiB input\n' "$line" "$best_tool" \
@@ -88,11 +99,11 @@ echo "runs per tool: $runs; medians of wall seconds; disk: $(df -T "$disk" | awk
 for w in "${which[@]}"; do
   case "$w" in
     a) make_sentences 1000000 "$inputs/a.txt"
-       [[ " $places " == *" disk "* ]] && compare "(a) 1,000,000 sentences, disk" "$inputs/a.txt" "$disk" split mawk
-       [[ " $places " == *" tmpfs "* ]] && compare "(a) 1,000,000 sentences, tmpfs" "$inputs/a.txt" "$tmpfs" split mawk ;;
+       [[ " $places " == *" disk "* ]] && compare "(a) 1,000,000 sentences, disk" "$inputs/a.txt" "$disk" split mawk floor
+       [[ " $places " == *" tmpfs "* ]] && compare "(a) 1,000,000 sentences, tmpfs" "$inputs/a.txt" "$tmpfs" split mawk floor ;;
     b) make_sentences 100000 "$inputs/b.txt"
-       [[ " $places " == *" disk "* ]] && compare "(b) 100,000 sentences, disk" "$inputs/b.txt" "$disk" split mawk
-       [[ " $places " == *" tmpfs "* ]] && compare "(b) 100,000 sentences, tmpfs" "$inputs/b.txt" "$tmpfs" split mawk ;;
+       [[ " $places " == *" disk "* ]] && compare "(b) 100,000 sentences, disk" "$inputs/b.txt" "$disk" split mawk floor
+       [[ " $places " == *" tmpfs "* ]] && compare "(b) 100,000 sentences, tmpfs" "$inputs/b.txt" "$tmpfs" split mawk floor ;;
     c) make_big '\n' "$inputs/c.txt"
        [[ " $places " == *" disk "* ]] && compare "(c) 1 GiB in 10 pieces, LF, disk" "$inputs/c.txt" "$disk" cat
        [[ " $places " == *" tmpfs "* ]] && compare "(c) 1 GiB in 10 pieces, LF, tmpfs" "$inputs/c.txt" "$tmpfs" cat ;;

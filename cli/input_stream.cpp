@@ -33,6 +33,7 @@ InputStream::InputStream(const std::string& path)
   struct stat status {};
   if (::fstat(fd_, &status) != 0) FailToRead(name_, errno);
   if (S_ISDIR(status.st_mode)) FailToRead(name_, EISDIR);
+  if (S_ISREG(status.st_mode)) file_ = FileIdentity{status.st_dev, status.st_ino};
   // Files in /proc say 0 and have contents: only a non-empty size is believed.
   if (S_ISREG(status.st_mode) && status.st_size > 0) {
     size_ = static_cast<std::uint64_t>(status.st_size);

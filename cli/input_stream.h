@@ -22,6 +22,7 @@ class InputStream final : public TextSource {
   explicit InputStream(const std::string& path);
 
   Block Next() override;
+  std::optional<FileIdentity> File() const override { return file_; }
   // The input's size when it is a regular file, for showing the share done.
   std::optional<std::uint64_t> Size() const { return size_; }
 
@@ -30,6 +31,7 @@ class InputStream final : public TextSource {
   FileDescriptor opened_;
   int fd_;
   std::optional<std::uint64_t> size_;
+  std::optional<FileIdentity> file_;
   std::unique_ptr<char[]> buffer_;
 };
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <iterator>
 
 namespace varkello::cli {
 namespace {
@@ -19,8 +21,11 @@ volatile sig_atomic_t stopSignal = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-// The first of either signal asks to stop and gives both back their default action, so that a
-// second one of either kind ends the program at once, also while a write or a read blocks.
+constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t caught[std::size(kStoppingSignals)] = {};  // which of them the handler takes
+
+// The first of these signals asks to stop and gives all of them back their default action, so
+// that a second one of any kind ends the program at once, also while a write or a read blocks.
 void AskToStop(int signalNumber) {
   const int savedErrno = errno;
   stopSignal = signalNumber;
@@ -33,8 +38,9 @@ void AskToStop(int signalNumber) {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
-  sigaction(SIGINT, &byDefault, nullptr);
-  sigaction(SIGTERM, &byDefault, nullptr);
+  for (std::size_t k = 0; k < std::size(kStoppingSignals); ++k) {
+    if (caught[k]) sigaction(kStoppingSignals[k], &byDefault, nullptr);
+  }
   errno = savedErrno;
 }
 
@@ -47,12 +53,18 @@ void StopOnInterruption() {
   struct sigaction action {};
   action.sa_handler = AskToStop;
   action.sa_flags = 0;
-  // Neither signal may interrupt the handler before it has restored the defaults.
+  // No other stopping signal may interrupt the handler before it has restored the defaults.
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int stopping : kStoppingSignals) sigaddset(&action.sa_mask, stopping);
+  // A signal ignored from the start (SIGHUP under nohup) stays ignored, as in other tools.
+  for (std::size_t k = 0; k < std::size(kStoppingSignals); ++k) {
+    struct sigaction current {};
+    if (sigaction(kStoppingSignals[k], nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    caught[k] = 1;
+    sigaction(kStoppingSignals[k], &action, nullptr);
+  }
 }
 
 const std::atomic<bool>& StopRequested() { return stopRequested; }
@@ -70,6 +82,17 @@ bool WaitForInputOrInterruption(int fd) {
   while (::read(signalled[0], drained, sizeof drained) > 0) {
   }
   return false;
+}
+
+void EndByStopSignal() {
+  const int signalNumber = stopSignal;
+  ::signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signalNumber);
+  std::_Exit(128 + signalNumber);  // not reached: the default action ends the program
 }
 
 }  // namespace varkello::cli

@@ -23,17 +23,18 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitBySignal = 128;
 
 bool standardOutputWasClosed = false;
 
 // A standard stream that was closed at start would be the number the next open gets, and a
 // message meant for it would land in a piece file: each closed one is held by /dev/null instead.
+// Standard input is held open for writing only, so that reading it fails as reading a closed one
+// does, rather than passing for an empty text.
 void HoldClosedStandardStreams() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     if (fd == STDOUT_FILENO) standardOutputWasClosed = true;
-    const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    const int held = ::open("/dev/null", O_WRONLY);
     if (held != fd) std::_Exit(kExitFailure);  // nothing sane left to say it on
   }
 }
@@ -85,8 +86,12 @@ int Run(const varkello::cli::Options& options) {
     return kExitFailure;
   }
   if (result.stopped) {
-    Complain("interrupted after " + std::to_string(result.filesWritten) + " files");
-    return kExitBySignal + cli::StopSignal();
+    std::string message = "interrupted after " + std::to_string(result.filesWritten) + " files";
+    if (!result.removedFile.empty()) {
+      message += "; removed the unfinished \"" + result.removedFile + "\"";
+    }
+    Complain(message);
+    cli::EndByStopSignal();
   }
   return WriteOutput(CompletionMessage(result.filesWritten) + "\n");
 }

@@ -3,14 +3,20 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
+#include "core/advisory_locks.h"
+#include "core/failure.h"
+
 namespace varkello {
 
 PieceFileWriter::PieceFileWriter(const std::string& directory, std::string_view nameStart,
                                  std::string_view nameEnd, int directoryError,
-                                 const SaveControl& control)
+                                 const SaveControl& control, std::optional<FileIdentity> textFile)
     : directory_(directory),
       directoryError_(directoryError),
       control_(control),
+      textFile_(textFile),
       paths_(directory, nameStart, nameEnd) {}
 
 bool PieceFileWriter::StopRequested() const {
@@ -18,20 +24,31 @@ bool PieceFileWriter::StopRequested() const {
          control_.stopRequested->load(std::memory_order_relaxed);
 }
 
+// Resolving the directory once spares the kernel a path walk per file, and its handle carries the
+// run's lock. A directory that may be entered but not read cannot be opened for the lock; it is
+// written all the same, unlocked, as is one on a file system without locks. When it cannot be
+// opened at all the files are named by their full paths, so each fails with the system's reason.
+void PieceFileWriter::OpenAndLockDirectory() {
+  directoryOpened_ = true;
+  directoryHandle_ = OpenAt(AT_FDCWD, directory_.c_str(), O_RDONLY | O_DIRECTORY);
+  if (!directoryHandle_.IsOpen()) {
+    directoryHandle_ = OpenAt(AT_FDCWD, directory_.c_str(), O_PATH | O_DIRECTORY);
+    return;
+  }
+  if (!TakeExclusiveFlock(directoryHandle_.Get())) {
+    throw Failure("Another run is writing into the directory \"" + directory_ + "\"");
+  }
+}
+
 bool PieceFileWriter::BeginPiece() {
   if (StopRequested()) return false;
   const std::string& path = paths_.PathOf(progress_.filesWritten + 1);
   if (directoryError_ != 0) FailToCreateFile(path, directoryError_);
-  // Resolving the directory once spares the kernel a path walk per file. When it cannot be
-  // opened the files are named by their full paths, so each fails with the system's reason.
-  if (!directoryOpened_) {
-    directoryHandle_ = OpenAt(AT_FDCWD, directory_.c_str(), O_PATH | O_DIRECTORY);
-    directoryOpened_ = true;
-  }
+  if (!directoryOpened_) OpenAndLockDirectory();
   if (directoryHandle_.IsOpen()) {
-    file_.emplace(directoryHandle_.Get(), paths_.NameInDirectory(), path, gather_);
+    file_.emplace(directoryHandle_.Get(), paths_.NameInDirectory(), path, gather_, textFile_);
   } else {
-    file_.emplace(AT_FDCWD, path.c_str(), path, gather_);
+    file_.emplace(AT_FDCWD, path.c_str(), path, gather_, textFile_);
   }
   return true;
 }
@@ -43,6 +60,12 @@ void PieceFileWriter::EndPiece() {
   file_.reset();
   ++progress_.filesWritten;
   ReportProgress();
+}
+
+void PieceFileWriter::AbandonPiece() {
+  if (!file_) return;
+  if (file_->Remove()) removedFile_ = paths_.PathOf(progress_.filesWritten + 1);
+  file_.reset();
 }
 
 void PieceFileWriter::AddBytesRead(std::size_t count) { progress_.bytesRead += count; }

@@ -15,17 +15,24 @@
 namespace varkello {
 
 // Piece k goes to directory/nameStart<k>nameEnd. Each file is created when its piece begins and
-// closed when it ends, so a failure or a stop leaves every earlier file complete.
+// closed when it ends, so a failure or a stop leaves every earlier file complete. From its first
+// file to its end the writer holds a lock on the directory, so that a second run into the same
+// directory is refused before it writes anything instead of mixing its files in.
 class PieceFileWriter final : public PieceSink {
  public:
   // directoryError: 0, or why the directory could not be made, which the first file then fails
-  // with.
+  // with. textFile: the file the text is read from, if any, which no piece file may replace.
   PieceFileWriter(const std::string& directory, std::string_view nameStart,
-                  std::string_view nameEnd, int directoryError, const SaveControl& control);
+                  std::string_view nameEnd, int directoryError, const SaveControl& control,
+                  std::optional<FileIdentity> textFile = std::nullopt);
 
   bool BeginPiece() override;
   void PieceBytes(std::string_view bytes) override;
   void EndPiece() override;
+  // The piece begun last will not be completed: its file is removed (see
+  // PieceFileOutput::Remove) and named by RemovedFile.
+  void AbandonPiece();
+  const std::string& RemovedFile() const { return removedFile_; }
 
   bool StopRequested() const;
   void AddBytesRead(std::size_t count);
@@ -33,15 +40,19 @@ class PieceFileWriter final : public PieceSink {
   std::int64_t FilesWritten() const { return progress_.filesWritten; }
 
  private:
+  void OpenAndLockDirectory();
+
   const std::string& directory_;
   int directoryError_;
   const SaveControl& control_;
+  std::optional<FileIdentity> textFile_;
   PieceFilePaths paths_;
   FileDescriptor directoryHandle_;
   bool directoryOpened_ = false;
   std::string gather_;
   std::optional<PieceFileOutput> file_;
   SaveProgress progress_;
+  std::string removedFile_;
 };
 
 }  // namespace varkello

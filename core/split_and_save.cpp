@@ -9,8 +9,6 @@
 
 namespace varkello {
 
-namespace {}  // namespace
-
 SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                         const std::string& directory, std::string_view nameStart,
                         std::string_view nameEnd, const SaveControl& control) {
@@ -19,22 +17,25 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   // A directory that could not be made shows as the first file's failure, with its reason.
   const int directoryError = MakeDirectories(directory);
 
-  PieceFileWriter files(directory, nameStart, nameEnd, directoryError, control);
+  PieceFileWriter files(directory, nameStart, nameEnd, directoryError, control, text.File());
   StreamSplitter splitter(delimiter, kQuote, files);
   for (;; block = text.Next()) {
-    if (block.end) {
-      const bool finished = splitter.Finish();
-      return {files.FilesWritten(), !finished};
-    }
-    if (!block.bytes.empty()) {  // empty: a signal broke a wait for input
+    if (!block.bytes.empty()) {  // empty: the end, or a signal broke a wait for input
       files.AddBytesRead(block.bytes.size());
-      if (!splitter.Feed(block.bytes)) return {files.FilesWritten(), true};
+      if (!splitter.Feed(block.bytes)) return {files.FilesWritten(), true, {}};
       files.ReportProgress();
     }
-    // Between pieces a stop need not wait for more text; in a piece, the rest of it is read so
-    // that its file is complete. Asked before every wait, since the stop may have come while the
-    // job was busy rather than waiting.
-    if (files.StopRequested() && !splitter.InPiece()) return {files.FilesWritten(), true};
+    if (block.end) {
+      const bool finished = splitter.Finish();
+      return {files.FilesWritten(), !finished, {}};
+    }
+    // A stop reads no further: a pipe or a terminal may make it wait for ever, and a piece that
+    // never ends would be written for ever. What a piece left unfinished has written is no file
+    // of it. Asked before every read, since the stop may have come while the job was busy.
+    if (files.StopRequested()) {
+      if (splitter.InPiece()) files.AbandonPiece();
+      return {files.FilesWritten(), true, files.RemovedFile()};
+    }
   }
 }
 

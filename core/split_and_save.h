@@ -12,15 +12,18 @@ namespace varkello {
 
 struct SaveResult {
   std::int64_t filesWritten = 0;
-  bool stopped = false;  // a stop was asked for and some of the text was left unsaved
+  bool stopped = false;     // a stop was asked for and some of the text was left unsaved
+  std::string removedFile;  // after a stop: the piece file removed since its piece was unfinished
 };
 
 // Cuts the text at the first character of delimiterText (double-quoted pieces protected),
 // creates directory with its parents, and writes piece k to directory/nameStart<k>nameEnd, in
 // one pass over the text as it is read, holding only a block of it. Fails with the writer's
 // messages; files written before a failure stay. A refused delimiter or a text whose first block
-// cannot be read fails before the directory is made. On a stop request the file being written
-// is completed and no further file is touched.
+// cannot be read fails before the directory is made. A stop request is always answered without
+// reading or waiting for more of the text: the file being written is completed when the rest of
+// its piece is at hand, and otherwise removed; no further file is touched. The file the text is
+// read from is never replaced, and no second run writes into the same directory meanwhile.
 SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                         const std::string& directory, std::string_view nameStart,
                         std::string_view nameEnd, const SaveControl& control = {});

@@ -1,7 +1,10 @@
 // Where the text to split comes from: block by block, from a file, a pipe or memory.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "core/file_identity.h"
 
 namespace varkello {
 
@@ -10,16 +13,18 @@ class TextSource {
  public:
   struct Block {
     std::string_view bytes;  // valid until the next call
-    bool end = false;        // the text has ended; bytes is empty
+    bool end = false;        // the text ends with these bytes
   };
 
   virtual ~TextSource() = default;
   // The next bytes of the text. An empty block that is not the end means that waiting for input
   // was interrupted by a signal. Fails with a Failure when the text cannot be read.
   virtual Block Next() = 0;
+  // The regular file the text is read from, if it is one.
+  virtual std::optional<FileIdentity> File() const { return std::nullopt; }
 };
 
-// A text already held whole, given as one block.
+// A text already held whole, given as one block that is also its end.
 class TextInMemory final : public TextSource {
  public:
   explicit TextInMemory(std::string_view text) : text_(text) {}
@@ -27,7 +32,7 @@ class TextInMemory final : public TextSource {
   Block Next() override {
     if (given_) return {{}, true};
     given_ = true;
-    return {text_, text_.empty()};
+    return {text_, true};
   }
 
  private:

@@ -1,14 +1,15 @@
 // The piece file writer. Replacing a file never destroys bytes that another process protects with
-// an advisory lock: the file is opened without truncation, locked, and only then emptied.
+// an advisory lock, nor the text being split: an existing file is opened without truncation,
+// locked and looked at, and only then emptied.
 #include "core/write_piece_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "core/advisory_locks.h"
 #include "core/failure.h"
 #include "core/system_error_text.h"
 
@@ -18,31 +19,30 @@ namespace {
 // Parts are gathered up to this size; a part at least this large is written straight away.
 constexpr std::size_t kGatherSize = std::size_t{256} << 10;
 
-void LockOrFail(const FileDescriptor& file, const std::string& shownPath) {
-  int result;
-  do {
-    result = ::flock(file.Get(), LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  // Only another holder refuses the file; a file system without flock support does not.
-  if (result != 0 && errno == EWOULDBLOCK) FailToCreateFile(shownPath, errno);
-}
-
-// Opens the file for writing, empty, and holds an exclusive lock on it until it is closed, so
-// that a second writer into the same directory is refused rather than mixing its bytes in. A new
-// file is locked too: between its creation and the lock another writer may have found it, and the
-// lock is only ours once that writer has closed it, so what it left is emptied like any old
-// content. Only regular files and devices are written: a FIFO would swallow or block the piece.
-FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& shownPath) {
+// Opens the file for writing, empty, and holds an exclusive flock on it until it is closed, so
+// that a second writer is refused rather than mixing its bytes in. A file this call created is a
+// fresh, empty regular file and needs nothing more. An existing one is first checked: other
+// programs' record locks are respected as well, the text being split is never emptied, and only
+// regular files and devices are written (a FIFO would swallow or block the piece).
+FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& shownPath,
+                         const std::optional<FileIdentity>& textFile) {
   constexpr unsigned kNewFileMode = 0666;
   FileDescriptor file = OpenAt(directoryFd, name, O_RDWR | O_CREAT | O_EXCL, kNewFileMode);
-  if (!file.IsOpen()) {
-    if (errno != EEXIST) FailToCreateFile(shownPath, errno);
-    file = OpenAt(directoryFd, name, O_RDWR | O_CREAT, kNewFileMode);
-    if (!file.IsOpen()) FailToCreateFile(shownPath, errno);
+  if (file.IsOpen()) {
+    if (!TakeExclusiveFlock(file.Get())) FailToCreateFile(shownPath, kLockedByAnotherProcess);
+    return file;
   }
-  LockOrFail(file, shownPath);
+  if (errno != EEXIST) FailToCreateFile(shownPath, errno);
+  file = OpenAt(directoryFd, name, O_RDWR | O_CREAT, kNewFileMode);
+  if (!file.IsOpen()) FailToCreateFile(shownPath, errno);
+  if (!TakeExclusiveFlock(file.Get()) || !TakeExclusiveRecordLock(file.Get())) {
+    FailToCreateFile(shownPath, kLockedByAnotherProcess);
+  }
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) FailToCreateFile(shownPath, errno);
+  if (textFile && *textFile == FileIdentity{status.st_dev, status.st_ino}) {
+    throw Failure("\"" + shownPath + "\" is the text being split; nothing was written to it");
+  }
   if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) {
     FailToCreateFile(shownPath, ENXIO);  // what opening a socket gives
   }
@@ -74,12 +74,20 @@ int WriteAll(const FileDescriptor& file, std::string_view bytes) {
 }  // namespace
 
 void FailToCreateFile(const std::string& shownPath, int errorNumber) {
-  throw Failure("Unable to create file \"" + shownPath + "\": " + SystemErrorText(errorNumber));
+  FailToCreateFile(shownPath, SystemErrorText(errorNumber));
+}
+
+void FailToCreateFile(const std::string& shownPath, const std::string& reason) {
+  throw Failure("Unable to create file \"" + shownPath + "\": " + reason);
 }
 
 PieceFileOutput::PieceFileOutput(int directoryFd, const char* name, const std::string& shownPath,
-                                 std::string& gather)
-    : file_(OpenEmpty(directoryFd, name, shownPath)), shownPath_(shownPath), gather_(gather) {
+                                 std::string& gather, std::optional<FileIdentity> textFile)
+    : directoryFd_(directoryFd),
+      name_(name),
+      file_(OpenEmpty(directoryFd, name, shownPath, textFile)),
+      shownPath_(shownPath),
+      gather_(gather) {
   gather_.clear();
 }
 
@@ -106,6 +114,20 @@ void PieceFileOutput::Finish() {
   Flush();
   // A failed close can mean the bytes never reached the disk (NFS, quotas): not a success.
   if (file_.Close() != 0) FailToWrite(shownPath_, errno);
+}
+
+bool PieceFileOutput::Remove() {
+  gather_.clear();
+  // Removed while still locked and open, and only when the name still leads to this very file
+  // without a link between: what stands there now may be somebody else's.
+  struct stat opened {};
+  struct stat named {};
+  const bool ours = ::fstat(file_.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+                    ::fstatat(directoryFd_, name_, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  const bool removed = ours && ::unlinkat(directoryFd_, name_, 0) == 0;
+  file_.Close();
+  return removed;
 }
 
 void WritePieceFile(const std::string& path, std::string_view piece) {

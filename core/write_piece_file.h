@@ -1,10 +1,12 @@
 // Writing one piece as one text file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/file_descriptor.h"
+#include "core/file_identity.h"
 #include "core/line_breaks.h"
 
 namespace varkello {
@@ -14,23 +16,31 @@ namespace varkello {
 class PieceFileOutput {
  public:
   // Creates or replaces the file name in the open directory directoryFd (or AT_FDCWD). A new
-  // file gets mode 0666 less the umask; a file another process holds an advisory lock on is left
-  // untouched, and so is anything that is neither a regular file nor a device. The file stays
-  // locked until it is closed. Fails with "Unable to create file "<shownPath>": <reason>".
-  // shownPath and gather are lent for the file's lifetime; gather is a buffer, so that a run of
-  // many files reuses one.
+  // file gets mode 0666 less the umask; a file another process holds an advisory lock on (flock
+  // or a record lock) is left untouched, and so is anything that is neither a regular file nor a
+  // device. The file stays locked until it is closed. Fails with "Unable to create file
+  // "<shownPath>": <reason>", or, when the file is textFile (the text being split), with
+  // ""<shownPath>" is the text being split; nothing was written to it". name, shownPath and
+  // gather are lent for the file's lifetime; gather is a buffer, so that a run of many files
+  // reuses one.
   PieceFileOutput(int directoryFd, const char* name, const std::string& shownPath,
-                  std::string& gather);
+                  std::string& gather, std::optional<FileIdentity> textFile = std::nullopt);
 
   void Append(std::string_view pieceBytes);
   // Ends the last line, writes what is gathered and closes the file. Fails with
   // "Stream write error" (detail: "<shownPath>: <reason>"); the bytes written before stay.
   void Finish();
+  // The piece will not be completed: the file is closed, and removed when it is a regular file
+  // still standing at its name (a link to it elsewhere stays, and so does a device). True when
+  // it was removed.
+  bool Remove();
 
  private:
   void Put(std::string_view fileBytes);
   void Flush();
 
+  int directoryFd_;
+  const char* name_;
   FileDescriptor file_;
   const std::string& shownPath_;
   std::string& gather_;
@@ -43,5 +53,10 @@ void WritePieceFile(const std::string& path, std::string_view piece);
 
 // "Unable to create file "<shownPath>": <the system's text for errorNumber>".
 [[noreturn]] void FailToCreateFile(const std::string& shownPath, int errorNumber);
+// "Unable to create file "<shownPath>": <reason>".
+[[noreturn]] void FailToCreateFile(const std::string& shownPath, const std::string& reason);
+
+// What a refused lock reads after "Unable to create file "…": ".
+inline constexpr const char* kLockedByAnotherProcess = "locked by another process";
 
 }  // namespace varkello

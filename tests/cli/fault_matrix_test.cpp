@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
-#include <thread>
+#include <map>
 
+#include "tests/cli/running_split.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_directory.h"
@@ -232,73 +232,64 @@ INSTANTIATE_TEST_SUITE_P(
                             }}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// Another process holds a lock on an existing piece file for the whole run.
+// Another process holds a lock on an existing piece file for the whole run, of either kind that
+// programs use.
 TEST(FaultMatrixLock, LockedFileKeepsItsBytes) {
+  for (const testing::LockKind kind : {testing::LockKind::Flock, testing::LockKind::RecordLock}) {
+    SCOPED_TRACE(kind == testing::LockKind::Flock ? "flock" : "record lock");
+    testing::TempDirectory root;
+    const fs::path dir = root.Path() / "out";
+    fs::create_directory(dir);
+    WriteFileBytes(dir / "datei2", kLocked);
+    testing::LockHolder holder(dir / "datei2", kind);
+    testing::ProcessOptions options;
+    options.standardInput = "a.b.c";
+    const ProcessResult result = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "varkello-split: Unable to create file \"" + dir.string() +
+                              "/datei2\": locked by another process\n");
+    EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+    EXPECT_EQ(ReadFileBytes(dir / "datei2"), kLocked);
+    EXPECT_FALSE(fs::exists(dir / "datei3"));
+  }
+}
+
+// A second run into a directory while the first is still writing there is refused before it
+// writes anything; the first goes on undisturbed. The first is held in the middle of its text,
+// waiting for input, so that the two certainly overlap; the same directory reached by another
+// path is the same directory.
+TEST(FaultMatrixSecondWriter, IsRefusedWhileTheFirstWrites) {
   testing::TempDirectory root;
   const fs::path dir = root.Path() / "out";
   fs::create_directory(dir);
-  WriteFileBytes(dir / "datei2", kLocked);
-  testing::LockHolder holder(dir / "datei2");
-  testing::ProcessOptions options;
-  options.standardInput = "a.b.c";
-  const ProcessResult result = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options);
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "varkello-split: Unable to create file \"" + dir.string() +
-                            "/datei2\": Resource temporarily unavailable\n");
-  EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
-  EXPECT_EQ(ReadFileBytes(dir / "datei2"), kLocked);
-  EXPECT_FALSE(fs::exists(dir / "datei3"));
-}
-
-// Two runs started together into one directory: each file is wholly one run's piece, and a run
-// that met the other's file at work says so instead of reporting success.
-TEST(FaultMatrixSecondWriter, NeverMixesTheTwoRunsFiles) {
-  constexpr int kPieces = 20;
-  constexpr int kRounds = 150;
-  std::string texts[2];
-  std::vector<std::string> pieces[2];
-  for (int run = 0; run < 2; ++run) {
-    for (int k = 1; k <= kPieces; ++k) {
-      // Lengths differ between the runs and from piece to piece, so that any mix shows.
-      pieces[run].push_back(std::string(run == 0 ? 40 * k : 700 - 30 * k, run == 0 ? 'a' : 'b'));
-      texts[run] += pieces[run].back() + (k < kPieces ? "." : "");
-    }
-  }
-  testing::TempDirectory root;
-  int refusals = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    const fs::path dir = root.Path() / std::to_string(round);
-    ProcessResult results[2];
-    std::thread second([&] {
-      testing::ProcessOptions options;
-      options.standardInput = texts[1];
-      results[1] = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options);
-    });
+  fs::create_directory_symlink(dir, root.Path() / "link");
+  testing::RunningSplit first({"-o", dir.string()}, root.Path() / "err");
+  first.Write("eins.zwei.dr");
+  ASSERT_TRUE(testing::WaitForEntries(dir, 3));
+  for (const fs::path& second : {dir, root.Path() / "link/."}) {
     testing::ProcessOptions options;
-    options.standardInput = texts[0];
-    results[0] = testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options);
-    second.join();
-    for (const ProcessResult& result : results) {
-      if (result.exitStatus == 0) continue;
-      ++refusals;
-      ASSERT_EQ(result.exitStatus, 1) << result.err;
-      ASSERT_TRUE(result.err.starts_with("varkello-split: Unable to create file \"" + dir.string() +
-                                         "/datei"))
-          << result.err;
-      ASSERT_TRUE(result.err.ends_with(": Resource temporarily unavailable\n")) << result.err;
-    }
-    for (int k = 1; k <= kPieces; ++k) {
-      const fs::path file = dir / ("datei" + std::to_string(k));
-      if (!fs::exists(file)) continue;
-      const std::string bytes = ReadFileBytes(file);
-      ASSERT_TRUE(bytes == pieces[0][k - 1] + "\n" || bytes == pieces[1][k - 1] + "\n")
-          << "round " << round << ", " << file << " mixes the runs: " << bytes;
-    }
+    options.standardInput = "x.y.z.w";
+    const ProcessResult result = testing::RunProcess({VARKELLO_SPLIT, "-o", second}, options);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "varkello-split: Another run is writing into the directory \"" +
+                              second.string() + "\"\n");
   }
-  std::cout << refusals << " of " << 2 * kRounds << " runs met the other at work\n";
+  ASSERT_FALSE(first.HasEnded())
+      << "the first run ended before the second came: no overlap was tested";
+  first.Write("ei.vier");
+  first.CloseInput();
+  EXPECT_EQ(first.WaitAtMost(std::chrono::seconds(30)), "exit 0");
+  EXPECT_EQ(
+      testing::FilesBelow(dir),
+      (std::map<std::string, std::string>{
+          {"datei1", "eins\n"}, {"datei2", "zwei\n"}, {"datei3", "drei\n"}, {"datei4", "vier\n"}}));
+
+  // Once the first has ended, the directory is free again.
+  testing::ProcessOptions options;
+  options.standardInput = "x";
+  EXPECT_EQ(testing::RunProcess({VARKELLO_SPLIT, "-o", dir.string()}, options).exitStatus, 0);
 }
 
-// A small file system of its own fills up in the middle of the job.
 TEST(FaultMatrixDiskFull, SmallFileSystemFillsUp) {
   testing::TempDirectory root;
   const fs::path dir = root.Path() / "small";
@@ -394,7 +385,7 @@ TEST(FaultMatrixKilled, FilesBeforeTheLastAreCompleteAndARerunReplacesThem) {
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  while (testing::EntriesIn(dir) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(testing::WaitForEntries(dir, 2000));
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -7,11 +7,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <thread>
 
 #include "core/operation_defaults.h"
+#include "tests/cli/running_split.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/process_runner.h"
@@ -23,10 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFileBytes;
-
-void WaitForFiles(const fs::path& dir, std::size_t count) {
-  while (testing::EntriesIn(dir) < count) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
 
 // Every file of dir is the model's file for its piece; the last may be cut where the text ended.
 void ExpectFilesFollowTheModel(const fs::path& dir, const std::vector<std::string>& model,
@@ -43,72 +42,7 @@ void ExpectFilesFollowTheModel(const fs::path& dir, const std::vector<std::strin
   }
 }
 
-int ExitStatus(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// A running varkello-split whose standard input is a pipe the test writes to.
-class RunningSplit {
- public:
-  RunningSplit(const std::vector<std::string>& args, const fs::path& stderrFile) {
-    ::signal(SIGPIPE, SIG_IGN);
-    int in[2];
-    if (::pipe(in) != 0) throw std::runtime_error("pipe");
-    child_ = ::fork();
-    if (child_ == 0) {
-      ::dup2(in[0], STDIN_FILENO);
-      ::close(in[1]);
-      if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
-      if (std::freopen(stderrFile.c_str(), "w", stderr) == nullptr) ::_exit(126);
-      std::vector<char*> argv{const_cast<char*>(VARKELLO_SPLIT)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(VARKELLO_SPLIT, argv.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    input_ = in[1];
-  }
-  ~RunningSplit() {
-    CloseInput();
-    if (child_ > 0) Wait();
-  }
-
-  void Write(std::string_view bytes) {
-    ASSERT_EQ(::write(input_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseInput() {
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-  }
-  void Signal(int number) { ::kill(child_, number); }
-  int Wait() {
-    int status = 0;
-    ::waitpid(child_, &status, 0);
-    child_ = -1;
-    return ExitStatus(status);
-  }
-  // The exit status once the program has ended, or nothing while it still runs after patience;
-  // then it is killed.
-  std::optional<int> WaitAtMost(std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    int status = 0;
-    while (::waitpid(child_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        Signal(SIGKILL);
-        Wait();
-        return std::nullopt;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    child_ = -1;
-    return ExitStatus(status);
-  }
-
- private:
-  pid_t child_ = -1;
-  int input_ = -1;
-};
+constexpr auto kPatience = std::chrono::seconds(30);
 
 // Far larger than the read buffer, fed in writes of odd sizes: every file equals the model.
 TEST(StreamingInput, RaggedWritesThroughAPipe) {
@@ -159,7 +93,7 @@ TEST(StreamingInput, InputTruncatedDuringTheRunEndsTheText) {
   const fs::path dir = root.Path() / "out";
 
   std::thread truncator([&] {
-    WaitForFiles(dir, 1000);
+    testing::WaitForEntries(dir, 1000);
     fs::resize_file(root.Path() / "live.log", 1 << 20);
   });
   const testing::ProcessResult result =
@@ -176,13 +110,15 @@ TEST(StreamingInput, InputTruncatedDuringTheRunEndsTheText) {
 struct Interruption {
   const char* name;
   int signal;
-  int exitStatus;
 };
+
+void PrintTo(const Interruption& interruption, std::ostream* out) { *out << interruption.name; }
 
 class InterruptedRun : public ::testing::TestWithParam<Interruption> {};
 
-// The file being written is completed, no further file is touched, and the run says so.
-TEST_P(InterruptedRun, CompletesTheCurrentFileAndWritesNoMore) {
+// Every file left is whole: the piece the stop cut is not completed from input the program does
+// not hold yet, its file is removed and named. The program then ends by the signal itself.
+TEST_P(InterruptedRun, LeavesOnlyWholeFilesAndEndsByTheSignal) {
   testing::TempDirectory root;
   std::string text;
   for (int k = 1; k <= 200000; ++k)
@@ -190,54 +126,99 @@ TEST_P(InterruptedRun, CompletesTheCurrentFileAndWritesNoMore) {
   testing::WriteFileBytes(root / "in", text);
   const fs::path dir = root.Path() / "out";
 
-  RunningSplit run({"-o", dir.string(), root / "in"}, root.Path() / "err");
-  WaitForFiles(dir, 2000);
+  testing::RunningSplit run({"-o", dir.string(), root / "in"}, root.Path() / "err");
+  ASSERT_TRUE(testing::WaitForEntries(dir, 2000));
   run.Signal(GetParam().signal);
-  EXPECT_EQ(run.Wait(), GetParam().exitStatus);
+  EXPECT_EQ(run.WaitAtMost(kPatience), "signal " + std::to_string(GetParam().signal));
   const std::size_t present = testing::EntriesIn(dir);
   ASSERT_LT(present, 200001u) << "the run ended before it could be interrupted";
-  EXPECT_EQ(ReadFileBytes(root / "err"),
-            "varkello-split: interrupted after " + std::to_string(present) + " files\n");
+  const std::string said =
+      "varkello-split: interrupted after " + std::to_string(present) + " files";
+  const std::string removed =
+      "; removed the unfinished \"" + dir.string() + "/datei" + std::to_string(present + 1) + "\"";
+  const std::string err = ReadFileBytes(root / "err");
+  EXPECT_TRUE(err == said + "\n" || err == said + removed + "\n") << err;
   ExpectFilesFollowTheModel(dir, testing::ReferenceSplit(text, ".", kQuote), present, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun,
-                         ::testing::Values(Interruption{"SIGINT", SIGINT, 130},
-                                           Interruption{"SIGTERM", SIGTERM, 143}),
+                         ::testing::Values(Interruption{"SIGINT", SIGINT},
+                                           Interruption{"SIGTERM", SIGTERM},
+                                           Interruption{"SIGHUP", SIGHUP}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// Waiting on a pipe between pieces, a stop needs no more input; inside a piece, the piece is
-// read to its end first, so that its file is complete.
-TEST(StreamingInput, InterruptedWhileWaitingForInput) {
-  testing::TempDirectory root;
-  const fs::path between = root.Path() / "between";
-  {
-    RunningSplit run({"-o", between.string()}, root.Path() / "err1");
-    run.Write("a.b.");
-    WaitForFiles(between, 2);
-    run.Signal(SIGINT);
-    EXPECT_EQ(run.Wait(), 130);
-  }
-  EXPECT_EQ(testing::EntriesIn(between), 2u);
-  EXPECT_EQ(ReadFileBytes(root / "err1"), "varkello-split: interrupted after 2 files\n");
+struct EndlessInput {
+  const char* name;
+  std::string inputFile;  // read from this file, or else from a pipe the test keeps open
+  std::string written;    // what the test writes into the pipe
+  std::function<void(const fs::path& dir)> setUp;
+  std::size_t entriesBeforeTheStop;
+  std::string err;  // "DIR" stands for the output directory
+  std::map<std::string, std::string> files;
+};
 
-  const fs::path inside = root.Path() / "inside";
-  RunningSplit run({"-o", inside.string()}, root.Path() / "err2");
-  run.Write("a.b");
-  WaitForFiles(inside, 2);
-  run.Signal(SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  run.Write("c.d.e");
-  run.CloseInput();
-  EXPECT_EQ(run.Wait(), 130);
-  EXPECT_EQ(ReadFileBytes(inside / "datei2"), "bc\n");
-  EXPECT_EQ(testing::EntriesIn(inside), 2u);
-  EXPECT_EQ(ReadFileBytes(root / "err2"), "varkello-split: interrupted after 2 files\n");
+void PrintTo(const EndlessInput& input, std::ostream* out) { *out << input.name; }
+
+class StopWithoutAnEnd : public ::testing::TestWithParam<EndlessInput> {};
+
+// An input whose piece never ends, or a producer that never writes again: a stop neither waits
+// for it nor writes on for ever. A piece file left unfinished is removed, a device never.
+TEST_P(StopWithoutAnEnd, EndsAtOnce) {
+  const EndlessInput& c = GetParam();
+  testing::TempDirectory root;
+  const fs::path dir = root.Path() / "out";
+  fs::create_directory(dir);
+  if (c.setUp) c.setUp(dir);
+  testing::RunningSplit run({"-o", dir.string()}, root.Path() / "err", c.inputFile);
+  run.Write(c.written);
+  ASSERT_TRUE(testing::WaitUntilSignalCaught(run.Pid(), SIGTERM, kPatience));
+  ASSERT_TRUE(testing::WaitForEntries(dir, c.entriesBeforeTheStop));
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.WaitAtMost(kPatience), "signal " + std::to_string(SIGTERM));
+  std::string err = c.err;
+  if (const auto at = err.find("DIR"); at != std::string::npos) err.replace(at, 3, dir.string());
+  EXPECT_EQ(ReadFileBytes(root / "err"), err);
+  EXPECT_EQ(testing::FilesBelow(dir), c.files);
 }
 
-// A stop that comes while the job is busy rather than waiting for input ends the next wait: here
-// it comes during the write of a piece to a terminal, and after that piece the text waits for
-// input that never comes.
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, StopWithoutAnEnd,
+    ::testing::Values(
+        EndlessInput{"PieceThatNeverEnds",
+                     "/dev/zero",
+                     "",
+                     nullptr,
+                     1,
+                     "varkello-split: interrupted after 0 files; removed the unfinished "
+                     "\"DIR/datei1\"\n",
+                     {}},
+        EndlessInput{"ProducerStalledInsideAPiece",
+                     "",
+                     "eins.zw",
+                     nullptr,
+                     2,
+                     "varkello-split: interrupted after 1 files; removed the unfinished "
+                     "\"DIR/datei2\"\n",
+                     {{"datei1", "eins\n"}}},
+        EndlessInput{"ProducerStalledBetweenPieces",
+                     "",
+                     "eins.",
+                     nullptr,
+                     1,
+                     "varkello-split: interrupted after 1 files\n",
+                     {{"datei1", "eins\n"}}},
+        EndlessInput{"DeviceIsNeverRemoved",
+                     "/dev/zero",
+                     "",
+                     [](const fs::path& dir) { fs::create_symlink("/dev/null", dir / "datei1"); },
+                     1,
+                     "varkello-split: interrupted after 0 files\n",
+                     {}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A stop that comes while the job is busy rather than waiting for input is seen all the same:
+// here it comes during the write of a piece to a terminal, and after that write the program
+// would wait for the rest of the piece, which never comes.
 TEST(StreamingInput, StopThatCameDuringAWriteEndsTheNextWait) {
   testing::TempDirectory root;
   const fs::path dir = root.Path() / "out";
@@ -245,23 +226,22 @@ TEST(StreamingInput, StopThatCameDuringAWriteEndsTheNextWait) {
   testing::UnreadTerminal terminal;
   fs::create_symlink(terminal.Path(), dir / "datei1");
 
-  RunningSplit run({"-o", dir.string()}, root.Path() / "err");
-  std::thread writer([&] { run.Write(std::string(300000, 'x') + "."); });
+  testing::RunningSplit run({"-o", dir.string()}, root.Path() / "err");
+  run.Write(std::string(300000, 'x'));
   ASSERT_TRUE(terminal.WaitForBytes(10000)) << "the piece never reached the terminal";
-  run.Signal(SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run.Stop(SIGINT);
   std::thread reader([&] { terminal.ReadUntilClosed(); });
-  writer.join();
-  EXPECT_EQ(run.WaitAtMost(std::chrono::seconds(10)), 130) << "the stop was missed";
+  EXPECT_EQ(run.WaitAtMost(kPatience), "signal " + std::to_string(SIGINT)) << "the stop was missed";
   reader.join();
-  EXPECT_EQ(ReadFileBytes(root / "err"), "varkello-split: interrupted after 1 files\n");
+  EXPECT_EQ(ReadFileBytes(root / "err"), "varkello-split: interrupted after 0 files\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "datei1"));
 }
 
-// A second signal of either kind ends the program at once, also inside a write that cannot go on:
+// A second signal of any kind ends the program at once, also inside a write that cannot go on:
 // here the piece file is a terminal that nobody reads.
 TEST(StreamingInput, SecondSignalEndsAWriteThatBlocks) {
   const std::pair<int, int> cases[] = {
-      {SIGINT, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGINT}, {SIGTERM, SIGTERM}};
+      {SIGINT, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGINT}, {SIGTERM, SIGTERM}, {SIGHUP, SIGINT}};
   for (const auto& [first, second] : cases) {
     SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
     testing::TempDirectory root;
@@ -271,12 +251,11 @@ TEST(StreamingInput, SecondSignalEndsAWriteThatBlocks) {
     fs::create_symlink(terminal.Path(), dir / "datei1");
     testing::WriteFileBytes(root / "in", std::string(1 << 20, 'x'));
 
-    RunningSplit run({"-o", dir.string(), root / "in"}, root.Path() / "err");
+    testing::RunningSplit run({"-o", dir.string(), root / "in"}, root.Path() / "err");
     ASSERT_TRUE(terminal.WaitForBytes(10000)) << "the piece never reached the terminal";
-    run.Signal(first);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run.Stop(first);
     run.Signal(second);
-    EXPECT_EQ(run.WaitAtMost(std::chrono::seconds(10)), 128 + second);
+    EXPECT_EQ(run.WaitAtMost(kPatience), "signal " + std::to_string(second));
   }
 }
 

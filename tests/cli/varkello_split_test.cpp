@@ -124,6 +124,14 @@ TEST_F(VarkelloSplitTest, UnreadableInputFailsBeforeAnyDirectoryIsMade) {
     EXPECT_EQ(result.err, message);
     EXPECT_EQ(result.out, "");
   }
+  // A closed standard input is no empty text.
+  ProcessOptions closed;
+  closed.standardInputClosed = true;
+  const ProcessResult fromClosed = Run({}, closed);
+  EXPECT_EQ(fromClosed.exitStatus, 1);
+  EXPECT_EQ(fromClosed.err,
+            "varkello-split: cannot read \"standard input\": Bad file descriptor\n");
+  EXPECT_EQ(fromClosed.out, "");
   // Root reads anything; the permission check needs an ordinary user.
   const std::string program = testing::ReachableByAnyUser(VARKELLO_SPLIT);
   const std::string denied = testing::RunInChild([&] {
@@ -135,6 +143,55 @@ TEST_F(VarkelloSplitTest, UnreadableInputFailsBeforeAnyDirectoryIsMade) {
   });
   EXPECT_EQ(denied, "1 varkello-split: cannot read \"secret\": Permission denied\n");
   EXPECT_FALSE(fs::exists(root.Path() / "ausgabe"));
+}
+
+// However the text file is named, it is never one of the files the run writes: the run stops
+// before it, says so and leaves the text byte for byte as it was. Files before it are written.
+TEST_F(VarkelloSplitTest, TextThatIsOneOfThePieceFilesIsNeverWritten) {
+  std::string text;
+  for (int k = 1; k <= 2000; ++k) text += "Satz " + std::to_string(k) + ".";
+  struct Case {
+    const char* name;
+    const char* textAt;  // where the text lies, below the working directory
+    std::vector<std::string> args;
+    std::string standardInputFile;
+    const char* refused;  // the piece file named in the message, as the run builds it
+  };
+  const Case cases[] = {
+      {"FileArgument", "ausgabe/datei1", {"ausgabe/datei1"}, "", "./ausgabe/datei1"},
+      {"StandardInput", "ausgabe/datei1", {}, "ausgabe/datei1", "./ausgabe/datei1"},
+      {"PathThroughDotDot",
+       "ausgabe/datei1",
+       {"ausgabe/../ausgabe/datei1"},
+       "",
+       "./ausgabe/datei1"},
+      {"HardLink", "elsewhere/text", {"elsewhere/text"}, "", "./ausgabe/datei1"},
+      {"LaterPiece", "ausgabe/datei3", {"ausgabe/datei3"}, "", "./ausgabe/datei3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root.Path() / "ausgabe");
+    fs::remove_all(root.Path() / "elsewhere");
+    fs::create_directories(root.Path() / "ausgabe");
+    fs::create_directories(root.Path() / "elsewhere");
+    testing::WriteFileBytes(root / c.textAt, text);
+    if (std::string(c.name) == "HardLink") {
+      fs::create_hard_link(root.Path() / c.textAt, root.Path() / "ausgabe/datei1");
+    }
+    const ProcessResult result =
+        Run(c.args,
+            c.standardInputFile.empty() ? ProcessOptions{} : FromFile(root / c.standardInputFile));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, std::string("varkello-split: \"") + c.refused +
+                              "\" is the text being split; nothing was written to it\n");
+    EXPECT_EQ(ReadFileBytes(root / c.textAt), text);
+    if (std::string(c.name) == "LaterPiece") {
+      EXPECT_EQ(ReadFileBytes(root / "ausgabe/datei2"), "Satz 2\n");
+      EXPECT_FALSE(fs::exists(root.Path() / "ausgabe/datei4"));
+    } else {
+      EXPECT_EQ(testing::EntriesIn(root.Path() / "ausgabe"), 1u);
+    }
+  }
 }
 
 TEST_F(VarkelloSplitTest, FailuresOfTheOperationExitWithStatusOne) {

@@ -202,6 +202,46 @@ TEST_F(SplitAndSaveTest, StopRequestEndsTheRunBeforeTheNextFile) {
   EXPECT_EQ(FilesBelow(dir), (Files{{"f1", "eins\n"}, {"f2", "zwei.\n"}}));
 }
 
+// A stop inside a piece whose end has not been read yet reads no further: the piece's file, which
+// holds only part of it, is removed and named. With the whole text at hand the piece is completed.
+TEST_F(SplitAndSaveTest, StopInsideAPieceRemovesItsUnfinishedFile) {
+  const std::string text = "eins.zwei.dreiundzwanzig.vier";
+  std::atomic<bool> stop{false};
+  SaveControl control;
+  control.stopRequested = &stop;
+  control.onProgress = [&stop](const SaveProgress& done) {
+    if (done.bytesRead >= 14) stop = true;  // inside "dreiundzwanzig"
+  };
+  testing::RaggedText blocks(text, 7, 2);
+  const SaveResult stopped = SplitAndSave(".", blocks, root / "read", "f", "", control);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.filesWritten, 2);
+  EXPECT_EQ(stopped.removedFile, root / "read" + "/f3");
+  EXPECT_EQ(FilesBelow(root / "read"), (Files{{"f1", "eins\n"}, {"f2", "zwei\n"}}));
+
+  stop = false;
+  control.onProgress = [&stop](const SaveProgress& done) {
+    if (done.filesWritten == 0) stop = true;
+  };
+  const SaveResult held = SplitAndSave(".", "eins", root / "held", "f", "", control);
+  EXPECT_EQ(held.filesWritten, 1);
+  EXPECT_EQ(held.removedFile, "");
+  EXPECT_EQ(FilesBelow(root / "held"), (Files{{"f1", "eins\n"}}));
+}
+
+// The directory is another run's while it writes there: this run is refused before any file.
+TEST_F(SplitAndSaveTest, DirectoryAnotherRunWritesIntoIsRefused) {
+  const std::string dir = root / "out";
+  fs::create_directory(dir);
+  {
+    testing::LockHolder otherRun(dir);
+    EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b", dir, "f", ""); }),
+              "Another run is writing into the directory \"" + dir + "\"");
+    EXPECT_TRUE(fs::is_empty(dir));
+  }
+  EXPECT_EQ(SplitAndSave(".", "a.b", dir, "f", "").filesWritten, 2);
+}
+
 TEST_F(SplitAndSaveTest, FailureStopsAtThePieceAndKeepsTheFilesBefore) {
   const std::string dir = root / "out";
   fs::create_directory(dir);
@@ -218,7 +258,7 @@ TEST_F(SplitAndSaveTest, LockedPieceFileStopsTheRunUntouched) {
   testing::WriteFileBytes(dir + "/f2", "kept\n");
   testing::LockHolder holder(dir + "/f2");
   EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b.c", dir, "f", ""); }),
-            "Unable to create file \"" + dir + "/f2\": Resource temporarily unavailable");
+            "Unable to create file \"" + dir + "/f2\": locked by another process");
   EXPECT_EQ(FilesBelow(dir), (Files{{"f1", "a\n"}, {"f2", "kept\n"}}));
 }
 

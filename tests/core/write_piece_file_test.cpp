@@ -98,17 +98,20 @@ TEST_F(WritePieceFileTest, WriteCutShortAtTheSizeLimitKeepsWhatWasStored) {
   EXPECT_EQ(ReadFileBytes(path), "abc");
 }
 
+// Both kinds of advisory lock programs use are respected: flock and POSIX record locks.
 TEST_F(WritePieceFileTest, FileLockedByAnotherProcessIsLeftUntouched) {
-  const std::string path = root / "locked";
-  WriteFileBytes(path, "precious bytes\n");
-  {
-    testing::LockHolder holder(path);
-    EXPECT_EQ(FailureMessageOf([&] { WritePieceFile(path, "x"); }),
-              "Unable to create file \"" + path + "\": Resource temporarily unavailable");
-    EXPECT_EQ(ReadFileBytes(path), "precious bytes\n");
+  for (const testing::LockKind kind : {testing::LockKind::Flock, testing::LockKind::RecordLock}) {
+    const std::string path = root / "locked";
+    WriteFileBytes(path, "precious bytes\n");
+    {
+      testing::LockHolder holder(path, kind);
+      EXPECT_EQ(FailureMessageOf([&] { WritePieceFile(path, "x"); }),
+                "Unable to create file \"" + path + "\": locked by another process");
+      EXPECT_EQ(ReadFileBytes(path), "precious bytes\n");
+    }
+    WritePieceFile(path, "after release");
+    EXPECT_EQ(ReadFileBytes(path), "after release\n");
   }
-  WritePieceFile(path, "after release");
-  EXPECT_EQ(ReadFileBytes(path), "after release\n");
 }
 
 TEST_F(WritePieceFileTest, PermissionDeniedForAnUnprivilegedUser) {

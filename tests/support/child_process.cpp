@@ -56,7 +56,7 @@ std::string RunInChild(const std::function<std::string()>& body) {
   return result;
 }
 
-LockHolder::LockHolder(const std::string& path) {
+LockHolder::LockHolder(const std::string& path, LockKind kind) {
   int ready[2];
   int release[2];
   if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe failed");
@@ -65,8 +65,10 @@ LockHolder::LockHolder(const std::string& path) {
   if (child_ == 0) {
     ::close(ready[0]);
     ::close(release[1]);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    const char answer = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+    const int fd = ::open(path.c_str(), kind == LockKind::Flock ? O_RDONLY : O_RDWR);
+    const bool locked =
+        fd >= 0 && (kind == LockKind::Flock ? ::flock(fd, LOCK_EX) : ::lockf(fd, F_LOCK, 0)) == 0;
+    const char answer = locked ? 'y' : 'n';
     WriteAllTo(ready[1], std::string(1, answer));
     ::close(ready[1]);
     char ignored;

@@ -12,10 +12,13 @@ namespace varkello::testing {
 // string when it returned nothing; the child never returns into the test framework.
 std::string RunInChild(const std::function<std::string()>& body);
 
-// A child that holds an exclusive flock on a file until it is destroyed.
+// The advisory locks programs put on files: flock, and POSIX record locks (fcntl, lockf).
+enum class LockKind { Flock, RecordLock };
+
+// A child that holds an exclusive lock on a file (or a directory, by flock) until it is destroyed.
 class LockHolder {
  public:
-  explicit LockHolder(const std::string& path);
+  explicit LockHolder(const std::string& path, LockKind kind = LockKind::Flock);
   ~LockHolder();
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -78,7 +79,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     int input = in[0];
     if (!options.standardInputFile.empty())
       input = ::open(options.standardInputFile.c_str(), O_RDONLY);
-    ::dup2(input, STDIN_FILENO);
+    if (options.standardInputClosed) {
+      ::close(STDIN_FILENO);
+    } else {
+      ::dup2(input, STDIN_FILENO);
+    }
     if (options.standardOutputClosed) {
       ::close(STDOUT_FILENO);
     } else if (!options.standardOutputFile.empty()) {
@@ -103,8 +108,44 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   feeder.join();
   int status = 0;
   ::waitpid(child, &status, 0);
-  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
+}
+
+std::string HowItEnded(int waitStatus) {
+  if (WIFSIGNALED(waitStatus)) return "signal " + std::to_string(WTERMSIG(waitStatus));
+  return "exit " + std::to_string(WEXITSTATUS(waitStatus));
+}
+
+namespace {
+
+// Waits until /proc says that pid catches signal number, or does not, as wanted; a process that
+// has gone catches nothing.
+bool WaitForSignalCaught(pid_t pid, int number, bool wanted, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const unsigned long long bit = 1ULL << (number - 1);
+  for (;;) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool caught = false;
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigCgt:"))
+        caught = (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+    }
+    if (caught == wanted) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+bool WaitUntilSignalCaught(pid_t pid, int number, std::chrono::milliseconds patience) {
+  return WaitForSignalCaught(pid, number, true, patience);
+}
+
+bool WaitUntilSignalHandled(pid_t pid, int number, std::chrono::milliseconds patience) {
+  return WaitForSignalCaught(pid, number, false, patience);
 }
 
 }  // namespace varkello::testing

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace varkello::testing {
 
@@ -67,6 +68,16 @@ std::size_t EntriesIn(const std::filesystem::path& dir) {
   return std::filesystem::exists(dir)
              ? static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}))
              : 0;
+}
+
+bool WaitForEntries(const std::filesystem::path& dir, std::size_t count,
+                    std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (EntriesIn(dir) < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 }  // namespace varkello::testing

@@ -1,6 +1,7 @@
 // A fresh directory for one test, removed with everything in it afterwards.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -38,6 +39,10 @@ std::string ReadFileBytes(const std::string& path);
 std::map<std::string, std::string> FilesBelow(const std::filesystem::path& dir);
 // How many entries dir holds (none when it is missing).
 std::size_t EntriesIn(const std::filesystem::path& dir);
+// Waits until dir holds at least count entries, written by another process; false when it does
+// not within patience.
+bool WaitForEntries(const std::filesystem::path& dir, std::size_t count,
+                    std::chrono::milliseconds patience = std::chrono::seconds(30));
 
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 

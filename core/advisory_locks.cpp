@@ -1,0 +1,30 @@
+// Lock calls retried while interrupted; refusals told from missing support by their error number.
+#include "core/advisory_locks.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+namespace varkello {
+
+bool TakeExclusiveFlock(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || errno != EWOULDBLOCK;
+}
+
+bool TakeExclusiveRecordLock(int fd) {
+  struct flock wholeFile {};
+  wholeFile.l_type = F_WRLCK;
+  wholeFile.l_whence = SEEK_SET;
+  int result;
+  do {
+    result = ::fcntl(fd, F_OFD_SETLK, &wholeFile);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+}  // namespace varkello

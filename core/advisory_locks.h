@@ -1,0 +1,15 @@
+// Advisory locks other programs set on files, and the ones a run holds itself.
+#pragma once
+
+namespace varkello {
+
+// Takes an exclusive flock on fd without waiting. False only when another open file holds one; a
+// file system that cannot lock gives true, so that the run goes on there as it would without.
+bool TakeExclusiveFlock(int fd);
+
+// Takes an exclusive open-file-description record lock on the whole of fd without waiting; it
+// conflicts with the POSIX record locks (fcntl, lockf) other programs hold. False only when
+// another holder refuses it, as above.
+bool TakeExclusiveRecordLock(int fd);
+
+}  // namespace varkello
