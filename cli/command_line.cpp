@@ -6,10 +6,10 @@
 namespace varkello::cli {
 
 const char* const kUsageLine =
-    "Usage: varkello-split [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]";
+    "Usage: varkello-split [-n] [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]";
 
 const char* const kHelpText =
-    "Usage: varkello-split [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]\n"
+    "Usage: varkello-split [-n] [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]\n"
     "Split a text at a delimiter and save every piece as its own numbered text file,\n"
     "DIR/PREFIX1SUFFIX, DIR/PREFIX2SUFFIX, ...\n"
     "\n"
@@ -17,6 +17,8 @@ const char* const kHelpText =
     "  -o, --directory=DIR   save into DIR, created when missing (default \"./ausgabe\")\n"
     "  -p, --prefix=TEXT     start of every file name (default \"datei\")\n"
     "  -s, --suffix=TEXT     end of every file name (default none)\n"
+    "  -n, --dry-run         write nothing; tell how many files the run would write,\n"
+    "                        which, and what it would replace or leave in DIR\n"
     "      --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "\n"
@@ -47,6 +49,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       {"directory", required_argument, nullptr, 'o'},
       {"prefix", required_argument, nullptr, 'p'},
       {"suffix", required_argument, nullptr, 's'},
+      {"dry-run", no_argument, nullptr, 'n'},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
@@ -55,7 +58,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   optind = 0;  // a fresh scan, also when parsing twice in one process
   opterr = 0;  // the caller reports usage errors
   int option;
-  while ((option = getopt_long(argc, argv, ":d:o:p:s:", kLongOptions, nullptr)) != -1) {
+  while ((option = getopt_long(argc, argv, ":d:o:p:s:n", kLongOptions, nullptr)) != -1) {
     switch (option) {
       case 'd':
         // An empty delimiter can cut nothing: wrong usage, refused before anything is made.
@@ -70,6 +73,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         break;
       case 's':
         options.suffix = optarg;
+        break;
+      case 'n':
+        options.dryRun = true;
         break;
       case kHelp:
         return ShowHelp{};

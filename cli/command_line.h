@@ -15,6 +15,7 @@ struct Options {
   std::string prefix{kInitialNameStart};
   std::string suffix{kInitialNameEnd};
   std::string input = "-";  // "-" is standard input
+  bool dryRun = false;      // tell what the run would do, and do nothing
 };
 
 struct ShowHelp {};
@@ -25,7 +26,7 @@ struct UsageError {
 
 using ParsedCommandLine = std::variant<Options, ShowHelp, ShowVersion, UsageError>;
 
-// Parses varkello-split [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE], long forms included.
+// Parses varkello-split [-n] [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE], long forms included.
 ParsedCommandLine ParseCommandLine(int argc, char** argv);
 
 extern const char* const kUsageLine;

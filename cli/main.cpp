@@ -17,6 +17,7 @@
 #include "core/failure.h"
 #include "core/operation_defaults.h"
 #include "core/split_and_save.h"
+#include "core/split_plan.h"
 #include "core/system_error_text.h"
 
 namespace {
@@ -62,6 +63,39 @@ int WriteOutput(std::string_view text) {
   return EXIT_SUCCESS;
 }
 
+// "1 file" or "N files".
+std::string Files(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+// What the run would do: one line for the files it writes, one for those it replaces, one for the
+// older ones it leaves, each line with its number always in the same place.
+std::string DescribePlan(const varkello::SplitPlan& plan) {
+  std::string text = "Would write " + Files(plan.files);
+  if (plan.files > 0) text += ": " + plan.firstPath;
+  if (plan.files > 1) text += " to " + plan.lastPath;
+  text += "\nWould replace " + std::to_string(plan.replaced) + " existing" +
+          (plan.replaced == 1 ? " file" : " files");
+  text += "\nWould leave " + std::to_string(plan.older) + " older" +
+          (plan.older == 1 ? " file" : " files") + " with higher numbers";
+  if (plan.older > 0) text += ": " + plan.firstOlderPath;
+  if (plan.older > 1) text += " to " + plan.lastOlderPath;
+  return text + "\n";
+}
+
+int Plan(const varkello::cli::Options& options) {
+  using namespace varkello;
+  SplitPlan plan;
+  try {
+    cli::InputStream input(options.input);
+    plan = PlanSplit(options.delimiter, input, options.directory, options.prefix, options.suffix);
+  } catch (const std::exception& failure) {
+    Complain(failure.what());
+    return kExitFailure;
+  }
+  return WriteOutput(DescribePlan(plan));
+}
+
 int Run(const varkello::cli::Options& options) {
   using namespace varkello;
   cli::StopOnInterruption();
@@ -102,7 +136,9 @@ int main(int argc, char** argv) {
   using namespace varkello::cli;
   HoldClosedStandardStreams();
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
-  if (const auto* options = std::get_if<Options>(&parsed)) return Run(*options);
+  if (const auto* options = std::get_if<Options>(&parsed)) {
+    return options->dryRun ? Plan(*options) : Run(*options);
+  }
   if (std::holds_alternative<ShowHelp>(parsed)) return WriteOutput(kHelpText);
   if (std::holds_alternative<ShowVersion>(parsed)) {
     return WriteOutput(std::string("varkello-split ") + VARKELLO_VERSION + "\n");

@@ -70,9 +70,18 @@ PieceList SplitDelimitedText(std::string_view text, std::string_view delimiter, 
 }
 
 std::int64_t CountPieces(std::string_view text, std::string_view delimiter, char quote) {
+  TextInMemory source(text);
+  return CountPieces(source, delimiter, quote);
+}
+
+std::int64_t CountPieces(TextSource& text, std::string_view delimiter, char quote) {
   PieceCounter counter;
   StreamSplitter splitter(delimiter, quote, counter);
-  splitter.Feed(text);
+  for (;;) {
+    const TextSource::Block block = text.Next();
+    splitter.Feed(block.bytes);
+    if (block.end) break;
+  }
   splitter.Finish();
   return counter.count;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_source.h"
+
 namespace varkello {
 
 // The ordered pieces of one text. Most pieces are views into the text that was split, so the
@@ -39,5 +41,7 @@ PieceList SplitDelimitedText(std::string_view text, std::string_view delimiter, 
 
 // The number of pieces SplitDelimitedText gives for the same arguments.
 std::int64_t CountPieces(std::string_view text, std::string_view delimiter, char quote);
+// The same for a text read block by block, to its end.
+std::int64_t CountPieces(TextSource& text, std::string_view delimiter, char quote);
 
 }  // namespace varkello

@@ -51,7 +51,8 @@ TEST(ManPage, ListsTheOptionsThatHelpLists) {
   for (const char* font : {"\\fB", "\\fI", "\\fR"}) text = Replaced(text, font, "");
   const std::set<std::string> fromHelp = OptionsIn(cli::kHelpText);
   EXPECT_EQ(fromHelp, (std::set<std::string>{"-d", "--delimiter", "-o", "--directory", "-p",
-                                             "--prefix", "-s", "--suffix", "--help", "--version"}));
+                                             "--prefix", "-s", "--suffix", "-n", "--dry-run",
+                                             "--help", "--version"}));
   const std::set<std::string> fromPage = OptionsIn(text);
   for (const std::string& option : fromHelp) EXPECT_TRUE(fromPage.count(option)) << option;
   for (const std::string& option : fromPage) EXPECT_TRUE(fromHelp.count(option)) << option;

@@ -194,6 +194,38 @@ TEST_F(VarkelloSplitTest, TextThatIsOneOfThePieceFilesIsNeverWritten) {
   }
 }
 
+// --dry-run tells what the run would do and does nothing, also reading a whole pipe.
+TEST_F(VarkelloSplitTest, DryRunTellsThePlanAndWritesNothing) {
+  const ProcessResult fresh = Run({"--dry-run", "-o", "neu"}, FromPipe("a.b.c"));
+  EXPECT_EQ(fresh.exitStatus, 0) << fresh.err;
+  EXPECT_EQ(fresh.out,
+            "Would write 3 files: neu/datei1 to neu/datei3\n"
+            "Would replace 0 existing files\n"
+            "Would leave 0 older files with higher numbers\n");
+  EXPECT_FALSE(fs::exists(root.Path() / "neu"));
+
+  fs::create_directory(root.Path() / "alt");
+  for (const char* name : {"datei1", "datei2", "datei3", "datei4", "datei2001", "notiz"}) {
+    testing::WriteFileBytes(root / (std::string("alt/") + name), "alt\n");
+  }
+  const auto before = FilesBelow(root.Path() / "alt");
+  std::string text(200000, 'x');
+  text += ".y";
+  const ProcessResult older = Run({"-n", "-o", "alt"}, FromPipe(text));
+  EXPECT_EQ(older.exitStatus, 0) << older.err;
+  EXPECT_EQ(older.out,
+            "Would write 2 files: alt/datei1 to alt/datei2\n"
+            "Would replace 2 existing files\n"
+            "Would leave 3 older files with higher numbers: alt/datei3 to alt/datei2001\n");
+  EXPECT_EQ(FilesBelow(root.Path() / "alt"), before);
+
+  const ProcessResult one = Run({"-n", "-o", "alt", "-p", "notiz", "-s", ""}, FromPipe("x"));
+  EXPECT_EQ(one.out,
+            "Would write 1 file: alt/notiz1\n"
+            "Would replace 0 existing files\n"
+            "Would leave 0 older files with higher numbers\n");
+}
+
 TEST_F(VarkelloSplitTest, FailuresOfTheOperationExitWithStatusOne) {
   testing::WriteFileBytes(root / "file", "x");
   fs::create_directory(root.Path() / "full");

@@ -1,0 +1,32 @@
+// What a run with the same texts would do, told before anything is written: how many files, their
+// first and last names, and what it would meet in the directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/text_source.h"
+
+namespace varkello {
+
+struct SplitPlan {
+  std::int64_t files = 0;           // how many piece files the run writes
+  std::string firstPath, lastPath;  // the first and the last of them, as the run names them
+  std::int64_t replaced = 0;        // how many of those names exist already
+  std::int64_t older = 0;           // existing files of the same name with higher numbers
+  std::string firstOlderPath, lastOlderPath;  // the lowest and the highest numbered of those
+};
+
+// The plan of SplitAndSave with the same arguments. Reads the whole text and looks into the
+// directory, but creates, writes and locks nothing. Fails only as SplitAndSave does before it
+// writes: on an empty delimiter, or a text that cannot be read.
+SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std::string& directory,
+                    std::string_view nameStart, std::string_view nameEnd);
+
+// The same for a text held whole.
+SplitPlan PlanSplit(std::string_view delimiterText, std::string_view text,
+                    const std::string& directory, std::string_view nameStart,
+                    std::string_view nameEnd);
+
+}  // namespace varkello

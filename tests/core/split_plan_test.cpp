@@ -1,0 +1,113 @@
+// The plan of a run: the files it would write and what it would meet in the directory.
+#include "core/split_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/failure_message.h"
+#include "tests/support/temp_directory.h"
+
+namespace varkello {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlanCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> existing;  // files in the directory before, relative to it
+  std::string nameStart, nameEnd;
+  std::int64_t files;
+  std::string first, last;  // relative to the directory
+  std::int64_t replaced, older;
+  std::string firstOlder, lastOlder;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* out) { *out << c.name; }
+
+class PlanTable : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanTable, TellsWhatTheRunWouldDo) {
+  const PlanCase& c = GetParam();
+  testing::TempDirectory root;
+  const std::string dir = root / "out";
+  for (const std::string& name : c.existing) {
+    fs::create_directories(fs::path(dir + "/" + name).parent_path());
+    testing::WriteFileBytes(dir + "/" + name, "old");
+  }
+  const auto before = testing::FilesBelow(root.Path());
+  const SplitPlan plan = PlanSplit(".", c.text, dir, c.nameStart, c.nameEnd);
+  const auto inDir = [&](const std::string& name) { return name.empty() ? "" : dir + "/" + name; };
+  EXPECT_EQ(plan.files, c.files);
+  EXPECT_EQ(plan.firstPath, inDir(c.first));
+  EXPECT_EQ(plan.lastPath, inDir(c.last));
+  EXPECT_EQ(plan.replaced, c.replaced);
+  EXPECT_EQ(plan.older, c.older);
+  EXPECT_EQ(plan.firstOlderPath, inDir(c.firstOlder));
+  EXPECT_EQ(plan.lastOlderPath, inDir(c.lastOlder));
+  EXPECT_EQ(testing::FilesBelow(root.Path()), before) << "the plan wrote something";
+  EXPECT_EQ(fs::exists(dir), !c.existing.empty()) << "the plan made the directory";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanTable,
+    ::testing::Values(PlanCase{"EmptyText", "", {}, "datei", "", 0, "", "", 0, 0, "", ""},
+                      PlanCase{"MissingDirectory",
+                               "a.\"b.c\".d",
+                               {},
+                               "datei",
+                               "",
+                               3,
+                               "datei1",
+                               "datei3",
+                               0,
+                               0,
+                               "",
+                               ""},
+                      PlanCase{"OlderFilesStayAndOthersDoNotCount",
+                               "a.b.c",
+                               {"datei1", "datei2", "datei7", "datei10", "datei010", "datei0",
+                                "dateiX", "datei3.txt", "datei-4", "andere5"},
+                               "datei",
+                               "",
+                               3,
+                               "datei1",
+                               "datei3",
+                               2,
+                               2,
+                               "datei7",
+                               "datei10"},
+                      PlanCase{"NameEnd",
+                               "a.b",
+                               {"teil2.txt", "teil2", "teil5.txt"},
+                               "teil",
+                               ".txt",
+                               2,
+                               "teil1.txt",
+                               "teil2.txt",
+                               1,
+                               1,
+                               "teil5.txt",
+                               "teil5.txt"},
+                      PlanCase{"FolderInTheNameStart",
+                               "a.b",
+                               {"sub/teil1", "teil3", "sub/teil4"},
+                               "sub/teil",
+                               "",
+                               2,
+                               "sub/teil1",
+                               "sub/teil2",
+                               1,
+                               1,
+                               "sub/teil4",
+                               "sub/teil4"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(PlanSplit, RefusesWhatTheRunRefuses) {
+  EXPECT_EQ(testing::FailureMessageOf([] { PlanSplit("", "a", "out", "f", ""); }),
+            "No delimiter given");
+}
+
+}  // namespace
+}  // namespace varkello
