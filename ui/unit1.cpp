@@ -6,9 +6,12 @@
 #include <string>
 
 #include "core/delimiter.h"
+#include "core/failure.h"
 #include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
+#include "core/split_plan.h"
+#include "ui/click_preview.h"
 #include "ui/components/file_chooser.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
@@ -41,10 +44,15 @@ TForm1::TForm1(ScreenScale scale)
   OnKeyDown = [this](guint keyval, GdkModifierType modifiers) {
     return FormKeyDown(keyval, modifiers);
   };
-  // Once anything is typed, the emptied texts are no longer what an undo would bring back.
+  // Once anything is typed, the emptied texts are no longer what an undo would bring back, and a
+  // click would do something else.
   for (TControl* field : std::initializer_list<TControl*>{&Edit1, &Edit2, &Edit3, &Edit4, &Memo1}) {
-    field->OnChange = [this] { emptied_.reset(); };
+    field->OnChange = [this] {
+      emptied_.reset();
+      ForeseeButton1Click();
+    };
   }
+  ForeseeButton1Click();
   Memo1.AcceptFiles([this](FileList files, int offset) { return Memo1DropFiles(files, offset); });
   Memo1.AddContextMenuItem("Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); });
   Edit2.AcceptFiles([this](FileList files) { return Edit2DropFiles(files); });
@@ -73,6 +81,7 @@ void TForm1::Button1Click() {
     });
     closeRequested = job.CloseRequested();
   }
+  ForeseeButton1Click();  // the folder holds other files now
   if (closeRequested) {
     Close();
   } else if (result.stopped) {
@@ -81,6 +90,27 @@ void TForm1::Button1Click() {
   } else {
     ShowMessage(CompletionMessage(result.filesWritten));
   }
+}
+
+void TForm1::ForeseeButton1Click() {
+  button1Preview_.Schedule([this]() -> TQuietWork::Work {
+    auto delimiter = std::make_shared<std::string>(Edit1.Text().View());
+    auto text = std::make_shared<std::string>(Memo1.Text().View());
+    auto directory =
+        std::make_shared<std::string>(ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir()));
+    auto nameStart = std::make_shared<std::string>(Edit3.Text().View());
+    auto nameEnd = std::make_shared<std::string>(Edit4.Text().View());
+    return [=, this]() -> TQuietWork::Outcome {
+      std::string hint;
+      try {
+        hint = DescribeClick(PlanSplit(*delimiter, *text, *directory, *nameStart, *nameEnd),
+                             *delimiter);
+      } catch (const Failure& failure) {
+        hint = failure.what();  // what the click would report
+      }
+      return [this, hint] { Button1.SetHint(hint); };
+    };
+  });
 }
 
 void TForm1::Label4Click() {

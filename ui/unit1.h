@@ -10,6 +10,7 @@
 #include "ui/components/form.h"
 #include "ui/components/label.h"
 #include "ui/components/memo.h"
+#include "ui/components/quiet_work.h"
 
 namespace varkello::ui {
 
@@ -46,6 +47,9 @@ class TForm1 : public TForm {
   void Edit2ChooseDirectoryClick();
 
  private:
+  // Keeps Button1's hint telling what a click would do now: once the fields have been left alone
+  // for a moment, the text is counted and the folder looked at off the interface thread.
+  void ForeseeButton1Click();
   bool InsertFileTexts(const FileList& files, int offset);
   bool SetDirectoryFrom(GFile* location);
 
@@ -53,6 +57,7 @@ class TForm1 : public TForm {
     std::string delimiter, text, nameStart, nameEnd;
   };
   std::optional<EmptiedTexts> emptied_;
+  TQuietWork button1Preview_{std::chrono::milliseconds(400)};
 };
 
 // The one main window, once created.

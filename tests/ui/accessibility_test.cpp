@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "tests/support/temp_directory.h"
+#include "tests/ui/support/main_window_test.h"
 #include "tests/ui/support/running_program.h"
+#include "tests/ui/support/x_input.h"
 #include "tests/ui/support/x_windows.h"
 
 namespace varkello::testing {
@@ -183,6 +185,30 @@ TEST_F(AccessibilityTest, ClickActionOfFelderLeerenEmptiesTheFourFields) {
   EXPECT_EQ(std::count_if(fields.begin(), fields.end(),
                           [](AtspiAccessible* field) { return TextOf(field) == "voll"; }),
             1);
+}
+
+// What a screen reader announces for the button follows real typing: how many files a click would
+// write and where, what it would replace and leave, read over the bus like any description.
+TEST_F(AccessibilityTest, ButtonDescriptionForeseesTheClickAfterTyping) {
+  std::filesystem::create_directory(root.Path() / "ausgabe");
+  for (int k = 1; k <= 4; ++k) WriteFileBytes(root / ("ausgabe/datei" + std::to_string(k)), "alt");
+  const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
+  ASSERT_EQ(buttons.size(), 1u);
+  XInput input(x.Display());
+  input.ClickAt(main_->x + kMemo.x, main_->y + kMemo.y);
+  input.Type("a.b");
+  const std::string expected =
+      "Legt 2 Dateien an: ./ausgabe/datei1 \u2026 ./ausgabe/datei2 \u00b7 ersetzt 2 vorhandene "
+      "\u00b7 2 ältere (datei3 \u2026 datei4) bleiben liegen";
+  std::string description;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        atspi_accessible_clear_cache(buttons[0]);
+        description = Owned(atspi_accessible_get_description(buttons[0], nullptr));
+        return description == expected;
+      },
+      Patience(milliseconds(10000))))
+      << description;
 }
 
 }  // namespace

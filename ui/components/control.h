@@ -34,6 +34,9 @@ class TControl {
     ui::AddContextMenuItem(ContentWidget(), std::move(caption), std::move(onActivate));
   }
 
+  // A hint shown as the control's tooltip and read by assistive tools as its description.
+  void SetHint(std::string_view hint);
+
   virtual GText Text() const = 0;
   virtual void SetText(std::string_view text) = 0;
 

@@ -1,0 +1,112 @@
+// What the button's hint says a click will do: the wording for each kind of plan, and the hint
+// following real typing in the running window.
+#include "ui/click_preview.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_directory.h"
+#include "tests/ui/support/gtk_driver.h"
+#include "ui/unit1.h"
+
+namespace varkello::ui {
+namespace {
+
+struct Wording {
+  const char* name;
+  SplitPlan plan;
+  std::string delimiterText;
+  std::string hint;
+};
+
+void PrintTo(const Wording& wording, std::ostream* out) { *out << wording.name; }
+
+SplitPlan Plan(std::int64_t files, std::string first, std::string last, std::int64_t replaced = 0,
+               std::int64_t older = 0, std::string firstOlder = "", std::string lastOlder = "") {
+  return {files, std::move(first),      std::move(last),     replaced,
+          older, std::move(firstOlder), std::move(lastOlder)};
+}
+
+class ClickPreviewWording : public ::testing::TestWithParam<Wording> {};
+
+TEST_P(ClickPreviewWording, SaysWhatTheClickWillDo) {
+  EXPECT_EQ(DescribeClick(GetParam().plan, GetParam().delimiterText), GetParam().hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, ClickPreviewWording,
+    ::testing::Values(
+        Wording{"NoPiece", {}, ".", "Legt 0 Dateien an"},
+        Wording{"OneFile", Plan(1, "./ausgabe/datei1", "./ausgabe/datei1"), ".",
+                "Legt 1 Datei an: ./ausgabe/datei1"},
+        Wording{"ManyFilesInGermanNumbers",
+                Plan(180001, "./ausgabe/datei1", "./ausgabe/datei180001"), " ",
+                "Legt 180.001 Dateien an: ./ausgabe/datei1 \u2026 ./ausgabe/datei180001"},
+        Wording{"ReplacedAndOlder",
+                Plan(3, "a/datei1", "a/datei3", 3, 1998, "a/datei4", "a/datei2001"), ".",
+                "Legt 3 Dateien an: a/datei1 \u2026 a/datei3 \u00b7 ersetzt 3 vorhandene \u00b7 "
+                "1.998 ältere (datei4 \u2026 datei2001) bleiben liegen"},
+        Wording{
+            "OneOlder", Plan(2, "a/datei1", "a/datei2", 0, 1, "a/datei9", "a/datei9"), ".",
+            "Legt 2 Dateien an: a/datei1 \u2026 a/datei2 \u00b7 1 ältere (datei9) bleibt liegen"},
+        Wording{"LongDelimiter", Plan(2, "a/1", "a/2"), "---",
+                "Legt 2 Dateien an: a/1 \u2026 a/2\nNur das erste Zeichen \u201e-\u201c trennt."},
+        Wording{"LongDelimiterStartingWithAMultiByteCharacter", Plan(1, "a/1", "a/1"),
+                "\u20ac\u20ac",
+                "Legt 1 Datei an: a/1\nNur das erste Zeichen \u201e\u20ac\u201c trennt."},
+        Wording{"InvisibleFirstCharacters", Plan(1, "a/1", "a/1"), "\t;",
+                "Legt 1 Datei an: a/1\nNur das erste Zeichen, ein Tabulator, trennt."},
+        Wording{"OneMultiByteCharacterIsNoHint", Plan(1, "a/1", "a/1"), "\u20ac",
+                "Legt 1 Datei an: a/1"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(GermanNumber, GroupsThousandsWithFullStops) {
+  EXPECT_EQ(GermanNumber(0), "0");
+  EXPECT_EQ(GermanNumber(999), "999");
+  EXPECT_EQ(GermanNumber(1000), "1.000");
+  EXPECT_EQ(GermanNumber(1234567), "1.234.567");
+}
+
+std::string TooltipOfButton1() {
+  gchar* tooltip = gtk_widget_get_tooltip_text(Form1->Button1.Widget());
+  std::string text = tooltip != nullptr ? tooltip : "";
+  g_free(tooltip);
+  return text;
+}
+
+// Typed with the real keyboard into the running window: the hint follows the fields and the
+// folder, also the older files a shorter text leaves behind.
+TEST(ClickPreview, FollowsTypingAndTheFolder) {
+  testing::TempDirectory root;
+  const std::string dir = root / "out";
+  std::filesystem::create_directory(dir);
+  for (int k = 1; k <= 5; ++k) testing::WriteFileBytes(dir + "/datei" + std::to_string(k), "alt");
+  testing::ShowAndFocus(Form1->Window());
+  Form1->Edit1.SetText(".");
+  Form1->Edit2.SetText(dir);
+  Form1->Edit3.SetText("datei");
+  Form1->Edit4.SetText("");
+  Form1->Memo1.SetText("");
+  testing::Click(Form1->Memo1.Widget());
+  testing::Input().Type("eins.zwei");
+  const std::string expected = "Legt 2 Dateien an: " + dir + "/datei1 \u2026 " + dir +
+                               "/datei2 \u00b7 ersetzt 2 vorhandene \u00b7 3 ältere (datei3 \u2026 "
+                               "datei5) bleiben liegen";
+  EXPECT_TRUE(testing::ProcessEventsUntil([&] { return TooltipOfButton1() == expected; }))
+      << TooltipOfButton1();
+
+  testing::Click(Form1->Edit1.Widget());
+  testing::Input().PressKey(XK_End);
+  testing::Input().Type("--");
+  EXPECT_TRUE(testing::ProcessEventsUntil([&] {
+    return TooltipOfButton1() == expected + "\nNur das erste Zeichen \u201e.\u201c trennt.";
+  })) << TooltipOfButton1();
+  const AtkObject* accessible = gtk_widget_get_accessible(Form1->Button1.Widget());
+  EXPECT_EQ(std::string(atk_object_get_description(const_cast<AtkObject*>(accessible))),
+            TooltipOfButton1());
+}
+
+}  // namespace
+}  // namespace varkello::ui

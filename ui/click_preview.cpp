@@ -1,0 +1,50 @@
+// The click preview's wording.
+#include "ui/click_preview.h"
+
+#include "core/delimiter.h"
+
+namespace varkello::ui {
+namespace {
+
+// The file's own name, without the folders before it.
+std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+std::string GermanNumber(std::int64_t count) {
+  std::string digits = std::to_string(count < 0 ? -count : count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
+  return count < 0 ? "-" + digits : digits;
+}
+
+std::string InvisibleCharacterName(std::string_view character) {
+  if (character == " ") return "Leerzeichen";
+  if (character == "\t") return "Tabulator";
+  if (character == "\n") return "Zeilenumbruch";
+  if (character == "\r") return "Wagenrücklauf";
+  return "";
+}
+
+std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText) {
+  std::string text =
+      "Legt " + GermanNumber(plan.files) + (plan.files == 1 ? " Datei" : " Dateien") + " an";
+  if (plan.files > 0) text += ": " + plan.firstPath;
+  if (plan.files > 1) text += " \u2026 " + plan.lastPath;
+  if (plan.replaced > 0) text += " \u00b7 ersetzt " + GermanNumber(plan.replaced) + " vorhandene";
+  if (plan.older > 0) {
+    text += " \u00b7 " + GermanNumber(plan.older) + " ältere (";
+    text += NameOf(plan.firstOlderPath);
+    if (plan.older > 1) text += std::string(" \u2026 ") += NameOf(plan.lastOlderPath);
+    text += plan.older == 1 ? ") bleibt liegen" : ") bleiben liegen";
+  }
+  const std::string_view first = FirstCharacter(delimiterText);
+  if (first.size() < delimiterText.size()) {
+    const std::string invisible = InvisibleCharacterName(first);
+    text += invisible.empty()
+                ? "\nNur das erste Zeichen \u201e" + std::string(first) + "\u201c trennt."
+                : "\nNur das erste Zeichen, ein " + invisible + ", trennt.";
+  }
+  return text;
+}
+
+}  // namespace varkello::ui
