@@ -25,6 +25,16 @@ namespace varkello::ui {
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+// The delimiter field's context menu: characters by name.
+constexpr std::pair<const char*, const char*> kNamedDelimiters[] = {
+    {"Zeilenumbruch", "\n"}, {"Tabulator", "\t"},  {"Semikolon", ";"},
+    {"Komma", ","},          {"Leerzeichen", " "}, {"Senkrechter Strich", "|"},
+};
+
+}  // namespace
+
 TForm1::TForm1(ScreenScale scale)
     : TForm(kForm1Design, scale,
             std::initializer_list<NamedHandler>{{"Button1Click", [this] { Button1Click(); }},
@@ -52,11 +62,21 @@ TForm1::TForm1(ScreenScale scale)
       ForeseeButton1Click();
     };
   }
+  Edit1.OnChange = [this, onChange = Edit1.OnChange] {
+    onChange();
+    Edit1Change();
+  };
   ForeseeButton1Click();
   Memo1.AcceptFiles([this](FileList files, int offset) { return Memo1DropFiles(files, offset); });
-  Memo1.AddContextMenuItem("Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); });
+  Memo1.AddContextMenuItems({{"Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); }}});
   Edit2.AcceptFiles([this](FileList files) { return Edit2DropFiles(files); });
-  Edit2.AddContextMenuItem("Verzeichnis wählen…", [this] { Edit2ChooseDirectoryClick(); });
+  Edit2.AddContextMenuItems({{"Verzeichnis wählen…", [this] { Edit2ChooseDirectoryClick(); }}});
+  // A tab or a line feed cannot be typed into a one-line field; the others are named for ease.
+  std::vector<MenuCommand> delimiters;
+  for (const auto& [caption, character] : kNamedDelimiters) {
+    delimiters.push_back({caption, [this, character] { Edit1.SetText(character); }});
+  }
+  Edit1.AddContextMenuItems(std::move(delimiters));
 }
 
 // The operation runs on a worker thread so that the windows stay painted and the job can be
@@ -90,6 +110,13 @@ void TForm1::Button1Click() {
   } else {
     ShowMessage(CompletionMessage(result.filesWritten));
   }
+}
+
+void TForm1::Edit1Change() {
+  const GText delimiter = Edit1.Text();
+  const std::string name =
+      delimiter.View().empty() ? "" : InvisibleCharacterName(FirstCharacter(delimiter.View()));
+  Edit1.SetHint(name.empty() ? "" : "Trennzeichen: " + name);
 }
 
 void TForm1::ForeseeButton1Click() {

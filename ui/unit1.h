@@ -47,6 +47,8 @@ class TForm1 : public TForm {
   void Edit2ChooseDirectoryClick();
 
  private:
+  // An invisible delimiter is named in the field's hint, for sight and for screen readers.
+  void Edit1Change();
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone
   // for a moment, the text is counted and the folder looked at off the interface thread.
   void ForeseeButton1Click();

@@ -211,5 +211,54 @@ TEST_F(AccessibilityTest, ButtonDescriptionForeseesTheClickAfterTyping) {
       << description;
 }
 
+// The delimiter field's context menu, opened by a real right click and chosen from over the bus,
+// sets the field to the named character; an invisible one is named in the field's description.
+TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
+  AtspiAccessible* delimiterField = nullptr;
+  for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
+    Ref<AtspiComponent> component(atspi_accessible_get_component_iface(field));
+    std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
+        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+    if (extents && extents->x == main_->x + 112 && extents->y == main_->y + 8)
+      delimiterField = field;
+  }
+  ASSERT_NE(delimiterField, nullptr) << "no text field where the delimiter field is";
+  const struct {
+    const char* item;
+    const char* character;
+    const char* description;
+  } choices[] = {{"Zeilenumbruch", "\n", "Trennzeichen: Zeilenumbruch"},
+                 {"Tabulator", "\t", "Trennzeichen: Tabulator"},
+                 {"Semikolon", ";", ""},
+                 {"Komma", ",", ""},
+                 {"Leerzeichen", " ", "Trennzeichen: Leerzeichen"},
+                 {"Senkrechter Strich", "|", ""}};
+  XInput input(x.Display());
+  for (const auto& choice : choices) {
+    SCOPED_TRACE(choice.item);
+    input.ClickAt(main_->x + 133, main_->y + 21, 3);
+    AtspiAccessible* item = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      nodes_.clear();
+      Walk(application_.get(), nodes_);
+      for (AtspiAccessible* named : Named(choice.item)) {
+        if (atspi_accessible_get_role(named, nullptr) == ATSPI_ROLE_MENU_ITEM) item = named;
+      }
+      return item != nullptr;
+    })) << "the menu did not offer the item";
+    Ref<AtspiAction> action(atspi_accessible_get_action_iface(item));
+    ASSERT_TRUE(action);
+    ASSERT_TRUE(atspi_action_do_action(action.get(), 0, nullptr));
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(delimiterField) == choice.character; }))
+        << "the field holds \"" << TextOf(delimiterField) << "\"";
+    std::string description;
+    EXPECT_TRUE(WaitUntil([&] {
+      atspi_accessible_clear_cache(delimiterField);
+      description = Owned(atspi_accessible_get_description(delimiterField, nullptr));
+      return description == choice.description;
+    })) << description;
+  }
+}
+
 }  // namespace
 }  // namespace varkello::testing

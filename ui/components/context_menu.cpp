@@ -9,33 +9,31 @@
 namespace varkello::ui {
 namespace {
 
-struct MenuItem {
-  std::string caption;
-  std::function<void()> onActivate;
-};
-
 void Populate(GtkWidget*, GtkMenu* menu, gpointer data) {
-  const auto* item = static_cast<const MenuItem*>(data);
+  auto* commands = static_cast<const std::vector<MenuCommand>*>(data);
   GtkWidget* separator = gtk_separator_menu_item_new();
-  GtkWidget* entry = gtk_menu_item_new_with_label(item->caption.c_str());
-  // The menu has let go of the pointer and the keyboard before this runs, so a dialog may open.
-  g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer command) {
-                     RunEventHandler(static_cast<const MenuItem*>(command)->onActivate);
-                   }),
-                   data);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
   gtk_widget_show(separator);
-  gtk_widget_show(entry);
+  for (const MenuCommand& command : *commands) {
+    GtkWidget* entry = gtk_menu_item_new_with_label(command.caption.c_str());
+    // The menu has let go of the pointer and the keyboard before this runs, so a dialog may open.
+    g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer chosen) {
+                       RunEventHandler(static_cast<const MenuCommand*>(chosen)->onActivate);
+                     }),
+                     const_cast<MenuCommand*>(&command));
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
+    gtk_widget_show(entry);
+  }
 }
 
 }  // namespace
 
-void AddContextMenuItem(GtkWidget* widget, std::string caption, std::function<void()> onActivate) {
+void AddContextMenuItems(GtkWidget* widget, std::vector<MenuCommand> commands) {
   g_signal_connect_data(
       widget, "populate-popup", G_CALLBACK(Populate),
-      new MenuItem{std::move(caption), std::move(onActivate)},
-      [](gpointer data, GClosure*) { delete static_cast<MenuItem*>(data); }, GConnectFlags(0));
+      new std::vector<MenuCommand>(std::move(commands)),
+      [](gpointer data, GClosure*) { delete static_cast<std::vector<MenuCommand>*>(data); },
+      GConnectFlags(0));
 }
 
 }  // namespace varkello::ui

@@ -5,11 +5,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace varkello::ui {
 
-// Adds caption at the end of widget's context menu, after a separator, each time the menu is
-// shown (right click, the Menu key or Shift+F10); onActivate runs when it is chosen.
-void AddContextMenuItem(GtkWidget* widget, std::string caption, std::function<void()> onActivate);
+struct MenuCommand {
+  std::string caption;
+  std::function<void()> onActivate;
+};
+
+// Adds commands at the end of widget's context menu, after one separator, each time the menu is
+// shown (right click, the Menu key or Shift+F10); a command's onActivate runs when it is chosen.
+void AddContextMenuItems(GtkWidget* widget, std::vector<MenuCommand> commands);
 
 }  // namespace varkello::ui

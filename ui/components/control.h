@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ui/components/context_menu.h"
 #include "ui/components/form_design.h"
@@ -29,9 +30,9 @@ class TControl {
   // Labels take their size from their caption; every other control gets the design's size.
   virtual bool SizesItself() const { return false; }
 
-  // A command of our own at the end of the context menu of the content widget.
-  void AddContextMenuItem(std::string caption, std::function<void()> onActivate) {
-    ui::AddContextMenuItem(ContentWidget(), std::move(caption), std::move(onActivate));
+  // Commands of our own at the end of the context menu of the content widget.
+  void AddContextMenuItems(std::vector<MenuCommand> commands) {
+    ui::AddContextMenuItems(ContentWidget(), std::move(commands));
   }
 
   // A hint shown as the control's tooltip and read by assistive tools as its description.
