@@ -50,6 +50,9 @@ bool PieceFileWriter::BeginPiece() {
   } else {
     file_.emplace(AT_FDCWD, path.c_str(), path, gather_, textFile_);
   }
+  if (control_.createdFiles != nullptr && file_->Created()) {
+    control_.createdFiles->push_back({progress_.filesWritten + 1, file_->Identity()});
+  }
   return true;
 }
 

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "core/created_files.h"
 
 namespace varkello {
 
@@ -18,6 +21,9 @@ struct SaveProgress {
 struct SaveControl {
   std::function<void(const SaveProgress&)> onProgress;
   const std::atomic<bool>* stopRequested = nullptr;
+  // When given, every file the run creates new (rather than replacing one) is listed here, for
+  // taking it back later; it costs one fstat per such file.
+  std::vector<CreatedFile>* createdFiles = nullptr;
 };
 
 }  // namespace varkello

@@ -25,10 +25,11 @@ constexpr std::size_t kGatherSize = std::size_t{256} << 10;
 // programs' record locks are respected as well, the text being split is never emptied, and only
 // regular files and devices are written (a FIFO would swallow or block the piece).
 FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& shownPath,
-                         const std::optional<FileIdentity>& textFile) {
+                         const std::optional<FileIdentity>& textFile, bool& created) {
   constexpr unsigned kNewFileMode = 0666;
   FileDescriptor file = OpenAt(directoryFd, name, O_RDWR | O_CREAT | O_EXCL, kNewFileMode);
   if (file.IsOpen()) {
+    created = true;
     if (!TakeExclusiveFlock(file.Get())) FailToCreateFile(shownPath, kLockedByAnotherProcess);
     return file;
   }
@@ -85,7 +86,7 @@ PieceFileOutput::PieceFileOutput(int directoryFd, const char* name, const std::s
                                  std::string& gather, std::optional<FileIdentity> textFile)
     : directoryFd_(directoryFd),
       name_(name),
-      file_(OpenEmpty(directoryFd, name, shownPath, textFile)),
+      file_(OpenEmpty(directoryFd, name, shownPath, textFile, created_)),
       shownPath_(shownPath),
       gather_(gather) {
   gather_.clear();
@@ -114,6 +115,13 @@ void PieceFileOutput::Finish() {
   Flush();
   // A failed close can mean the bytes never reached the disk (NFS, quotas): not a success.
   if (file_.Close() != 0) FailToWrite(shownPath_, errno);
+}
+
+FileIdentity PieceFileOutput::Identity() const {
+  struct stat status {};
+  // On failure no file has the identity given back, and so none is ever taken for this one.
+  if (::fstat(file_.Get(), &status) != 0) return {};
+  return {status.st_dev, status.st_ino};
 }
 
 bool PieceFileOutput::Remove() {

@@ -30,6 +30,10 @@ class PieceFileOutput {
   // Ends the last line, writes what is gathered and closes the file. Fails with
   // "Stream write error" (detail: "<shownPath>: <reason>"); the bytes written before stay.
   void Finish();
+  // Whether this object created the file, which did not exist before.
+  bool Created() const { return created_; }
+  // The device and inode of the open file.
+  FileIdentity Identity() const;
   // The piece will not be completed: the file is closed, and removed when it is a regular file
   // still standing at its name (a link to it elsewhere stays, and so does a device). True when
   // it was removed.
@@ -41,6 +45,7 @@ class PieceFileOutput {
 
   int directoryFd_;
   const char* name_;
+  bool created_ = false;
   FileDescriptor file_;
   const std::string& shownPath_;
   std::string& gather_;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/created_files.h"
 #include "core/delimiter.h"
 #include "core/failure.h"
 #include "core/operation_defaults.h"
@@ -89,12 +90,14 @@ void TForm1::Button1Click() {
   const GText nameEnd = Edit4.Text();
   const std::int64_t total = CountPieces(text.View(), FirstCharacter(delimiter.View()), kQuote);
   SaveResult result;
+  std::vector<CreatedFile> created;
   bool closeRequested;
   {
     TJobProgress job(*this, total);
     job.Run([&](JobState& state) {
       SaveControl control;
       control.stopRequested = &state.stopRequested;
+      control.createdFiles = &created;
       control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
       result = SplitAndSave(delimiter.View(), text.View(), directory, nameStart.View(),
                             nameEnd.View(), control);
@@ -105,11 +108,36 @@ void TForm1::Button1Click() {
   if (closeRequested) {
     Close();
   } else if (result.stopped) {
-    ShowMessage("Abgebrochen. Es wurden " + std::to_string(result.filesWritten) + " von " +
-                std::to_string(total) + " Textdateien angelegt.");
+    OfferToRemoveCreatedFiles(
+        result.filesWritten, total, created,
+        {directory, std::string(nameStart.View()), std::string(nameEnd.View())});
   } else {
     ShowMessage(CompletionMessage(result.filesWritten));
   }
+}
+
+// After a stop the files the run created new can be taken back; those it replaced cannot, and the
+// box says how many they are.
+void TForm1::OfferToRemoveCreatedFiles(std::int64_t filesWritten, std::int64_t total,
+                                       const std::vector<CreatedFile>& created,
+                                       const PieceFileNames& names) {
+  std::string text = "Abgebrochen. Es wurden " + std::to_string(filesWritten) + " von " +
+                     std::to_string(total) + " Textdateien angelegt.";
+  const auto replaced = filesWritten - static_cast<std::int64_t>(created.size());
+  if (replaced > 0) {
+    text += "\n" + std::to_string(replaced) +
+            " davon haben vorhandene Dateien ersetzt, die sich nicht wiederherstellen lassen.";
+  }
+  if (created.empty()) {
+    ShowMessage(text);
+    return;
+  }
+  const std::optional<std::size_t> choice =
+      ShowChoiceBox(Window(), GTK_MESSAGE_INFO, text, {GTK_STOCK_OK, "Angelegte Dateien löschen"});
+  if (choice != 1) return;
+  const std::int64_t removed =
+      RemoveCreatedFiles(names.directory, names.nameStart, names.nameEnd, created);
+  ShowMessage("Es wurden " + std::to_string(removed) + " angelegte Dateien gelöscht.");
 }
 
 void TForm1::Edit1Change() {

@@ -2,9 +2,12 @@
 // that splits and saves, and the label that empties the fields.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/created_files.h"
 #include "ui/components/button.h"
 #include "ui/components/edit.h"
 #include "ui/components/form.h"
@@ -47,6 +50,12 @@ class TForm1 : public TForm {
   void Edit2ChooseDirectoryClick();
 
  private:
+  struct PieceFileNames {
+    std::string directory, nameStart, nameEnd;
+  };
+  void OfferToRemoveCreatedFiles(std::int64_t filesWritten, std::int64_t total,
+                                 const std::vector<CreatedFile>& created,
+                                 const PieceFileNames& names);
   // An invisible delimiter is named in the field's hint, for sight and for screen readers.
   void Edit1Change();
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone

@@ -242,6 +242,28 @@ TEST_F(SplitAndSaveTest, DirectoryAnotherRunWritesIntoIsRefused) {
   EXPECT_EQ(SplitAndSave(".", "a.b", dir, "f", "").filesWritten, 2);
 }
 
+// The files a run created new are listed, and taking them back removes exactly those that are
+// still what the run wrote: not the file it replaced, not one put in a created one's place since,
+// not an unrelated file.
+TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackByIdentity) {
+  const std::string dir = root / "out";
+  fs::create_directory(dir);
+  testing::WriteFileBytes(dir + "/f2", "alt\n");
+  testing::WriteFileBytes(dir + "/notiz", "fremd\n");
+  std::vector<CreatedFile> created;
+  SaveControl control;
+  control.createdFiles = &created;
+  EXPECT_EQ(SplitAndSave(".", "a.b.c.d", dir, "f", "", control).filesWritten, 4);
+  std::vector<std::int64_t> numbers;
+  for (const CreatedFile& file : created) numbers.push_back(file.number);
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 3, 4}));
+
+  testing::WriteFileBytes(dir + "/f4.neu", "neu\n");
+  fs::rename(dir + "/f4.neu", dir + "/f4");
+  EXPECT_EQ(RemoveCreatedFiles(dir, "f", "", created), 2);
+  EXPECT_EQ(FilesBelow(dir), (Files{{"f2", "b\n"}, {"f4", "neu\n"}, {"notiz", "fremd\n"}}));
+}
+
 TEST_F(SplitAndSaveTest, FailureStopsAtThePieceAndKeepsTheFilesBefore) {
   const std::string dir = root / "out";
   fs::create_directory(dir);

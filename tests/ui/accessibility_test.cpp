@@ -2,12 +2,15 @@
 // tree as a screen reader walks it, and "Felder leeren" with its "click" action. The program runs
 // in a process of its own with the toolkit's accessibility bridge, as on a desktop where a screen
 // reader is on; nothing here asks a widget directly.
+#include <X11/keysym.h>
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -258,6 +261,81 @@ TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
       return description == choice.description;
     })) << description;
   }
+}
+
+// After a real stop (Escape in the progress window) the box offers to take the run back:
+// "Angelegte Dateien löschen" removes exactly the files the run created. The file it replaced
+// keeps its new text, and an unrelated file stays.
+TEST_F(AccessibilityTest, StoppedJobsCreatedFilesAreTakenBack) {
+  const std::filesystem::path dir = root.Path() / "ausgabe";
+  std::filesystem::create_directory(dir);
+  WriteFileBytes(root / "ausgabe/datei1", "alt\n");
+  WriteFileBytes(root / "ausgabe/notiz.txt", "bleibt\n");
+  std::string text;
+  for (int k = 0; k < 100000; ++k) text += (k > 0 ? ".Satz " : "Satz ") + std::to_string(k);
+  AtspiAccessible* memo = nullptr;
+  for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
+    Ref<AtspiComponent> component(atspi_accessible_get_component_iface(field));
+    std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
+        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+    if (extents && extents->height > 100) memo = field;  // the only tall one
+  }
+  ASSERT_NE(memo, nullptr) << "no text area";
+  Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(memo));
+  ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), text.c_str(), nullptr));
+  const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
+  ASSERT_EQ(buttons.size(), 1u);
+  Ref<AtspiAction> click(atspi_accessible_get_action_iface(buttons[0]));
+  ASSERT_TRUE(atspi_action_do_action(click.get(), 0, nullptr));
+
+  const std::optional<TopLevel> progress = x.WaitForWindow(
+      program_->Pid(),
+      [&](const TopLevel& w) { return w.transientFor == main_->id && w.title == "Varkello"; },
+      Patience(milliseconds(10000)));
+  ASSERT_TRUE(progress.has_value()) << "no progress window";
+  XInput input(x.Display());
+  input.MoveTo(progress->x + progress->width / 2, progress->y + progress->height / 2);
+  input.PressKey(XK_Escape);
+
+  // The box that reports the stop, with its second button.
+  const std::string takeBack = "Angelegte Dateien löschen";
+  std::string report;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        report.clear();
+        for (const Node& node : nodes_) {
+          if (node.role == ATSPI_ROLE_LABEL && node.name.starts_with("Abgebrochen.")) {
+            report = node.name;
+          }
+        }
+        return !report.empty() && !Named(takeBack).empty();
+      },
+      Patience(milliseconds(30000))))
+      << "no box offered to take the run back";
+  long written = 0;
+  ASSERT_EQ(std::sscanf(report.c_str(), "Abgebrochen. Es wurden %ld von 100000", &written), 1)
+      << report;
+  ASSERT_LT(written, 100000) << "the job ended before it was stopped";
+  EXPECT_EQ(report, "Abgebrochen. Es wurden " + std::to_string(written) +
+                        " von 100000 Textdateien angelegt.\n1 davon haben vorhandene Dateien "
+                        "ersetzt, die sich nicht wiederherstellen lassen.");
+  Ref<AtspiAction> remove(atspi_accessible_get_action_iface(Named(takeBack)[0]));
+  ASSERT_TRUE(atspi_action_do_action(remove.get(), 0, nullptr));
+
+  const std::string removed =
+      "Es wurden " + std::to_string(written - 1) + " angelegte Dateien gelöscht.";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        return !Named(removed).empty();
+      },
+      Patience(milliseconds(30000))))
+      << "no report of the removal";
+  EXPECT_EQ(FilesBelow(dir), (std::map<std::string, std::string>{{"datei1", "Satz 0\n"},
+                                                                 {"notiz.txt", "bleibt\n"}}));
 }
 
 }  // namespace

@@ -44,6 +44,19 @@ void ShowInformationBox(GtkWindow* parent, std::string_view text) {
   RunAndDestroy(NewMessageBox(parent, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "", text));
 }
 
+std::optional<std::size_t> ShowChoiceBox(GtkWindow* parent, GtkMessageType type,
+                                         std::string_view text,
+                                         const std::vector<std::string>& buttons) {
+  GtkWidget* box = NewMessageBox(parent, type, GTK_BUTTONS_NONE, "", text);
+  for (std::size_t k = 0; k < buttons.size(); ++k) {
+    gtk_dialog_add_button(GTK_DIALOG(box), buttons[k].c_str(), static_cast<gint>(k));
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(box), 0);
+  const gint response = RunAndDestroy(box);
+  if (response < 0) return std::nullopt;
+  return static_cast<std::size_t>(response);
+}
+
 void ShowWarningBox(GtkWindow* parent, std::string_view text) {
   GtkWidget* box = NewMessageBox(parent, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "", text);
   g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);

@@ -3,8 +3,10 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varkello::ui {
 
@@ -13,6 +15,13 @@ enum class ErrorChoice { Ignore, Abort };
 // An information box with the toolkit's information icon, an empty title, text shown literally
 // and one OK button; returns when it is closed by OK, Escape or the window frame.
 void ShowInformationBox(GtkWindow* parent, std::string_view text);
+
+// A box of the given kind with its icon, an empty title, text shown literally and the buttons
+// given from left to right (a stock id such as GTK_STOCK_OK gives the stock button), the first the
+// default. Gives back the index of the button chosen, or nothing for Escape and the frame.
+std::optional<std::size_t> ShowChoiceBox(GtkWindow* parent, GtkMessageType type,
+                                         std::string_view text,
+                                         const std::vector<std::string>& buttons);
 
 // A box with the toolkit's warning icon, an empty title, text shown literally and one OK button,
 // for what the program refused to do without anything going wrong. It returns at once, without a
