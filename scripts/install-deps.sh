@@ -8,7 +8,7 @@ packages=(
   g++ cmake make pkg-config
   libgtk2.0-dev libxtst-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth xclip
+  xvfb xauth xclip openbox
   libatspi2.0-dev at-spi2-core libatk-adaptor dbus-daemon
   clang libclang-rt-14-dev clang-15 valgrind
 )

@@ -123,16 +123,17 @@ class AccessibilityTest : public ::testing::Test {
 
 // Every caption of the window is there once, as a label, where the window shows it.
 TEST_F(AccessibilityTest, TheWindowsTreeHoldsEveryCaptionOnceAtItsPlace) {
-  const struct {
-    const char* caption;
-    int left, top;
-  } labels[] = {{"Trennzeichen", 8, 18},
-                {"Text:", 8, 58},
-                {"Speichern in Verzeichnis:", 8, 272},
-                {"Felder leeren", 9, 440},
-                {"Dateiname Anfang:", 8, 328},
-                {"Dateiname Ende:", 250, 328}};
-  for (const auto& label : labels) {
+  std::vector<const ui::ControlDesign*> labels;
+  for (const ui::ControlDesign& control : ui::kForm1Design.controls) {
+    if (control.kind == ui::ControlKind::Label) labels.push_back(&control);
+  }
+  ASSERT_EQ(labels.size(), 6u);
+  for (const ui::ControlDesign* design : labels) {
+    const std::string caption(design->text);
+    const struct {
+      const char* caption;
+      int left, top;
+    } label{caption.c_str(), design->left, design->top};
     SCOPED_TRACE(label.caption);
     std::vector<AtspiAccessible*> found;
     for (AtspiAccessible* object : Named(label.caption)) {
@@ -239,7 +240,7 @@ TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
   XInput input(x.Display());
   for (const auto& choice : choices) {
     SCOPED_TRACE(choice.item);
-    input.ClickAt(main_->x + 133, main_->y + 21, 3);
+    input.ClickAt(main_->x + CentreOf("Edit1").x, main_->y + CentreOf("Edit1").y, 3);
     AtspiAccessible* item = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
       nodes_.clear();

@@ -53,19 +53,29 @@ GdkRectangle WorkArea(GdkScreen* screen, GdkRectangle monitor) {
   return monitor;
 }
 
-// The top-left corner nearest to (left, top) at which a window of that size lies within the work
-// area of the monitor that holds (left, top).
-GdkPoint PlaceOnMonitor(int left, int top, int width, int height) {
+// The work area of the monitor that holds (left, top).
+GdkRectangle WorkAreaAt(int left, int top) {
   GdkScreen* screen = gdk_screen_get_default();
   GdkRectangle whole;
   gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, left, top),
                                   &whole);
-  const GdkRectangle monitor = WorkArea(screen, whole);
+  return WorkArea(screen, whole);
+}
+
+// The top-left corner nearest to (left, top) at which a window of that size lies within area.
+GdkPoint PlaceWithin(const GdkRectangle& area, int left, int top, int width, int height) {
   const auto fit = [](int at, int size, int start, int extent) {
     return std::max(start, std::min(at, start + extent - size));
   };
-  return {fit(left, width, monitor.x, monitor.width), fit(top, height, monitor.y, monitor.height)};
+  return {fit(left, width, area.x, area.width), fit(top, height, area.y, area.height)};
 }
+
+// Room a window manager's frame takes around the client area, which is not known before the
+// window is shown: a title bar and thin borders, as usual frames have.
+constexpr int kFrameWidth = 10;
+constexpr int kFrameHeight = 40;
+// Room for a scroll bar beside or below the controls.
+constexpr int kScrollBarRoom = 20;
 
 // GTK drops a window manager's close request for a window while another window (a message box,
 // the error dialog, a chooser) holds the grab, before any handler of ours could see it. Such a
@@ -118,13 +128,38 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
                            }),
                            this);
   gtk_window_set_title(window, std::string(design.caption).c_str());
-  gtk_window_set_default_size(window, scale(design.clientWidth), scale(design.clientHeight));
   // The window keeps its place on the screen (positions on the desktop are not scaled) as long as
-  // it fits there; on a smaller monitor it moves just enough to be seen whole.
-  const GdkPoint place = PlaceOnMonitor(design.left, design.top, scale(design.clientWidth),
-                                        scale(design.clientHeight));
+  // it fits there; on a smaller monitor it moves just enough to be seen whole. Where the scaled
+  // design does not fit the work area at all, the client area scrolls instead: the controls keep
+  // their places inside it, and the window fits and can be made smaller still.
+  const GdkRectangle area = WorkAreaAt(design.left, design.top);
+  int width = scale(design.clientWidth);
+  int height = scale(design.clientHeight);
+  const bool tooWide = width + kFrameWidth > area.width;
+  const bool tooHigh = height + kFrameHeight > area.height;
+  if (tooWide || tooHigh) {
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_AUTOMATIC,
+                                   GTK_POLICY_AUTOMATIC);
+    // The whole client area of the design scrolls, the margin below the lowest control included.
+    gtk_widget_set_size_request(fixed_, width, height);
+    gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(scroller), fixed_);
+    gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(scroller))),
+                                 GTK_SHADOW_NONE);
+    gtk_container_add(GTK_CONTAINER(window), scroller);
+    // Moving the focus to a control out of sight scrolls it into view.
+    gtk_container_set_focus_vadjustment(
+        GTK_CONTAINER(fixed_), gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller)));
+    gtk_container_set_focus_hadjustment(
+        GTK_CONTAINER(fixed_), gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scroller)));
+    width = std::min(width + (tooHigh ? kScrollBarRoom : 0), area.width - kFrameWidth);
+    height = std::min(height + (tooWide ? kScrollBarRoom : 0), area.height - kFrameHeight);
+  } else {
+    gtk_container_add(GTK_CONTAINER(window), fixed_);
+  }
+  gtk_window_set_default_size(window, width, height);
+  const GdkPoint place = PlaceWithin(area, design.left, design.top, width, height);
   gtk_window_move(window, place.x, place.y);
-  gtk_container_add(GTK_CONTAINER(window), fixed_);
 
   g_signal_connect_swapped(window, "key-press-event",
                            G_CALLBACK(+[](TForm* self, GdkEventKey* event, GtkWidget*) -> gboolean {

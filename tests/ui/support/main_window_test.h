@@ -9,22 +9,19 @@
 #include <string>
 
 #include "tests/support/temp_directory.h"
+#include "tests/ui/support/design_places.h"
 #include "tests/ui/support/running_program.h"
 #include "tests/ui/support/x_input.h"
 #include "tests/ui/support/x_windows.h"
 
 namespace varkello::testing {
 
-struct Point {
-  int x, y;
-};
-
 // Places on the main window at 96 dpi, relative to its client area.
-inline constexpr Point kMemo{264, 160};
-inline constexpr Point kMemoFirstCharacter{11, 82};
-inline constexpr Point kEdit2{264, 300};  // the directory field
-inline constexpr Point kButton1{105, 407};
-inline constexpr Point kLabel4{30, 447};
+inline const Point kMemo = CentreOf("Memo1");
+inline const Point kMemoFirstCharacter = InsideOf("Memo1", 3, 8);
+inline const Point kEdit2 = CentreOf("Edit2");  // the directory field
+inline const Point kButton1 = CentreOf("Button1");
+inline const Point kLabel4 = InsideOf("Label4", 21, 7);  // on its caption
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -1,5 +1,6 @@
-// Top-level windows by their _NET_WM_PID, WM_NAME and WM_TRANSIENT_FOR properties. The tests run
-// without a window manager, so top-level windows are children of the root window.
+// Top-level windows by their _NET_WM_PID, WM_NAME and WM_TRANSIENT_FOR properties. Most tests run
+// without a window manager, where top-level windows are children of the root window; under one,
+// they are found through the client list it keeps, inside their frames.
 #include "tests/ui/support/x_windows.h"
 
 #include <X11/Xatom.h>
@@ -8,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -16,20 +19,28 @@
 namespace varkello::testing {
 namespace {
 
-std::optional<long> CardinalProperty(Display* display, Window window, Atom property) {
+// The values of a format-32 property of the given type (CARDINAL, WINDOW), none when it is missing.
+std::vector<long> LongsProperty(Display* display, Window window, Atom property, Atom wanted) {
   Atom type = 0;
   int format = 0;
   unsigned long count = 0;
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
-  std::optional<long> value;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
-                         &count, &remaining, &data) == Success &&
-      data != nullptr && count == 1 && format == 32) {
-    value = *reinterpret_cast<long*>(data);
+  std::vector<long> values;
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, wanted, &type, &format, &count,
+                         &remaining, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* longs = reinterpret_cast<const long*>(data);  // format 32 arrives as C longs
+    values.assign(longs, longs + count);
   }
   if (data != nullptr) XFree(data);
-  return value;
+  return values;
+}
+
+std::optional<long> CardinalProperty(Display* display, Window window, Atom property) {
+  const std::vector<long> values = LongsProperty(display, window, property, XA_CARDINAL);
+  if (values.size() != 1) return std::nullopt;
+  return values[0];
 }
 
 std::string Title(Display* display, Window window) {
@@ -101,8 +112,22 @@ bool XConnection::PopupShown() {
 
 std::vector<TopLevel> XConnection::WindowsOf(pid_t pid) {
   const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+  std::vector<std::pair<Window, XWindowAttributes>> candidates = ViewableTopLevels(display_);
+  const Window root = DefaultRootWindow(display_);
+  for (const long client :
+       LongsProperty(display_, root, XInternAtom(display_, "_NET_CLIENT_LIST", False), XA_WINDOW)) {
+    XWindowAttributes attributes;
+    Window child = 0;
+    const auto id = static_cast<Window>(client);
+    if (XGetWindowAttributes(display_, id, &attributes) == 0 ||
+        attributes.map_state != IsViewable ||
+        !XTranslateCoordinates(display_, id, root, 0, 0, &attributes.x, &attributes.y, &child)) {
+      continue;
+    }
+    candidates.emplace_back(id, attributes);
+  }
   std::vector<TopLevel> found;
-  for (const auto& [id, attributes] : ViewableTopLevels(display_)) {
+  for (const auto& [id, attributes] : candidates) {
     if (CardinalProperty(display_, id, pidAtom) != pid) continue;
     TopLevel window;
     window.id = id;
@@ -115,6 +140,12 @@ std::vector<TopLevel> XConnection::WindowsOf(pid_t pid) {
     window.y = attributes.y;
     window.width = attributes.width;
     window.height = attributes.height;
+    const std::vector<long> frame = LongsProperty(
+        display_, id, XInternAtom(display_, "_NET_FRAME_EXTENTS", False), XA_CARDINAL);
+    if (frame.size() == 4) {
+      window.frame = {static_cast<int>(frame[0]), static_cast<int>(frame[1]),
+                      static_cast<int>(frame[2]), static_cast<int>(frame[3])};
+    }
     found.push_back(window);
   }
   return found;
@@ -135,6 +166,39 @@ void SendCloseRequest(Display* display, unsigned long window) {
 }
 
 void SleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+std::pair<int, int> XConnection::ScreenSize() {
+  return {DisplayWidth(display_, DefaultScreen(display_)),
+          DisplayHeight(display_, DefaultScreen(display_))};
+}
+
+std::optional<int> XConnection::MinimumHeight(unsigned long window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0 ||
+      (hints.flags & PMinSize) == 0) {
+    return std::nullopt;
+  }
+  return hints.min_height;
+}
+
+std::size_t XConnection::PictureOf(unsigned long window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) return 0;
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return 0;
+  const std::string_view bytes(image->data,
+                               static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  const std::size_t fingerprint = std::hash<std::string_view>{}(bytes);
+  XDestroyImage(image);
+  return fingerprint;
+}
+
+std::vector<long> XConnection::RootCardinals(const char* property) {
+  return LongsProperty(display_, DefaultRootWindow(display_),
+                       XInternAtom(display_, property, False), XA_CARDINAL);
+}
 
 bool XConnection::ClipboardHasOwner() {
   return XGetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False)) != None;

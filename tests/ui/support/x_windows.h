@@ -6,17 +6,23 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
 
 namespace varkello::testing {
 
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
 struct TopLevel {
   unsigned long id = 0;
   std::string title;
   unsigned long transientFor = 0;
-  int x = 0, y = 0, width = 0, height = 0;
+  int x = 0, y = 0, width = 0, height = 0;  // the client area on the screen
+  FrameExtents frame;                       // what a window manager's frame adds around it
 };
 
 // An X connection of the test's own, closed on destruction.
@@ -41,6 +47,14 @@ class XConnection {
   void RequestClose(unsigned long window);
   // Whether some client owns the CLIPBOARD selection.
   bool ClipboardHasOwner();
+  // Width and height of the screen.
+  std::pair<int, int> ScreenSize();
+  // The smallest height the window asks its window manager to allow, if it asks for one.
+  std::optional<int> MinimumHeight(unsigned long window);
+  // A fingerprint of what window shows, pixel by pixel, to tell when its picture has changed.
+  std::size_t PictureOf(unsigned long window);
+  // A CARDINAL property of the root window, such as _NET_WORKAREA; empty when it is not set.
+  std::vector<long> RootCardinals(const char* property);
 
  private:
   _XDisplay* display_;
