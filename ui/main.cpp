@@ -1,13 +1,58 @@
-// The program entry: the application object, the main window, the event loop.
+// The program entry: its own few arguments, the application object, the main window with the
+// files given, the event loop.
+#include <gtk/gtk.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <variant>
 
 #include "ui/components/application.h"
+#include "ui/components/event_guard.h"
+#include "ui/program_arguments.h"
 #include "ui/unit1.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+// Files given on the command line go into the text area by the rules of a drop, as the first
+// thing the event loop does: before any input reaches the window, and with the loop running for
+// what that may show.
+void OpenOnceRunning(varkello::ui::FileList files) {
+  auto* waiting = new varkello::ui::FileList(std::move(files));
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        const std::unique_ptr<varkello::ui::FileList> given(
+            static_cast<varkello::ui::FileList*>(data));
+        varkello::ui::RunEventHandler([&] { varkello::ui::Form1->OpenFiles(*given); });
+        return FALSE;
+      },
+      waiting, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace varkello::ui;
+  // The toolkit's own options come out first, without a display: --help needs none.
+  gtk_parse_args(&argc, &argv);
+  const ProgramArguments arguments = ParseProgramArguments(argc, argv);
+  if (std::holds_alternative<ShowProgramHelp>(arguments)) {
+    return std::fputs(kProgramHelp, stdout) >= 0 && std::fflush(stdout) == 0 ? EXIT_SUCCESS
+                                                                             : EXIT_FAILURE;
+  }
+  if (std::holds_alternative<ShowProgramVersion>(arguments)) {
+    return std::printf("varkello %s\n", VARKELLO_VERSION) > 0 && std::fflush(stdout) == 0
+               ? EXIT_SUCCESS
+               : EXIT_FAILURE;
+  }
+  if (const auto* wrong = std::get_if<ProgramUsageError>(&arguments)) {
+    std::fprintf(stderr, "varkello: %s\n%s\nTry 'varkello --help' for more information.\n",
+                 wrong->message.c_str(), kProgramUsage);
+    return kExitUsage;
+  }
   try {
     Application().Initialize(argc, argv);
   } catch (const std::exception& failure) {
@@ -17,6 +62,11 @@ int main(int argc, char** argv) {
   Application().SetTitle("Varkello");
   Application().SetScaled(true);
   Form1 = &Application().CreateForm<TForm1>();
+  FileList files;
+  for (const std::string& given : std::get<OpenFiles>(arguments).files) {
+    files.push_back(GObjectPtr<GFile>::Adopt(g_file_new_for_commandline_arg(given.c_str())));
+  }
+  if (!files.empty()) OpenOnceRunning(std::move(files));
   Application().Run();
   return EXIT_SUCCESS;
 }

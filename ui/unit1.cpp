@@ -194,6 +194,8 @@ bool TForm1::Memo1DropFiles(const FileList& files, int offset) {
   return InsertFileTexts(files, offset);
 }
 
+void TForm1::OpenFiles(const FileList& files) { InsertFileTexts(files, Memo1.CursorOffset()); }
+
 void TForm1::Memo1InsertFromFileClick() {
   const FileList files =
       ChooseFilesToOpen(Window(), {"Text aus Datei einfügen", "Abbrechen", "Einfügen"});

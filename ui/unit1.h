@@ -42,6 +42,8 @@ class TForm1 : public TForm {
   bool FormKeyDown(guint keyval, GdkModifierType modifiers);
   // Files dropped on the text area go in as their texts at the drop point, or not at all (false).
   bool Memo1DropFiles(const FileList& files, int offset);
+  // Files given when the program starts go in by the rules of a drop, at the cursor.
+  void OpenFiles(const FileList& files);
   // "Text aus Datei einfügen…": the chosen files' texts go in at the cursor, as for a drop.
   void Memo1InsertFromFileClick();
   // A folder dropped on the directory field, or the folder of a dropped file, becomes its text.

@@ -32,9 +32,11 @@ std::chrono::milliseconds Patience(std::chrono::milliseconds usual) {
 }
 
 RunningProgram::RunningProgram(const std::filesystem::path& program,
-                               const std::filesystem::path& workingDirectory) {
+                               const std::filesystem::path& workingDirectory,
+                               const std::vector<std::string>& arguments) {
   std::vector<std::string> words = LauncherWords();
   words.push_back(program.string());
+  words.insert(words.end(), arguments.begin(), arguments.end());
   pid_ = ::fork();
   if (pid_ == 0) {
     if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace varkello::testing {
 
@@ -18,7 +20,8 @@ std::chrono::milliseconds Patience(std::chrono::milliseconds usual);
 class RunningProgram {
  public:
   RunningProgram(const std::filesystem::path& program,
-                 const std::filesystem::path& workingDirectory);
+                 const std::filesystem::path& workingDirectory,
+                 const std::vector<std::string>& arguments = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
