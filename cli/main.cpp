@@ -11,10 +11,10 @@
 #include <variant>
 
 #include "cli/command_line.h"
-#include "cli/input_stream.h"
 #include "cli/interruption.h"
 #include "cli/progress_line.h"
 #include "core/failure.h"
+#include "core/file_text.h"
 #include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/split_plan.h"
@@ -87,7 +87,7 @@ int Plan(const varkello::cli::Options& options) {
   using namespace varkello;
   SplitPlan plan;
   try {
-    cli::InputStream input(options.input);
+    FileText input(options.input);
     plan = PlanSplit(options.delimiter, input, options.directory, options.prefix, options.suffix);
   } catch (const std::exception& failure) {
     Complain(failure.what());
@@ -101,7 +101,7 @@ int Run(const varkello::cli::Options& options) {
   cli::StopOnInterruption();
   SaveResult result;
   try {
-    cli::InputStream input(options.input);
+    FileText input(options.input, cli::WaitForInputOrInterruption);
     cli::ProgressLine progress(input.Size());
     SaveControl control;
     control.onProgress = [&progress](const SaveProgress& done) {

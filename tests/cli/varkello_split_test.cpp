@@ -253,7 +253,7 @@ TEST_F(VarkelloSplitTest, WrongUsageExitsWithStatusTwoAndTouchesNothing) {
     const ProcessResult result = Run(args);
     EXPECT_EQ(result.exitStatus, 2) << args[0];
     EXPECT_NE(
-        result.err.find("Usage: varkello-split [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]"),
+        result.err.find("Usage: varkello-split [-n] [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]"),
         std::string::npos);
     EXPECT_EQ(result.out, "");
   }

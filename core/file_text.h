@@ -1,8 +1,10 @@
-// The text to split, read block by block from a file or from standard input.
+// The text to split, read block by block from a file or from standard input: the reader both
+// front ends share.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,16 +12,19 @@
 #include "core/file_descriptor.h"
 #include "core/text_source.h"
 
-namespace varkello::cli {
+namespace varkello {
 
 // Reads with read(2) into one fixed buffer, so memory stays the same whatever the input's size;
 // a file that shrinks meanwhile simply ends earlier.
-class InputStream final : public TextSource {
+class FileText final : public TextSource {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{256} << 10;
+  // Waits until fd has input; false when the wait was broken off (a stop asked for meanwhile).
+  using WaitForInput = std::function<bool(int fd)>;
 
-  // Opens path, or standard input for "-". Fails with "cannot read "<name>": <reason>".
-  explicit InputStream(const std::string& path);
+  // Opens path, or standard input for "-". Fails with "cannot read "<name>": <reason>". A pipe,
+  // terminal or device is waited on through waitForInput before each read, when one is given.
+  explicit FileText(const std::string& path, WaitForInput waitForInput = {});
 
   Block Next() override;
   std::optional<FileIdentity> File() const override { return file_; }
@@ -30,9 +35,10 @@ class InputStream final : public TextSource {
   std::string name_;
   FileDescriptor opened_;
   int fd_;
+  WaitForInput waitForInput_;
   std::optional<std::uint64_t> size_;
   std::optional<FileIdentity> file_;
   std::unique_ptr<char[]> buffer_;
 };
 
-}  // namespace varkello::cli
+}  // namespace varkello

@@ -1,18 +1,18 @@
 // Input reading. A wait or a read interrupted by a signal is reported as an empty block, so that
 // the operation can decide whether a stop may end the wait.
-#include "cli/input_stream.h"
+#include "core/file_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
-#include "cli/interruption.h"
 #include "core/failure.h"
 #include "core/system_error_text.h"
 
-namespace varkello::cli {
+namespace varkello {
 namespace {
 
 [[noreturn]] void FailToRead(const std::string& name, int errorNumber) {
@@ -21,9 +21,10 @@ namespace {
 
 }  // namespace
 
-InputStream::InputStream(const std::string& path)
+FileText::FileText(const std::string& path, WaitForInput waitForInput)
     : name_(path == "-" ? "standard input" : path),
       fd_(STDIN_FILENO),
+      waitForInput_(std::move(waitForInput)),
       buffer_(new char[kBlockSize]) {
   if (path != "-") {
     opened_ = OpenAt(AT_FDCWD, path.c_str(), O_RDONLY);
@@ -41,9 +42,9 @@ InputStream::InputStream(const std::string& path)
   }
 }
 
-TextSource::Block InputStream::Next() {
+TextSource::Block FileText::Next() {
   // A pipe or a terminal may keep the read waiting for ever; a file never does.
-  if (!size_ && !WaitForInputOrInterruption(fd_)) return {};
+  if (!size_ && waitForInput_ && !waitForInput_(fd_)) return {};
   const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
   if (got < 0) {
     if (errno == EINTR) return {};
@@ -52,4 +53,4 @@ TextSource::Block InputStream::Next() {
   return {{buffer_.get(), static_cast<std::size_t>(got)}, got == 0};
 }
 
-}  // namespace varkello::cli
+}  // namespace varkello
