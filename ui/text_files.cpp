@@ -121,14 +121,19 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit) {
   for (const GObjectPtr<GFile>& each : files) {
     GFile* file = each.Get();
     std::int64_t size = 0;
-    if (std::string refusal = CheckKind(file, size); !refusal.empty()) return {{}, refusal};
+    if (std::string refusal = CheckKind(file, size); !refusal.empty()) return {{}, refusal, {}};
     total += size;
+    if (total > limit && files.size() == 1) {
+      if (const GText path(g_file_get_path(file)); !path.View().empty()) {
+        return {{}, {}, FileTooLarge{std::string(path.View()), DisplayName(file), total}};
+      }
+    }
     if (total > limit) {
       const std::string how =
           &each == &files.front()
               ? "It holds " + SizeForPeople(total) + ", more than"
               : "With the files before it, it makes " + SizeForPeople(total) + ", more than";
-      return {{}, TooLarge(file, how, limit)};
+      return {{}, TooLarge(file, how, limit), {}};
     }
   }
   TextFromFiles result;
@@ -138,7 +143,7 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit) {
     if (refusal.empty()) {
       refusal = CheckText(each.Get(), std::string_view(result.text).substr(start));
     }
-    if (!refusal.empty()) return {{}, std::move(refusal)};
+    if (!refusal.empty()) return {{}, std::move(refusal), {}};
   }
   return result;
 }

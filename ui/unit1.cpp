@@ -8,6 +8,7 @@
 #include "core/created_files.h"
 #include "core/delimiter.h"
 #include "core/failure.h"
+#include "core/file_text.h"
 #include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
@@ -27,6 +28,28 @@ namespace varkello::ui {
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// "Speichere Datei N von M …" while a text is saved.
+std::string SavingCaption(const JobState& state, std::optional<std::chrono::seconds>) {
+  return "Speichere Datei " + std::to_string(state.done) + " von " + std::to_string(state.total) +
+         " \u2026";
+}
+
+// "Speichere Datei N · P % von GRÖSSE · noch etwa T" while a file is split directly.
+std::string SplittingFileCaption(const JobState& state, std::optional<std::chrono::seconds> left) {
+  const std::int64_t total = state.total;
+  std::string caption = "Speichere Datei " + std::to_string(state.count + 1);
+  if (total > 0) {
+    caption +=
+        " \u00b7 " + std::to_string(state.done * 100 / total) + " % von " + SizeForPeople(total);
+  }
+  if (left) {
+    const auto seconds = left->count();
+    caption += " \u00b7 noch etwa " + (seconds < 90 ? std::to_string(seconds) + " s"
+                                                    : std::to_string((seconds + 30) / 60) + " min");
+  }
+  return caption;
+}
 
 // The delimiter field's context menu: characters by name.
 constexpr std::pair<const char*, const char*> kNamedDelimiters[] = {
@@ -74,33 +97,60 @@ TForm1::TForm1(ScreenScale scale)
   Edit2.AddContextMenuItems({{"Verzeichnis wählen…", [this] { Edit2ChooseDirectoryClick(); }}});
   // A tab or a line feed cannot be typed into a one-line field; the others are named for ease.
   std::vector<MenuCommand> delimiters;
-  for (const auto& [caption, character] : kNamedDelimiters) {
-    delimiters.push_back({caption, [this, character] { Edit1.SetText(character); }});
+  for (const auto& named : kNamedDelimiters) {
+    const char* character = named.second;
+    delimiters.push_back({named.first, [this, character] { Edit1.SetText(character); }});
   }
   Edit1.AddContextMenuItems(std::move(delimiters));
 }
 
-// The operation runs on a worker thread so that the windows stay painted and the job can be
-// stopped; a failure comes back here and goes on to the error dialog as any other.
+TForm1::SplitFields TForm1::ReadSplitFields() const {
+  return {std::string(Edit1.Text().View()),
+          ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir()),
+          std::string(Edit3.Text().View()), std::string(Edit4.Text().View())};
+}
+
 void TForm1::Button1Click() {
-  const GText delimiter = Edit1.Text();
+  const SplitFields fields = ReadSplitFields();
   const GText text = Memo1.Text();
-  const std::string directory = ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir());
-  const GText nameStart = Edit3.Text();
-  const GText nameEnd = Edit4.Text();
-  const std::int64_t total = CountPieces(text.View(), FirstCharacter(delimiter.View()), kQuote);
+  const std::int64_t total = CountPieces(text.View(), FirstCharacter(fields.delimiter), kQuote);
+  RunSplit(fields, total, [&](JobState& state, SaveControl& control) {
+    state.total = total;
+    control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
+    return SplitAndSave(fields.delimiter, text.View(), fields.directory, fields.nameStart,
+                        fields.nameEnd, control);
+  });
+}
+
+void TForm1::SplitFileDirectly(const std::string& path) {
+  const SplitFields fields = ReadSplitFields();
+  RunSplit(fields, std::nullopt, [&](JobState& state, SaveControl& control) {
+    FileText text(path);
+    state.total = static_cast<std::int64_t>(text.Size().value_or(0));
+    control.onProgress = [&state](const SaveProgress& done) {
+      state.done = static_cast<std::int64_t>(done.bytesRead);
+      state.count = done.filesWritten;
+    };
+    return SplitAndSave(fields.delimiter, text, fields.directory, fields.nameStart, fields.nameEnd,
+                        control);
+  });
+}
+
+// The operation runs on a worker thread so that the windows stay painted and the job can be
+// stopped; a failure comes back here and goes on to the error dialog as any other. total: the
+// number of files, when it is known beforehand; the job then counts files, otherwise bytes.
+void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
+                      const std::function<SaveResult(JobState&, SaveControl&)>& split) {
   SaveResult result;
   std::vector<CreatedFile> created;
   bool closeRequested;
   {
-    TJobProgress job(*this, total);
+    TJobProgress job(*this, {total ? SavingCaption : SplittingFileCaption, "Abbrechen"});
     job.Run([&](JobState& state) {
       SaveControl control;
       control.stopRequested = &state.stopRequested;
       control.createdFiles = &created;
-      control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
-      result = SplitAndSave(delimiter.View(), text.View(), directory, nameStart.View(),
-                            nameEnd.View(), control);
+      result = split(state, control);
     });
     closeRequested = job.CloseRequested();
   }
@@ -108,9 +158,7 @@ void TForm1::Button1Click() {
   if (closeRequested) {
     Close();
   } else if (result.stopped) {
-    OfferToRemoveCreatedFiles(
-        result.filesWritten, total, created,
-        {directory, std::string(nameStart.View()), std::string(nameEnd.View())});
+    OfferToRemoveCreatedFiles(result, total, created, fields);
   } else {
     ShowMessage(CompletionMessage(result.filesWritten));
   }
@@ -118,15 +166,18 @@ void TForm1::Button1Click() {
 
 // After a stop the files the run created new can be taken back; those it replaced cannot, and the
 // box says how many they are.
-void TForm1::OfferToRemoveCreatedFiles(std::int64_t filesWritten, std::int64_t total,
+void TForm1::OfferToRemoveCreatedFiles(const SaveResult& result, std::optional<std::int64_t> total,
                                        const std::vector<CreatedFile>& created,
-                                       const PieceFileNames& names) {
-  std::string text = "Abgebrochen. Es wurden " + std::to_string(filesWritten) + " von " +
-                     std::to_string(total) + " Textdateien angelegt.";
-  const auto replaced = filesWritten - static_cast<std::int64_t>(created.size());
+                                       const SplitFields& fields) {
+  std::string text = "Abgebrochen. Es wurden " + std::to_string(result.filesWritten) +
+                     (total ? " von " + std::to_string(*total) : "") + " Textdateien angelegt.";
+  const auto replaced = result.filesWritten - static_cast<std::int64_t>(created.size());
   if (replaced > 0) {
     text += "\n" + std::to_string(replaced) +
             " davon haben vorhandene Dateien ersetzt, die sich nicht wiederherstellen lassen.";
+  }
+  if (!result.removedFile.empty()) {
+    text += "\nDie unvollständige Datei \u201e" + result.removedFile + "\u201c wurde entfernt.";
   }
   if (created.empty()) {
     ShowMessage(text);
@@ -136,7 +187,7 @@ void TForm1::OfferToRemoveCreatedFiles(std::int64_t filesWritten, std::int64_t t
       ShowChoiceBox(Window(), GTK_MESSAGE_INFO, text, {GTK_STOCK_OK, "Angelegte Dateien löschen"});
   if (choice != 1) return;
   const std::int64_t removed =
-      RemoveCreatedFiles(names.directory, names.nameStart, names.nameEnd, created);
+      RemoveCreatedFiles(fields.directory, fields.nameStart, fields.nameEnd, created);
   ShowMessage("Es wurden " + std::to_string(removed) + " angelegte Dateien gelöscht.");
 }
 
@@ -220,12 +271,31 @@ void TForm1::Edit2ChooseDirectoryClick() {
 bool TForm1::InsertFileTexts(const FileList& files, int offset) {
   Memo1.ShowBusyUntilLaidOut();
   const TextFromFiles read = ReadTextFiles(files);
+  if (read.tooLarge) {
+    OfferToSplitDirectly(*read.tooLarge);
+    return false;  // the text area takes nothing
+  }
   if (!read.refusal.empty()) {
     ShowWarningBox(Window(), read.refusal);
     return false;
   }
   Memo1.InsertText(offset, read.text);
   return true;
+}
+
+// The box runs no loop of its own, as it may be shown during a drop; the split runs once it is
+// answered and gone.
+void TForm1::OfferToSplitDirectly(const FileTooLarge& file) {
+  const std::string text = "\u201e" + file.shownName + "\u201c ist mit " +
+                           SizeForPeople(file.size) +
+                           " zu gro\u00df f\u00fcr das Textfeld, das h\u00f6chstens " +
+                           SizeForPeople(kLargestInsertedText) +
+                           " aufnimmt.\nDie Datei kann so, wie sie ist, mit dem Trennzeichen, dem "
+                           "Verzeichnis und den Dateinamen des Fensters gesplittet werden.";
+  AskInChoiceBox(Window(), GTK_MESSAGE_QUESTION, text, {"Abbrechen", "Direkt splitten"},
+                 [this, path = file.path](std::optional<std::size_t> choice) {
+                   if (choice == 1) SplitFileDirectly(path);
+                 });
 }
 
 bool TForm1::SetDirectoryFrom(GFile* location) {

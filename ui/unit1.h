@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "core/created_files.h"
+#include "core/split_and_save.h"
 #include "ui/components/button.h"
 #include "ui/components/edit.h"
 #include "ui/components/form.h"
+#include "ui/components/job_progress.h"
 #include "ui/components/label.h"
 #include "ui/components/memo.h"
 #include "ui/components/quiet_work.h"
+#include "ui/text_files.h"
 
 namespace varkello::ui {
 
@@ -51,19 +54,28 @@ class TForm1 : public TForm {
   // "Verzeichnis wählen…": a folder chooser that starts in the field's folder.
   void Edit2ChooseDirectoryClick();
 
+  // Splits the file as it lies on disk with the fields' delimiter, directory and names, as a
+  // click splits the text.
+  void SplitFileDirectly(const std::string& path);
+
  private:
-  struct PieceFileNames {
-    std::string directory, nameStart, nameEnd;
+  // The fields a split takes besides its text, the directory with "~" expanded.
+  struct SplitFields {
+    std::string delimiter, directory, nameStart, nameEnd;
   };
-  void OfferToRemoveCreatedFiles(std::int64_t filesWritten, std::int64_t total,
+  SplitFields ReadSplitFields() const;
+  void RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
+                const std::function<SaveResult(JobState&, SaveControl&)>& split);
+  void OfferToRemoveCreatedFiles(const SaveResult& result, std::optional<std::int64_t> total,
                                  const std::vector<CreatedFile>& created,
-                                 const PieceFileNames& names);
+                                 const SplitFields& fields);
   // An invisible delimiter is named in the field's hint, for sight and for screen readers.
   void Edit1Change();
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone
   // for a moment, the text is counted and the folder looked at off the interface thread.
   void ForeseeButton1Click();
   bool InsertFileTexts(const FileList& files, int offset);
+  void OfferToSplitDirectly(const FileTooLarge& file);
   bool SetDirectoryFrom(GFile* location);
 
   struct EmptiedTexts {

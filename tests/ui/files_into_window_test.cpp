@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/fuzz/reference_file_bytes.h"
+#include "tests/support/process_runner.h"
 #include "tests/ui/support/main_window_test.h"
 #include "tests/ui/support/x_cursor.h"
 #include "tests/ui/support/x_drag_source.h"
@@ -133,18 +134,12 @@ TEST_F(FilesIntoWindowTest, RefusedFilesShowABoxAndLeaveTheTextAsItWas) {
                  "e");
   const fs::path good = root.Path() / "gut.txt";
   WriteFileBytes(good, "gut");
-  const fs::path sparse = root.Path() / "gro\xc3\x9f.log";
-  const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, std::int64_t{2} << 30), 0);
-  ::close(fd);
 
   const struct {
     const char* what;
     std::vector<fs::path> files;
   } cases[] = {
       {"Latin-1", {latin1}},
-      {"2 GiB sparse", {sparse}},
       {"a good file before a Latin-1 one", {good, latin1}},
       {"a folder", {root.Path()}},
   };
@@ -157,6 +152,59 @@ TEST_F(FilesIntoWindowTest, RefusedFilesShowABoxAndLeaveTheTextAsItWas) {
     ASSERT_TRUE(box.has_value()) << "no box for the refused drop";
     ASSERT_TRUE(AnswerWithReturn(*box));
   }
+  EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
+}
+
+// A file too large for the text area, dropped alone, is offered to be split as it lies: the
+// question names it, "Abbrechen" (the default) leaves everything as it was, and "Direkt splitten"
+// writes with the window's fields exactly what varkello-split writes of it.
+TEST_F(FilesIntoWindowTest, LargeFileDroppedAloneIsSplitDirectlyIfWanted) {
+  ClickOnMain(kMemo);
+  input.Type("Vorher");
+  const fs::path log = root.Path() / "gro\xc3\x9f.log";
+  // About a thousand pieces of lines, some quoted with a delimiter inside, CR LF breaks.
+  std::string text;
+  for (int k = 0; text.size() <= (std::size_t{17} << 20); ++k) {
+    text += "Zeile " + std::to_string(k) + " ohne Trennzeichen\r\n";
+    if (k % 500 == 0) text += k % 1000 == 0 ? ".\"mit. Punkt\"" : ".";
+  }
+  WriteFileBytes(log, text);
+
+  DropOutcome outcome = Drop({log}, kMemoFirstCharacter);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_FALSE(outcome.succeeded) << "the text area took the file";
+  std::optional<TopLevel> question = WaitForBox("");
+  ASSERT_TRUE(question.has_value()) << "no question for the large file";
+  ASSERT_TRUE(AnswerWithReturn(*question));  // the default: Abbrechen
+  EXPECT_FALSE(fs::exists(root.Path() / "ausgabe"));
+
+  outcome = Drop({log}, kMemoFirstCharacter);
+  question = WaitForBox("");
+  ASSERT_TRUE(question.has_value()) << "no question for the large file";
+  input.MoveTo(question->x + question->width / 2, question->y + question->height / 2);
+  input.PressKey(XK_Tab);  // from "Abbrechen" to "Direkt splitten"
+  input.PressKey(XK_Return);
+  const auto isBox = [&](const TopLevel& w) {
+    return w.transientFor == main_->id && w.title.empty();
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const TopLevel& w : x.WindowsOf(program_->Pid()))
+      if (w.id == question->id) return false;
+    return true;
+  })) << "the question stayed";
+  const std::optional<TopLevel> done =
+      x.WaitForWindow(program_->Pid(), isBox, Patience(std::chrono::milliseconds(120000)));
+  ASSERT_TRUE(done.has_value()) << "no completion message";
+  ASSERT_TRUE(AnswerWithReturn(*done));
+
+  const ProcessResult reference =
+      RunProcess({VARKELLO_SPLIT, "-o", (root.Path() / "reference").string(), log.string()});
+  ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+  EXPECT_TRUE(FilesBelow(root.Path() / "ausgabe") == FilesBelow(root.Path() / "reference"))
+      << EntriesIn(root.Path() / "ausgabe") << " files in the window's folder, "
+      << EntriesIn(root.Path() / "reference") << " from varkello-split";
+  fs::remove_all(root.Path() / "ausgabe");
+  fs::remove_all(root.Path() / "reference");
   EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
 }
 

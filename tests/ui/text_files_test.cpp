@@ -94,16 +94,28 @@ TEST(ReadTextFiles, TakesUtf8TextUnchangedAndRefusesWhatTheTextAreaCannotHold) {
   }
 }
 
-// A sparse file claims its size without a byte on disk: read, it would be 64 MiB of NULs and the
-// refusal would speak of a NUL byte, after a pause.
-TEST(ReadTextFiles, RefusesALargeFileByItsSizeBeforeReadingIt) {
+// A sparse file claims its size without a byte on disk: read, it would be 2 GiB of NULs and the
+// answer would speak of a NUL byte, after a long pause. Alone it is told as too large, to be split
+// as it lies; beside another file it is refused.
+TEST(ReadTextFiles, TellsALargeFileByItsSizeBeforeReadingIt) {
   TempDirectory dir;
   const std::string path = dir / "gross.log";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, std::int64_t{2} << 30), 0);
   ::close(fd);
-  EXPECT_EQ(Read({path}).refusal,
+  const TextFromFiles alone = Read({path});
+  ASSERT_TRUE(alone.tooLarge.has_value());
+  EXPECT_EQ(alone.tooLarge->path, path);
+  EXPECT_EQ(alone.tooLarge->shownName, path);
+  EXPECT_EQ(alone.tooLarge->size, std::int64_t{2} << 30);
+  EXPECT_EQ(alone.refusal, "");
+  EXPECT_EQ(alone.text, "");
+
+  WriteFileBytes(dir / "klein.txt", "klein");
+  const TextFromFiles withAnother = Read({path, dir / "klein.txt"});
+  EXPECT_FALSE(withAnother.tooLarge.has_value());
+  EXPECT_EQ(withAnother.refusal,
             "Unable to insert file \"" + path + "\": It holds 2.0 GiB, more than the " +
                 SizeForPeople(kLargestInsertedText) +
                 " the text area takes. varkello-split splits files of any size.");
@@ -132,10 +144,7 @@ TEST(ReadTextFiles, LimitHoldsForTheFilesTogether) {
             "Unable to insert file \"" + dir / "c" +
                 "\": With the files before it, it makes 11 bytes, more than the 10 bytes the text "
                 "area takes. varkello-split splits files of any size.");
-  EXPECT_EQ(Read({dir / "a"}, 5).refusal,
-            "Unable to insert file \"" + dir / "a" +
-                "\": It holds 6 bytes, more than the 5 bytes the text area takes. varkello-split "
-                "splits files of any size.");
+  EXPECT_EQ(Read({dir / "a"}, 5).tooLarge->size, 6);
 }
 
 TEST(ReadTextFiles, AddressesWithEscapesAndUmlautsNameTheFileAsItReads) {

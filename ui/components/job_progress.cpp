@@ -5,8 +5,9 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "ui/components/application.h"
 
@@ -15,14 +16,19 @@ namespace {
 
 constexpr auto kQuietStart = std::chrono::milliseconds(500);
 constexpr guint kRefreshMilliseconds = 50;
+// The time left is told once the job has run this long and done this share: before, the rate is
+// a guess.
+constexpr auto kEstimateAfter = std::chrono::seconds(1);
+constexpr double kEstimateFrom = 0.01;
 
 }  // namespace
 
-TJobProgress::TJobProgress(TForm& form, std::int64_t total)
+TJobProgress::TJobProgress(TForm& form, JobView view)
     : form_(form),
-      total_(total),
+      view_(std::move(view)),
       busy_(form.Window()),
-      showAt_(std::chrono::steady_clock::now() + kQuietStart) {
+      started_(std::chrono::steady_clock::now()),
+      showAt_(started_ + kQuietStart) {
   form_.SetInputBlocked(true);
   form_.OnCloseQuery = [this] {
     closeRequested_ = true;
@@ -85,7 +91,7 @@ void TJobProgress::ShowWindow() {
   GtkWindowGroup* group = gtk_window_group_new();
   gtk_window_group_add_window(group, GTK_WINDOW(window));
   g_object_unref(group);
-  gtk_window_set_title(GTK_WINDOW(window), "Varkello");
+  gtk_window_set_title(GTK_WINDOW(window), Application().Title().c_str());
   gtk_window_set_transient_for(GTK_WINDOW(window), form_.Window());
   gtk_window_set_modal(GTK_WINDOW(window), TRUE);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER_ON_PARENT);
@@ -112,7 +118,7 @@ void TJobProgress::ShowWindow() {
   gtk_misc_set_alignment(GTK_MISC(label_), 0.0F, 0.5F);
   bar_ = gtk_progress_bar_new();
   gtk_widget_set_size_request(bar_, 320, -1);
-  cancel_ = gtk_button_new_with_label("Abbrechen");
+  cancel_ = gtk_button_new_with_label(view_.cancel.c_str());
   g_signal_connect_swapped(cancel_, "clicked",
                            G_CALLBACK(+[](TJobProgress* self, GtkButton*) { self->RequestStop(); }),
                            this);
@@ -133,14 +139,17 @@ void TJobProgress::Refresh() {
     if (std::chrono::steady_clock::now() < showAt_) return;
     ShowWindow();
   }
-  const std::int64_t done = state_.done.load();
-  char text[96];
-  std::snprintf(text, sizeof text, "Speichere Datei %lld von %lld \xe2\x80\xa6",
-                static_cast<long long>(done), static_cast<long long>(total_));
-  gtk_label_set_text(GTK_LABEL(label_), text);
-  gtk_progress_bar_set_fraction(
-      GTK_PROGRESS_BAR(bar_),
-      total_ > 0 ? static_cast<double>(done) / static_cast<double>(total_) : 1.0);
+  const auto done = static_cast<double>(state_.done.load());
+  const auto total = static_cast<double>(state_.total.load());
+  const double fraction = total > 0 ? std::min(1.0, done / total) : 0.0;
+  const auto elapsed = std::chrono::steady_clock::now() - started_;
+  std::optional<std::chrono::seconds> left;
+  if (elapsed >= kEstimateAfter && fraction >= kEstimateFrom && fraction < 1.0) {
+    left =
+        std::chrono::duration_cast<std::chrono::seconds>(elapsed * ((1.0 - fraction) / fraction));
+  }
+  gtk_label_set_text(GTK_LABEL(label_), view_.caption(state_, left).c_str());
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar_), total > 0 ? fraction : 1.0);
 }
 
 }  // namespace varkello::ui

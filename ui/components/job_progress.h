@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "ui/components/busy_cursor.h"
 #include "ui/components/form.h"
@@ -18,14 +20,23 @@ namespace varkello::ui {
 
 // What the worker and the user-interface thread share: nothing else crosses between them.
 struct JobState {
-  std::atomic<std::int64_t> done{0};
+  std::atomic<std::int64_t> done{0};   // how far the job is, of total
+  std::atomic<std::int64_t> total{0};  // 0 while unknown
+  std::atomic<std::int64_t> count{0};  // a second figure for the caption, such as files written
   std::atomic<bool> stopRequested{false};
+};
+
+// How a job shows itself: the caption above the bar and the cancel button's, which belong to the
+// application, not to this component. The bar shows done of total.
+struct JobView {
+  // Called on the interface thread with the state and, once it can be told, the time left.
+  std::function<std::string(const JobState&, std::optional<std::chrono::seconds> left)> caption;
+  std::string cancel;
 };
 
 class TJobProgress {
  public:
-  // total: how many steps the job has, for "Speichere Datei N von M".
-  TJobProgress(TForm& form, std::int64_t total);
+  TJobProgress(TForm& form, JobView view);
   ~TJobProgress();
   TJobProgress(const TJobProgress&) = delete;
   TJobProgress& operator=(const TJobProgress&) = delete;
@@ -43,9 +54,10 @@ class TJobProgress {
   void ShowWindow();
 
   TForm& form_;
-  std::int64_t total_;
+  JobView view_;
   JobState state_;
   BusyCursor busy_;
+  std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point showAt_;
   bool closeRequested_ = false;
   GObjectPtr<GtkWidget> window_;

@@ -2,6 +2,7 @@
 // the format itself, and never as mark-up, so any message is shown exactly as it reads.
 #include "ui/components/message_box.h"
 
+#include "ui/components/event_guard.h"
 #include "ui/components/gobject_ptr.h"
 
 namespace varkello::ui {
@@ -38,6 +39,22 @@ gint RunAndDestroy(GtkWidget* box) {
   return response;
 }
 
+// A box with the buttons from left to right, answered by their index; the first is the default.
+GtkWidget* NewChoiceBox(GtkWindow* parent, GtkMessageType type, std::string_view text,
+                        const std::vector<std::string>& buttons) {
+  GtkWidget* box = NewMessageBox(parent, type, GTK_BUTTONS_NONE, "", text);
+  for (std::size_t k = 0; k < buttons.size(); ++k) {
+    gtk_dialog_add_button(GTK_DIALOG(box), buttons[k].c_str(), static_cast<gint>(k));
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(box), 0);
+  return box;
+}
+
+std::optional<std::size_t> Choice(gint response) {
+  if (response < 0) return std::nullopt;  // Escape, the frame
+  return static_cast<std::size_t>(response);
+}
+
 }  // namespace
 
 void ShowInformationBox(GtkWindow* parent, std::string_view text) {
@@ -47,14 +64,24 @@ void ShowInformationBox(GtkWindow* parent, std::string_view text) {
 std::optional<std::size_t> ShowChoiceBox(GtkWindow* parent, GtkMessageType type,
                                          std::string_view text,
                                          const std::vector<std::string>& buttons) {
-  GtkWidget* box = NewMessageBox(parent, type, GTK_BUTTONS_NONE, "", text);
-  for (std::size_t k = 0; k < buttons.size(); ++k) {
-    gtk_dialog_add_button(GTK_DIALOG(box), buttons[k].c_str(), static_cast<gint>(k));
-  }
-  gtk_dialog_set_default_response(GTK_DIALOG(box), 0);
-  const gint response = RunAndDestroy(box);
-  if (response < 0) return std::nullopt;
-  return static_cast<std::size_t>(response);
+  return Choice(RunAndDestroy(NewChoiceBox(parent, type, text, buttons)));
+}
+
+void AskInChoiceBox(GtkWindow* parent, GtkMessageType type, std::string_view text,
+                    const std::vector<std::string>& buttons,
+                    std::function<void(std::optional<std::size_t>)> answered) {
+  GtkWidget* box = NewChoiceBox(parent, type, text, buttons);
+  using Answered = std::function<void(std::optional<std::size_t>)>;
+  g_signal_connect_data(
+      box, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+        // Gone before the answer is acted on, which may run a job of its own.
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+        const Answered& then = *static_cast<Answered*>(data);
+        RunEventHandler([&] { then(Choice(response)); });
+      }),
+      new Answered(std::move(answered)),
+      [](gpointer data, GClosure*) { delete static_cast<Answered*>(data); }, GConnectFlags(0));
+  gtk_widget_show(box);
 }
 
 void ShowWarningBox(GtkWindow* parent, std::string_view text) {
