@@ -98,34 +98,74 @@ std::string Append(GFile* file, std::string& text, std::int64_t limit) {
   }
 }
 
-std::string CheckText(GFile* file, std::string_view text) {
-  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
-    const auto offset = static_cast<const char*>(nul) - text.data();
+// "0xFC"
+std::string ByteText(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+// bytes converted from the encoding to UTF-8, or nothing when they are not text in it.
+std::optional<std::string> Converted(std::string_view bytes, const char* encoding) {
+  gsize written = 0;
+  GError* raw = nullptr;
+  const GText converted(g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8",
+                                  encoding, nullptr, &written, &raw));
+  const ErrorPtr error(raw);
+  if (error) return std::nullopt;
+  return std::string(converted.View().data(), written);
+}
+
+// Turns a file's bytes into the text the text area holds, as text editors read files: a UTF-8
+// byte-order mark goes, UTF-16 with a byte-order mark is converted, and text that is not UTF-8
+// but reads as Windows-1252 is converted when asWindows1252, and otherwise asked about (question
+// is set). NUL bytes, which no text holds, and anything else are refused.
+std::string Decode(GFile* file, std::string& bytes, bool asWindows1252,
+                   std::optional<NotUtf8Text>& question) {
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  const bool littleEndian = bytes.starts_with("\xFF\xFE");
+  if (littleEndian || bytes.starts_with("\xFE\xFF")) {
+    std::optional<std::string> text =
+        Converted(std::string_view(bytes).substr(2), littleEndian ? "UTF-16LE" : "UTF-16BE");
+    if (!text) return Refusal(file, "Not UTF-16 text, though it starts with its byte-order mark");
+    bytes = std::move(*text);
+  } else if (bytes.starts_with(kUtf8Mark)) {
+    bytes.erase(0, kUtf8Mark.size());
+  }
+  if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
+    const auto offset = static_cast<const char*>(nul) - bytes.data();
     return Refusal(file, "Contains a NUL byte (at offset " + std::to_string(offset) +
                              "), which the text area cannot hold");
   }
   const char* end = nullptr;
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &end)) {
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(*end));
-    return Refusal(file, "Not UTF-8 text (byte " + std::string(byte) + " at offset " +
-                             std::to_string(end - text.data()) + ")");
+  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), &end)) return {};
+  const auto offset = static_cast<std::size_t>(end - bytes.data());
+  const auto byte = static_cast<unsigned char>(*end);
+  std::optional<std::string> text = Converted(bytes, "WINDOWS-1252");
+  if (!text) {
+    return Refusal(file, "Not UTF-8 text (byte " + ByteText(byte) + " at offset " +
+                             std::to_string(offset) + ")");
+  }
+  if (asWindows1252) {
+    bytes = std::move(*text);
+  } else if (!question) {
+    question = NotUtf8Text{DisplayName(file), byte, offset};
   }
   return {};
 }
 
 }  // namespace
 
-TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit) {
+TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWindows1252) {
   std::int64_t total = 0;
   for (const GObjectPtr<GFile>& each : files) {
     GFile* file = each.Get();
     std::int64_t size = 0;
-    if (std::string refusal = CheckKind(file, size); !refusal.empty()) return {{}, refusal, {}};
+    if (std::string refusal = CheckKind(file, size); !refusal.empty()) return {{}, refusal, {}, {}};
     total += size;
     if (total > limit && files.size() == 1) {
       if (const GText path(g_file_get_path(file)); !path.View().empty()) {
-        return {{}, {}, FileTooLarge{std::string(path.View()), DisplayName(file), total}};
+        return {{}, {}, FileTooLarge{std::string(path.View()), DisplayName(file), total}, {}};
       }
     }
     if (total > limit) {
@@ -133,18 +173,20 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit) {
           &each == &files.front()
               ? "It holds " + SizeForPeople(total) + ", more than"
               : "With the files before it, it makes " + SizeForPeople(total) + ", more than";
-      return {{}, TooLarge(file, how, limit), {}};
+      return {{}, TooLarge(file, how, limit), {}, {}};
     }
   }
   TextFromFiles result;
+  std::string bytes;
   for (const GObjectPtr<GFile>& each : files) {
-    const std::size_t start = result.text.size();
-    std::string refusal = Append(each.Get(), result.text, limit);
-    if (refusal.empty()) {
-      refusal = CheckText(each.Get(), std::string_view(result.text).substr(start));
-    }
-    if (!refusal.empty()) return {{}, std::move(refusal), {}};
+    bytes.clear();
+    std::string refusal =
+        Append(each.Get(), bytes, limit - static_cast<std::int64_t>(result.text.size()));
+    if (refusal.empty()) refusal = Decode(each.Get(), bytes, asWindows1252, result.windows1252);
+    if (!refusal.empty()) return {{}, std::move(refusal), {}, {}};
+    result.text += bytes;
   }
+  if (result.windows1252) result.text.clear();  // nothing goes in before the question is answered
   return result;
 }
 

@@ -23,17 +23,28 @@ struct FileTooLarge {
   std::int64_t size = 0;
 };
 
+// A file that is not UTF-8 but reads as Windows-1252, and where it stops being UTF-8.
+struct NotUtf8Text {
+  std::string shownName;
+  unsigned char byte = 0;
+  std::size_t offset = 0;
+};
+
 struct TextFromFiles {
   std::string text;     // the files' texts one after the other, nothing between them
   std::string refusal;  // empty, or why the first file that could not be taken was refused
-  std::optional<FileTooLarge> tooLarge;  // set instead of a refusal for a single local file
+  std::optional<FileTooLarge> tooLarge;    // set instead of a refusal for a single local file
+  std::optional<NotUtf8Text> windows1252;  // the first such file, to ask about; text is empty
 };
 
-// Reads files in order. Each must be a readable file (not a folder, FIFO or device) of UTF-8 text
+// Reads files in order. Each must be a readable file (not a folder, FIFO or device) of text
 // without NUL bytes, and together they may hold at most limit bytes, which is checked from their
 // sizes before anything is read. When one is refused, text is empty: all or nothing. A single
-// local file larger than limit is not refused but told as tooLarge, unread.
-TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit = kLargestInsertedText);
+// local file larger than limit is not refused but told as tooLarge, unread. Text is UTF-8 (a
+// byte-order mark dropped) or UTF-16 with a byte-order mark; text that reads as Windows-1252 is
+// converted when asWindows1252, and otherwise told as windows1252 for the caller to ask about.
+TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit = kLargestInsertedText,
+                            bool asWindows1252 = false);
 
 // "64 MiB", "2.0 GiB", "512 bytes": sizes as the refusal texts give them.
 std::string SizeForPeople(std::int64_t bytes);

@@ -3,6 +3,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/created_files.h"
@@ -275,12 +277,41 @@ bool TForm1::InsertFileTexts(const FileList& files, int offset) {
     OfferToSplitDirectly(*read.tooLarge);
     return false;  // the text area takes nothing
   }
+  if (read.windows1252) {
+    OfferWindows1252(*read.windows1252, files, offset);
+    return false;  // nothing yet: it goes in once the question is answered
+  }
   if (!read.refusal.empty()) {
     ShowWarningBox(Window(), read.refusal);
     return false;
   }
   Memo1.InsertText(offset, read.text);
   return true;
+}
+
+// As a text editor does with such a file: it is read as Windows-1252 (Latin-1 with € and
+// typographic quotes) if the user says so. The box runs no loop of its own, as it may be shown
+// during a drop.
+void TForm1::OfferWindows1252(const NotUtf8Text& file, const FileList& files, int offset) {
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", file.byte);
+  const std::string text = "\u201e" + file.shownName + "\u201c ist kein UTF-8-Text (Byte " + byte +
+                           " an Stelle " + std::to_string(file.offset) +
+                           ").\nAls Windows-1252 gelesen, ist es Text: mit Umlauten, \u20ac und "
+                           "typografischen Anf\u00fchrungszeichen.";
+  auto kept = std::make_shared<FileList>();
+  for (const GObjectPtr<GFile>& each : files) kept->push_back(GObjectPtr<GFile>::Ref(each.Get()));
+  AskInChoiceBox(Window(), GTK_MESSAGE_QUESTION, text, {"Abbrechen", "Als Windows-1252 einfügen"},
+                 [this, kept, offset](std::optional<std::size_t> choice) {
+                   if (choice != 1) return;
+                   Memo1.ShowBusyUntilLaidOut();
+                   const TextFromFiles read = ReadTextFiles(*kept, kLargestInsertedText, true);
+                   if (!read.refusal.empty()) {
+                     ShowWarningBox(Window(), read.refusal);
+                   } else {
+                     Memo1.InsertText(offset, read.text);
+                   }
+                 });
 }
 
 // The box runs no loop of its own, as it may be shown during a drop; the split runs once it is

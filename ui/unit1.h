@@ -76,6 +76,7 @@ class TForm1 : public TForm {
   void ForeseeButton1Click();
   bool InsertFileTexts(const FileList& files, int offset);
   void OfferToSplitDirectly(const FileTooLarge& file);
+  void OfferWindows1252(const NotUtf8Text& file, const FileList& files, int offset);
   bool SetDirectoryFrom(GFile* location);
 
   struct EmptiedTexts {

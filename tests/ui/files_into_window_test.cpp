@@ -126,12 +126,12 @@ TEST_F(FilesIntoWindowTest, DroppedTextWithoutAddressListStillGoesInAsText) {
 TEST_F(FilesIntoWindowTest, RefusedFilesShowABoxAndLeaveTheTextAsItWas) {
   ClickOnMain(kMemo);
   input.Type("Vorher");
-  const fs::path latin1 = root.Path() /
+  const fs::path binary = root.Path() /
                           "Stra\xc3\x9f"
-                          "e latin1.txt";
-  WriteFileBytes(latin1,
-                 "Stra\xdf"
-                 "e");
+                          "e.bin";
+  WriteFileBytes(binary, std::string("\x7f"
+                                     "ELF\0\1",
+                                     6));
   const fs::path good = root.Path() / "gut.txt";
   WriteFileBytes(good, "gut");
 
@@ -139,8 +139,8 @@ TEST_F(FilesIntoWindowTest, RefusedFilesShowABoxAndLeaveTheTextAsItWas) {
     const char* what;
     std::vector<fs::path> files;
   } cases[] = {
-      {"Latin-1", {latin1}},
-      {"a good file before a Latin-1 one", {good, latin1}},
+      {"binary", {binary}},
+      {"a good file before a binary one", {good, binary}},
       {"a folder", {root.Path()}},
   };
   for (const auto& c : cases) {
@@ -206,6 +206,37 @@ TEST_F(FilesIntoWindowTest, LargeFileDroppedAloneIsSplitDirectlyIfWanted) {
   fs::remove_all(root.Path() / "ausgabe");
   fs::remove_all(root.Path() / "reference");
   EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
+}
+
+// A Windows-1252 file is asked about, as a text editor asks: "Abbrechen" (the default) inserts
+// nothing, "Als Windows-1252 einfügen" inserts it converted; a UTF-16 file with its byte-order
+// mark simply goes in as its text.
+TEST_F(FilesIntoWindowTest, OtherEncodingsGoInAsTheirText) {
+  const fs::path cp1252 = root.Path() / "alt.txt";
+  WriteFileBytes(cp1252,
+                 "Gr\xfc\xdf"
+                 "e \x80 \x84so\x93");
+  const fs::path utf16 = root.Path() / "breit.txt";
+  WriteFileBytes(utf16, std::string("\xff\xfe"
+                                    "A\0\xfc\0 \0",
+                                    8));
+
+  ASSERT_TRUE(Drop({utf16}, kMemoFirstCharacter).succeeded);
+  Drop({cp1252}, kMemoFirstCharacter);
+  std::optional<TopLevel> question = WaitForBox("");
+  ASSERT_TRUE(question.has_value()) << "no question for the Windows-1252 file";
+  ASSERT_TRUE(AnswerWithReturn(*question));
+  Drop({cp1252}, kMemoFirstCharacter);
+  question = WaitForBox("");
+  ASSERT_TRUE(question.has_value()) << "no question for the Windows-1252 file";
+  input.MoveTo(question->x + question->width / 2, question->y + question->height / 2);
+  input.PressKey(XK_Tab);  // from "Abbrechen" to "Als Windows-1252 einfügen"
+  input.PressKey(XK_Return);
+  ASSERT_TRUE(BoxesGone());
+  EXPECT_EQ(SavedText(), ReferenceFileBytes("Gr\xc3\xbc\xc3\x9f"
+                                            "e \xe2\x82\xac "
+                                            "\xe2\x80\x9eso\xe2\x80\x9c"
+                                            "A\xc3\xbc "));
 }
 
 // A message box takes the window's input; a drop is input too.

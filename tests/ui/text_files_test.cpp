@@ -31,11 +31,11 @@ GObjectPtr<GFile> FileFromAddress(const std::string& path) {
   return GObjectPtr<GFile>::Adopt(g_file_new_for_uri(std::string(uri.View()).c_str()));
 }
 
-TextFromFiles Read(const std::vector<std::string>& paths,
-                   std::int64_t limit = kLargestInsertedText) {
+TextFromFiles Read(const std::vector<std::string>& paths, std::int64_t limit = kLargestInsertedText,
+                   bool asWindows1252 = false) {
   FileList files;
   for (const std::string& path : paths) files.push_back(FileAt(path));
-  return ReadTextFiles(files, limit);
+  return ReadTextFiles(files, limit, asWindows1252);
 }
 
 // The one file an address names, as a drop hands it over.
@@ -45,41 +45,55 @@ TextFromFiles ReadAddressOf(const std::string& path) {
   return ReadTextFiles(files);
 }
 
-TEST(ReadTextFiles, TakesUtf8TextUnchangedAndRefusesWhatTheTextAreaCannotHold) {
+// Text as text editors read it: UTF-8 unchanged but for a byte-order mark, UTF-16 with its mark
+// converted, Windows-1252 asked about (and converted once wanted); NUL bytes, what no encoding
+// reads and what is no file are refused.
+TEST(ReadTextFiles, TakesTextAsEditorsReadItAndRefusesWhatTheTextAreaCannotHold) {
   TempDirectory dir;
   const std::string folder = dir / "Ordner";
   std::filesystem::create_directory(folder);
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  constexpr std::size_t kNotAsked = std::string::npos;
   const struct {
     const char* name;
     std::string bytes;  // written to a file of that name, unless the name is one made above
     std::string text;
-    std::string reason;  // after "Unable to insert file "PATH": "
+    std::string reason;   // after "Unable to insert file "PATH": "
+    std::size_t askedAt;  // where a Windows-1252 text stops being UTF-8, or kNotAsked
+    std::string as1252;   // the text when read as Windows-1252
   } cases[] = {
       {"utf8.txt",
        "Gr\xc3\xb6\xc3\x9f"
        "e\r\nzwei \"Zeilen\"\n",
        "Gr\xc3\xb6\xc3\x9f"
        "e\r\nzwei \"Zeilen\"\n",
-       ""},
-      {"leer.txt", "", "", ""},
+       "", kNotAsked, ""},
+      {"leer.txt", "", "", "", kNotAsked, ""},
       {"bom.txt",
        "\xef\xbb\xbf"
        "a",
-       "\xef\xbb\xbf"
-       "a",
-       ""},
-      {"latin1.txt",
+       "a", "", kNotAsked, ""},
+      {"utf16le.txt", std::string("\xff\xfeG\0r\0\xfc\0\xac\x20", 10), "Gr\xc3\xbc\xe2\x82\xac", "",
+       kNotAsked, ""},
+      {"utf16be.txt", std::string("\xfe\xff\0G\0r\0\xfc", 8), "Gr\xc3\xbc", "", kNotAsked, ""},
+      {"utf16odd.txt", std::string("\xff\xfeG\0r", 5), "",
+       "Not UTF-16 text, though it starts with its byte-order mark", kNotAsked, ""},
+      {"cp1252.txt",
        "Gr\xf6\xdf"
-       "e",
-       "", "Not UTF-8 text (byte 0xF6 at offset 2)"},
-      {"cut.txt", "ab\xc3", "", "Not UTF-8 text (byte 0xC3 at offset 2)"},
+       "e \x80 \x84so\x93",
+       "", "", 2,
+       "Gr\xc3\xb6\xc3\x9f"
+       "e \xe2\x82\xac \xe2\x80\x9eso\xe2\x80\x9c"},
+      {"cut.txt", "ab\xc3", "", "", 2, "ab\xc3\x83"},
+      {"undefined.txt", "a\x81", "", "Not UTF-8 text (byte 0x81 at offset 1)", kNotAsked, ""},
       {"nul.txt", std::string("abc\0def", 7), "",
-       "Contains a NUL byte (at offset 3), which the text area cannot hold"},
-      {"Ordner", "", "", "Is a directory"},
-      {"fifo", "", "", "Not a regular file"},
-      {"fehlt.txt", "", "", "No such file or directory"},
+       "Contains a NUL byte (at offset 3), which the text area cannot hold", kNotAsked, ""},
+      {"utf16nomark.txt", std::string("G\0r\0", 4), "",
+       "Contains a NUL byte (at offset 1), which the text area cannot hold", kNotAsked, ""},
+      {"Ordner", "", "", "Is a directory", kNotAsked, ""},
+      {"fifo", "", "", "Not a regular file", kNotAsked, ""},
+      {"fehlt.txt", "", "", "No such file or directory", kNotAsked, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,6 +105,12 @@ TEST(ReadTextFiles, TakesUtf8TextUnchangedAndRefusesWhatTheTextAreaCannotHold) {
     EXPECT_EQ(read.text, c.text);
     EXPECT_EQ(read.refusal,
               c.reason.empty() ? "" : "Unable to insert file \"" + path + "\": " + c.reason);
+    EXPECT_EQ(read.windows1252.has_value(), c.askedAt != kNotAsked);
+    if (read.windows1252) {
+      EXPECT_EQ(read.windows1252->shownName, path);
+      EXPECT_EQ(read.windows1252->offset, c.askedAt);
+      EXPECT_EQ(Read({path}, kLargestInsertedText, true).text, c.as1252);
+    }
   }
 }
 
@@ -126,12 +146,13 @@ TEST(ReadTextFiles, TakesSeveralFilesInOrderWithNothingBetweenOrNoneAtAll) {
   WriteFileBytes(dir / "1.txt", "eins.");
   WriteFileBytes(dir / "2.txt", "zwei\n");
   WriteFileBytes(dir / "3.txt", "drei");
-  WriteFileBytes(dir / "latin1.txt", "\xe4");
+  WriteFileBytes(dir / "binary.txt", std::string("\0", 1));
   EXPECT_EQ(Read({dir / "2.txt", dir / "1.txt", dir / "3.txt"}).text, "zwei\neins.drei");
 
-  const TextFromFiles refused = Read({dir / "1.txt", dir / "latin1.txt", dir / "3.txt"});
+  const TextFromFiles refused = Read({dir / "1.txt", dir / "binary.txt", dir / "3.txt"});
   EXPECT_EQ(refused.text, "");
-  EXPECT_NE(refused.refusal.find("latin1.txt\": Not UTF-8"), std::string::npos) << refused.refusal;
+  EXPECT_NE(refused.refusal.find("binary.txt\": Contains a NUL byte"), std::string::npos)
+      << refused.refusal;
 }
 
 TEST(ReadTextFiles, LimitHoldsForTheFilesTogether) {
@@ -154,10 +175,10 @@ TEST(ReadTextFiles, AddressesWithEscapesAndUmlautsNameTheFileAsItReads) {
                           "Stra\xc3\x9f"
                           "e 1.txt";
   WriteFileBytes(good, "Inhalt");
-  WriteFileBytes(bad, "\xff");
+  WriteFileBytes(bad, "\x81");
   EXPECT_EQ(ReadAddressOf(good).text, "Inhalt");
   EXPECT_EQ(ReadAddressOf(bad).refusal,
-            "Unable to insert file \"" + bad + "\": Not UTF-8 text (byte 0xFF at offset 0)");
+            "Unable to insert file \"" + bad + "\": Not UTF-8 text (byte 0x81 at offset 0)");
 }
 
 TEST(SizeForPeople, ReadsAsPeopleSaySizes) {
