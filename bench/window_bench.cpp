@@ -3,8 +3,11 @@
 // prose clicked at once after it was put into the text area (while the text area still lays it
 // out) and clicked once the text area is idle, with the longest wait between two changes of the
 // progress window's text.
-//   window_bench OUTPUT_PARENT [RUNS] [PIECES]   (needs an X display)
-// The text is PIECES sentences (default 100,000), ten to a line, as people paste them.
+//   window_bench OUTPUT_PARENT [RUNS] [PIECES] [FILE_MIB]   (needs an X display)
+// The text is PIECES sentences (default 100,000), ten to a line, as people paste them. With
+// FILE_MIB, last a file of that size in 10 pieces (a line break every 80 bytes) is split directly
+// from the window ("Direkt splitten"), from the call to the completion box, beside varkello-split
+// on the same file.
 #include <gtk/gtk.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +87,7 @@ struct ProgressWatch {
 
 double RunCommandLine(const std::string& textFile, const std::string& directory) {
   const auto start = Clock::now();
+  std::fflush(stdout);  // or the child's freopen would write what is buffered a second time
   const pid_t child = fork();
   if (child == 0) {
     if (freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
@@ -170,6 +174,37 @@ int main(int argc, char** argv) {
     }
   }
   std::filesystem::remove_all(directory);
+  const int fileMib = argc > 4 ? std::atoi(argv[4]) : 0;
+  if (fileMib > 0) {
+    const std::string bigFile = (parent / "varkello-window-bench-file.txt").string();
+    {
+      std::ofstream out(bigFile, std::ios::binary);
+      const std::string line = std::string(79, 'x') + "\n";
+      const std::int64_t perPiece = (std::int64_t{fileMib} << 20) / 10 / 80;
+      for (int piece = 0; piece < 10; ++piece) {
+        for (std::int64_t k = 0; k < perPiece; ++k) out << line;
+        out << (piece < 9 ? "." : "");
+      }
+    }
+    std::vector<double> direct;
+    std::vector<double> fileCommandLine;
+    for (int run = 0; run < runs; ++run) {
+      std::filesystem::remove_all(directory);
+      Form1->Edit2.SetText(directory.string());
+      const auto start = Clock::now();
+      Form1->SplitFileDirectly(bigFile);
+      direct.push_back(std::chrono::duration<double>(boxShown - start).count());
+      std::filesystem::remove_all(directory);
+      fileCommandLine.push_back(RunCommandLine(bigFile, directory.string()));
+    }
+    std::filesystem::remove_all(directory);
+    std::filesystem::remove(bigFile);
+    std::printf(
+        "%d MiB file split directly into %s: window %.3f s; varkello-split %.3f s; ratio %.2f "
+        "(medians of %d)\n",
+        fileMib, parent.c_str(), Median(direct), Median(fileCommandLine),
+        Median(direct) / Median(fileCommandLine), runs);
+  }
   std::printf(
       "10 MB of prose: clicked at once %.3f s, clicked once the text area is idle %.3f s "
       "(ratio %.2f, medians of %d); longest wait between progress updates %.3f s\n",
