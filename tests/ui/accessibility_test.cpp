@@ -58,6 +58,15 @@ void Walk(AtspiAccessible* object, std::vector<Node>& nodes) {
   }
 }
 
+// Where the object lies on the screen; width 0 when it says nothing.
+AtspiRect ExtentsOf(AtspiAccessible* object) {
+  Ref<AtspiComponent> component(atspi_accessible_get_component_iface(object));
+  if (!component) return {};
+  std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
+      atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+  return extents ? *extents : AtspiRect{};
+}
+
 std::string TextOf(AtspiAccessible* object) {
   Ref<AtspiText> text(atspi_accessible_get_text_iface(object));
   return text ? Owned(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "<no text>";
@@ -128,31 +137,23 @@ TEST_F(AccessibilityTest, TheWindowsTreeHoldsEveryCaptionOnceAtItsPlace) {
     if (control.kind == ui::ControlKind::Label) labels.push_back(&control);
   }
   ASSERT_EQ(labels.size(), 6u);
-  for (const ui::ControlDesign* design : labels) {
-    const std::string caption(design->text);
-    const struct {
-      const char* caption;
-      int left, top;
-    } label{caption.c_str(), design->left, design->top};
-    SCOPED_TRACE(label.caption);
+  for (const ui::ControlDesign* label : labels) {
+    const std::string caption(label->text);
+    SCOPED_TRACE(caption);
     std::vector<AtspiAccessible*> found;
-    for (AtspiAccessible* object : Named(label.caption)) {
+    for (AtspiAccessible* object : Named(caption)) {
       if (atspi_accessible_get_role(object, nullptr) == ATSPI_ROLE_LABEL) found.push_back(object);
     }
     ASSERT_EQ(found.size(), 1u);
-    Ref<AtspiComponent> component(atspi_accessible_get_component_iface(found[0]));
-    ASSERT_TRUE(component);
-    std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
-        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
-    ASSERT_TRUE(extents);
-    EXPECT_EQ(extents->x, main_->x + label.left);
-    EXPECT_EQ(extents->y, main_->y + label.top);
-    EXPECT_GT(extents->width, 20);
-    EXPECT_GT(extents->height, 8);
+    const AtspiRect extents = ExtentsOf(found[0]);
+    EXPECT_EQ(extents.x, main_->x + label->left);
+    EXPECT_EQ(extents.y, main_->y + label->top);
+    EXPECT_GT(extents.width, 20);
+    EXPECT_GT(extents.height, 8);
     Ref<AtspiStateSet> states(atspi_accessible_get_state_set(found[0]));
     EXPECT_TRUE(atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING));
     EXPECT_TRUE(atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE));
-    EXPECT_EQ(TextOf(found[0]), label.caption);
+    EXPECT_EQ(TextOf(found[0]), caption);
   }
   EXPECT_EQ(WithRole(ATSPI_ROLE_PUSH_BUTTON).size(), 1u);
   EXPECT_EQ(WithRole(ATSPI_ROLE_TEXT).size(), 5u) << "four edits and the text area";
@@ -276,10 +277,7 @@ TEST_F(AccessibilityTest, StoppedJobsCreatedFilesAreTakenBack) {
   for (int k = 0; k < 100000; ++k) text += (k > 0 ? ".Satz " : "Satz ") + std::to_string(k);
   AtspiAccessible* memo = nullptr;
   for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
-    Ref<AtspiComponent> component(atspi_accessible_get_component_iface(field));
-    std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
-        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
-    if (extents && extents->height > 100) memo = field;  // the only tall one
+    if (ExtentsOf(field).height > 100) memo = field;  // the only tall one
   }
   ASSERT_NE(memo, nullptr) << "no text area";
   Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(memo));
