@@ -221,11 +221,11 @@ TEST_F(AccessibilityTest, ButtonDescriptionForeseesTheClickAfterTyping) {
 TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
   AtspiAccessible* delimiterField = nullptr;
   for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
-    Ref<AtspiComponent> component(atspi_accessible_get_component_iface(field));
-    std::unique_ptr<AtspiRect, decltype(&g_free)> extents(
-        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
-    if (extents && extents->x == main_->x + 112 && extents->y == main_->y + 8)
+    const AtspiRect extents = ExtentsOf(field);
+    if (extents.x == main_->x + DesignOf("Edit1").left &&
+        extents.y == main_->y + DesignOf("Edit1").top) {
       delimiterField = field;
+    }
   }
   ASSERT_NE(delimiterField, nullptr) << "no text field where the delimiter field is";
   const struct {
