@@ -12,9 +12,13 @@ std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('
 }  // namespace
 
 std::string GermanNumber(std::int64_t count) {
-  std::string digits = std::to_string(count < 0 ? -count : count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
-  return count < 0 ? "-" + digits : digits;
+  const std::string digits = std::to_string(count < 0 ? -count : count);
+  std::string grouped = count < 0 ? "-" : "";
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += '.';
+    grouped += digits[k];
+  }
+  return grouped;
 }
 
 std::string InvisibleCharacterName(std::string_view character) {

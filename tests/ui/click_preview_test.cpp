@@ -67,6 +67,7 @@ TEST(GermanNumber, GroupsThousandsWithFullStops) {
   EXPECT_EQ(GermanNumber(999), "999");
   EXPECT_EQ(GermanNumber(1000), "1.000");
   EXPECT_EQ(GermanNumber(1234567), "1.234.567");
+  EXPECT_EQ(GermanNumber(-12345), "-12.345");
 }
 
 std::string TooltipOfButton1() {
