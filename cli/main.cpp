@@ -63,9 +63,9 @@ int WriteOutput(std::string_view text) {
   return EXIT_SUCCESS;
 }
 
-// "1 file" or "N files".
-std::string Files(std::int64_t count) {
-  return std::to_string(count) + (count == 1 ? " file" : " files");
+// "1 file", "N files"; "1 existing file", "N existing files".
+std::string Files(std::int64_t count, const char* kind = "") {
+  return std::to_string(count) + kind + (count == 1 ? " file" : " files");
 }
 
 // What the run would do: one line for the files it writes, one for those it replaces, one for the
@@ -74,10 +74,8 @@ std::string DescribePlan(const varkello::SplitPlan& plan) {
   std::string text = "Would write " + Files(plan.files);
   if (plan.files > 0) text += ": " + plan.firstPath;
   if (plan.files > 1) text += " to " + plan.lastPath;
-  text += "\nWould replace " + std::to_string(plan.replaced) + " existing" +
-          (plan.replaced == 1 ? " file" : " files");
-  text += "\nWould leave " + std::to_string(plan.older) + " older" +
-          (plan.older == 1 ? " file" : " files") + " with higher numbers";
+  text += "\nWould replace " + Files(plan.replaced, " existing");
+  text += "\nWould leave " + Files(plan.older, " older") + " with higher numbers";
   if (plan.older > 0) text += ": " + plan.firstOlderPath;
   if (plan.older > 1) text += " to " + plan.lastOlderPath;
   return text + "\n";

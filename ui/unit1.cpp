@@ -202,17 +202,15 @@ void TForm1::Edit1Change() {
 
 void TForm1::ForeseeButton1Click() {
   button1Preview_.Schedule([this]() -> TQuietWork::Work {
-    auto delimiter = std::make_shared<std::string>(Edit1.Text().View());
-    auto text = std::make_shared<std::string>(Memo1.Text().View());
-    auto directory =
-        std::make_shared<std::string>(ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir()));
-    auto nameStart = std::make_shared<std::string>(Edit3.Text().View());
-    auto nameEnd = std::make_shared<std::string>(Edit4.Text().View());
-    return [=, this]() -> TQuietWork::Outcome {
+    // The fields as a click reads them, copied for the worker.
+    auto fields = std::make_shared<const SplitFields>(ReadSplitFields());
+    auto text = std::make_shared<const std::string>(Memo1.Text().View());
+    return [this, fields, text]() -> TQuietWork::Outcome {
       std::string hint;
       try {
-        hint = DescribeClick(PlanSplit(*delimiter, *text, *directory, *nameStart, *nameEnd),
-                             *delimiter);
+        hint = DescribeClick(PlanSplit(fields->delimiter, *text, fields->directory,
+                                       fields->nameStart, fields->nameEnd),
+                             fields->delimiter);
       } catch (const Failure& failure) {
         hint = failure.what();  // what the click would report
       }
