@@ -14,19 +14,16 @@
 namespace varkello::ui {
 namespace {
 
-constexpr gsize kReadChunk = gsize{1} << 20;
+// Small enough that a stop is noticed soon on a slow location, large enough to cost nothing.
+constexpr gsize kReadChunk = gsize{256} << 10;
 
 struct GErrorFree {
   void operator()(GError* error) const noexcept { g_error_free(error); }
 };
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
-std::string DisplayName(GFile* file) {
-  return std::string(GText(g_file_get_parse_name(file)).View());
-}
-
 std::string Refusal(GFile* file, std::string_view reason) {
-  return "Unable to insert file \"" + DisplayName(file) + "\": " + std::string(reason);
+  return "Unable to insert file \"" + ShownName(file) + "\": " + std::string(reason);
 }
 
 // GIO's messages name the file again; the common reasons read as the system's own words instead.
@@ -72,14 +69,20 @@ std::string CheckKind(GFile* file, std::int64_t& size) {
   return {};
 }
 
-// Appends the file's bytes to text, reading at most up to limit plus one byte.
-std::string Append(GFile* file, std::string& text, std::int64_t limit) {
+// Appends the file's bytes to text, reading at most up to limit plus one byte. Sets stopped and
+// gives up when the job asks for a stop.
+std::string Append(GFile* file, std::string& text, std::int64_t limit, JobState* job,
+                   bool& stopped) {
   GError* raw = nullptr;
   const GObjectPtr<GFileInputStream> stream =
       GObjectPtr<GFileInputStream>::Adopt(g_file_read(file, nullptr, &raw));
   ErrorPtr error(raw);
   if (!stream) return Refusal(file, Reason(error.get()));
   while (true) {
+    if (job != nullptr && job->stopRequested) {
+      stopped = true;
+      return {};
+    }
     const std::size_t before = text.size();
     const auto room = static_cast<gsize>(limit + 1 - static_cast<std::int64_t>(before));
     const gsize want = std::min(kReadChunk, room);
@@ -90,6 +93,7 @@ std::string Append(GFile* file, std::string& text, std::int64_t limit) {
                                                 want, &got, nullptr, &raw);
     error.reset(raw);
     text.resize(before + got);
+    if (job != nullptr) job->done += static_cast<std::int64_t>(got);
     if (!ok) return Refusal(file, Reason(error.get()));
     if (static_cast<std::int64_t>(text.size()) > limit) {
       return TooLarge(file, "It holds more than", limit);
@@ -149,14 +153,15 @@ std::string Decode(GFile* file, std::string& bytes, bool asWindows1252,
   if (asWindows1252) {
     bytes = std::move(*text);
   } else if (!question) {
-    question = NotUtf8Text{DisplayName(file), byte, offset};
+    question = NotUtf8Text{ShownName(file), byte, offset};
   }
   return {};
 }
 
 }  // namespace
 
-TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWindows1252) {
+TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWindows1252,
+                            JobState* job) {
   std::int64_t total = 0;
   for (const GObjectPtr<GFile>& each : files) {
     GFile* file = each.Get();
@@ -165,7 +170,7 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWi
     total += size;
     if (total > limit && files.size() == 1) {
       if (const GText path(g_file_get_path(file)); !path.View().empty()) {
-        return {{}, {}, FileTooLarge{std::string(path.View()), DisplayName(file), total}, {}};
+        return {{}, {}, FileTooLarge{std::string(path.View()), ShownName(file), total}, {}};
       }
     }
     if (total > limit) {
@@ -176,18 +181,26 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWi
       return {{}, TooLarge(file, how, limit), {}, {}};
     }
   }
+  if (job != nullptr) job->total = total;
   TextFromFiles result;
   std::string bytes;
   for (const GObjectPtr<GFile>& each : files) {
+    if (job != nullptr) job->count = &each - files.data();
     bytes.clear();
-    std::string refusal =
-        Append(each.Get(), bytes, limit - static_cast<std::int64_t>(result.text.size()));
+    bool stopped = false;
+    std::string refusal = Append(
+        each.Get(), bytes, limit - static_cast<std::int64_t>(result.text.size()), job, stopped);
+    if (stopped) return {{}, {}, {}, {}, true};
     if (refusal.empty()) refusal = Decode(each.Get(), bytes, asWindows1252, result.windows1252);
     if (!refusal.empty()) return {{}, std::move(refusal), {}, {}};
     result.text += bytes;
   }
   if (result.windows1252) result.text.clear();  // nothing goes in before the question is answered
   return result;
+}
+
+std::string ShownName(GFile* file) {
+  return std::string(GText(g_file_get_parse_name(file)).View());
 }
 
 std::string SizeForPeople(std::int64_t bytes) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/components/file_drop.h"
+#include "ui/components/job_progress.h"
 
 namespace varkello::ui {
 
@@ -35,6 +36,7 @@ struct TextFromFiles {
   std::string refusal;  // empty, or why the first file that could not be taken was refused
   std::optional<FileTooLarge> tooLarge;    // set instead of a refusal for a single local file
   std::optional<NotUtf8Text> windows1252;  // the first such file, to ask about; text is empty
+  bool stopped = false;                    // a stop was requested; text is empty
 };
 
 // Reads files in order. Each must be a readable file (not a folder, FIFO or device) of text
@@ -43,8 +45,13 @@ struct TextFromFiles {
 // local file larger than limit is not refused but told as tooLarge, unread. Text is UTF-8 (a
 // byte-order mark dropped) or UTF-16 with a byte-order mark; text that reads as Windows-1252 is
 // converted when asWindows1252, and otherwise told as windows1252 for the caller to ask about.
+// When job is given, the read tells it the bytes read of the files' sizes and the index of the
+// file being read (done, total, count), and stops between two reads once a stop is requested.
 TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit = kLargestInsertedText,
-                            bool asWindows1252 = false);
+                            bool asWindows1252 = false, JobState* job = nullptr);
+
+// The file's name as people read it: a path, or an address for what is not local.
+std::string ShownName(GFile* file);
 
 // "64 MiB", "2.0 GiB", "512 bytes": sizes as the refusal texts give them.
 std::string SizeForPeople(std::int64_t bytes);

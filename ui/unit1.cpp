@@ -53,6 +53,19 @@ std::string SplittingFileCaption(const JobState& state, std::optional<std::chron
   return caption;
 }
 
+// "Lese „NAME“ · P % von GRÖSSE" while files are read into the text area.
+JobView::Caption ReadingCaption(std::vector<std::string> names) {
+  return [names = std::move(names)](const JobState& state, std::optional<std::chrono::seconds>) {
+    const auto index = static_cast<std::size_t>(state.count.load());
+    std::string caption = "Lese \u201e" + names[std::min(index, names.size() - 1)] + "\u201c";
+    if (const std::int64_t total = state.total; total > 0) {
+      caption +=
+          " \u00b7 " + std::to_string(state.done * 100 / total) + " % von " + SizeForPeople(total);
+    }
+    return caption;
+  };
+}
+
 // The delimiter field's context menu: characters by name.
 constexpr std::pair<const char*, const char*> kNamedDelimiters[] = {
     {"Zeilenumbruch", "\n"}, {"Tabulator", "\t"},  {"Semikolon", ";"},
@@ -93,9 +106,11 @@ TForm1::TForm1(ScreenScale scale)
     Edit1Change();
   };
   ForeseeButton1Click();
-  Memo1.AcceptFiles([this](FileList files, int offset) { return Memo1DropFiles(files, offset); });
+  Memo1.AcceptFiles([this](FileList files, int offset, DropReply reply) {
+    Memo1DropFiles(files, offset, reply);
+  });
   Memo1.AddContextMenuItems({{"Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); }}});
-  Edit2.AcceptFiles([this](FileList files) { return Edit2DropFiles(files); });
+  Edit2.AcceptFiles([this](FileList files, DropReply reply) { Edit2DropFiles(files, reply); });
   Edit2.AddContextMenuItems({{"Verzeichnis wählen…", [this] { Edit2ChooseDirectoryClick(); }}});
   // A tab or a line feed cannot be typed into a one-line field; the others are named for ease.
   std::vector<MenuCommand> delimiters;
@@ -114,19 +129,19 @@ TForm1::SplitFields TForm1::ReadSplitFields() const {
 
 void TForm1::Button1Click() {
   const SplitFields fields = ReadSplitFields();
-  const GText text = Memo1.Text();
-  const std::int64_t total = CountPieces(text.View(), FirstCharacter(fields.delimiter), kQuote);
-  RunSplit(fields, total, [&](JobState& state, SaveControl& control) {
+  auto text = std::make_shared<const GText>(Memo1.Text());
+  const std::int64_t total = CountPieces(text->View(), FirstCharacter(fields.delimiter), kQuote);
+  RunSplit(fields, total, [fields, text, total](JobState& state, SaveControl& control) {
     state.total = total;
     control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
-    return SplitAndSave(fields.delimiter, text.View(), fields.directory, fields.nameStart,
+    return SplitAndSave(fields.delimiter, text->View(), fields.directory, fields.nameStart,
                         fields.nameEnd, control);
   });
 }
 
 void TForm1::SplitFileDirectly(const std::string& path) {
   const SplitFields fields = ReadSplitFields();
-  RunSplit(fields, std::nullopt, [&](JobState& state, SaveControl& control) {
+  RunSplit(fields, std::nullopt, [fields, path](JobState& state, SaveControl& control) {
     FileText text(path);
     state.total = static_cast<std::int64_t>(text.Size().value_or(0));
     control.onProgress = [&state](const SaveProgress& done) {
@@ -138,32 +153,33 @@ void TForm1::SplitFileDirectly(const std::string& path) {
   });
 }
 
-// The operation runs on a worker thread so that the windows stay painted and the job can be
-// stopped; a failure comes back here and goes on to the error dialog as any other. total: the
-// number of files, when it is known beforehand; the job then counts files, otherwise bytes.
+// The operation runs as a job, so that the windows stay painted and it can be stopped; a failure
+// goes on to the error dialog as any other. total: the number of files, when it is known
+// beforehand; the job then counts files, otherwise bytes.
 void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
-                      const std::function<SaveResult(JobState&, SaveControl&)>& split) {
-  SaveResult result;
-  std::vector<CreatedFile> created;
-  bool closeRequested;
-  {
-    TJobProgress job(*this, {total ? SavingCaption : SplittingFileCaption, "Abbrechen"});
-    job.Run([&](JobState& state) {
-      SaveControl control;
-      control.stopRequested = &state.stopRequested;
-      control.createdFiles = &created;
-      result = split(state, control);
-    });
-    closeRequested = job.CloseRequested();
-  }
-  ForeseeButton1Click();  // the folder holds other files now
-  if (closeRequested) {
-    Close();
-  } else if (result.stopped) {
-    OfferToRemoveCreatedFiles(result, total, created, fields);
-  } else {
-    ShowMessage(CompletionMessage(result.filesWritten));
-  }
+                      std::function<SaveResult(JobState&, SaveControl&)> split) {
+  struct Run {
+    SaveResult result;
+    std::vector<CreatedFile> created;
+  };
+  auto run = std::make_shared<Run>();
+  StartJob(
+      *this, {total ? SavingCaption : SplittingFileCaption, "Abbrechen"},
+      [run, split = std::move(split)](JobState& state) {
+        SaveControl control;
+        control.stopRequested = &state.stopRequested;
+        control.createdFiles = &run->created;
+        run->result = split(state, control);
+      },
+      [this, run, total, fields](const JobEnd& end) {
+        ForeseeButton1Click();  // the folder holds other files now
+        if (end.failed || end.closeRequested) return;
+        if (run->result.stopped) {
+          OfferToRemoveCreatedFiles(run->result, total, run->created, fields);
+        } else {
+          ShowMessage(CompletionMessage(run->result.filesWritten));
+        }
+      });
 }
 
 // After a stop the files the run created new can be taken back; those it replaced cannot, and the
@@ -241,19 +257,23 @@ bool TForm1::FormKeyDown(guint keyval, GdkModifierType modifiers) {
   return true;
 }
 
-bool TForm1::Memo1DropFiles(const FileList& files, int offset) {
-  return InsertFileTexts(files, offset);
+void TForm1::Memo1DropFiles(const FileList& files, int offset, const DropReply& reply) {
+  InsertFileTexts(files, offset, reply);
 }
 
-void TForm1::OpenFiles(const FileList& files) { InsertFileTexts(files, Memo1.CursorOffset()); }
+void TForm1::OpenFiles(const FileList& files) {
+  InsertFileTexts(files, Memo1.CursorOffset(), DropReply());
+}
 
 void TForm1::Memo1InsertFromFileClick() {
   const FileList files =
       ChooseFilesToOpen(Window(), {"Text aus Datei einfügen", "Abbrechen", "Einfügen"});
-  if (!files.empty()) InsertFileTexts(files, Memo1.CursorOffset());
+  if (!files.empty()) InsertFileTexts(files, Memo1.CursorOffset(), DropReply());
 }
 
-bool TForm1::Edit2DropFiles(const FileList& files) { return SetDirectoryFrom(files.front().Get()); }
+void TForm1::Edit2DropFiles(const FileList& files, const DropReply& reply) {
+  SetDirectoryFrom(files.front().Get(), reply);
+}
 
 // The chooser starts where the operation would save: "~" expanded, a relative path taken from the
 // working directory.
@@ -263,33 +283,44 @@ void TForm1::Edit2ChooseDirectoryClick() {
       GObjectPtr<GFile>::Adopt(typed.empty() ? nullptr : g_file_new_for_path(typed.c_str()));
   const GObjectPtr<GFile> chosen =
       ChooseFolder(Window(), {"Verzeichnis wählen", "Abbrechen", "Auswählen"}, start.Get());
-  if (chosen) SetDirectoryFrom(chosen.Get());
+  if (chosen) SetDirectoryFrom(chosen.Get(), DropReply());
 }
 
-// The busy cursor goes on before reading (a large file, or one on a slow virtual file system,
-// takes a while) and stays, without a flicker between, until the text is laid out.
-bool TForm1::InsertFileTexts(const FileList& files, int offset) {
-  Memo1.ShowBusyUntilLaidOut();
-  const TextFromFiles read = ReadTextFiles(files);
-  if (read.tooLarge) {
-    OfferToSplitDirectly(*read.tooLarge);
-    return false;  // the text area takes nothing
+// The files are read as a job: a large file, or one on a slow location, takes a while, and the
+// window stays painted and the read can be stopped. The drop is answered once the texts are in, or
+// once it is clear that they do not go in.
+void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply& reply,
+                             bool asWindows1252) {
+  auto given = std::make_shared<FileList>();
+  std::vector<std::string> names;
+  for (const GObjectPtr<GFile>& each : files) {
+    given->push_back(GObjectPtr<GFile>::Ref(each.Get()));
+    names.push_back(ShownName(each.Get()));
   }
-  if (read.windows1252) {
-    OfferWindows1252(*read.windows1252, files, offset);
-    return false;  // nothing yet: it goes in once the question is answered
-  }
-  if (!read.refusal.empty()) {
-    ShowWarningBox(Window(), read.refusal);
-    return false;
-  }
-  Memo1.InsertText(offset, read.text);
-  return true;
+  auto read = std::make_shared<TextFromFiles>();
+  StartJob(
+      *this, {ReadingCaption(std::move(names)), "Abbrechen"},
+      [given, read, asWindows1252](JobState& state) {
+        *read = ReadTextFiles(*given, kLargestInsertedText, asWindows1252, &state);
+      },
+      [this, given, read, offset, reply](const JobEnd& end) {
+        const bool taken = !end.failed && !end.closeRequested && !read->stopped &&
+                           !read->tooLarge && !read->windows1252 && read->refusal.empty();
+        if (taken) Memo1.InsertText(offset, read->text);
+        reply(taken);  // before any question: the source need not wait for its answer
+        if (end.failed || end.closeRequested || read->stopped) return;
+        if (read->tooLarge) {
+          OfferToSplitDirectly(*read->tooLarge);
+        } else if (read->windows1252) {
+          OfferWindows1252(*read->windows1252, *given, offset);
+        } else if (!read->refusal.empty()) {
+          ShowWarningBox(Window(), read->refusal);
+        }
+      });
 }
 
 // As a text editor does with such a file: it is read as Windows-1252 (Latin-1 with € and
-// typographic quotes) if the user says so. The box runs no loop of its own, as it may be shown
-// during a drop.
+// typographic quotes) if the user says so.
 void TForm1::OfferWindows1252(const NotUtf8Text& file, const FileList& files, int offset) {
   char byte[8];
   std::snprintf(byte, sizeof byte, "0x%02X", file.byte);
@@ -297,23 +328,12 @@ void TForm1::OfferWindows1252(const NotUtf8Text& file, const FileList& files, in
                            " an Stelle " + std::to_string(file.offset) +
                            ").\nAls Windows-1252 gelesen, ist es Text: mit Umlauten, \u20ac und "
                            "typografischen Anf\u00fchrungszeichen.";
-  auto kept = std::make_shared<FileList>();
-  for (const GObjectPtr<GFile>& each : files) kept->push_back(GObjectPtr<GFile>::Ref(each.Get()));
-  AskInChoiceBox(Window(), GTK_MESSAGE_QUESTION, text, {"Abbrechen", "Als Windows-1252 einfügen"},
-                 [this, kept, offset](std::optional<std::size_t> choice) {
-                   if (choice != 1) return;
-                   Memo1.ShowBusyUntilLaidOut();
-                   const TextFromFiles read = ReadTextFiles(*kept, kLargestInsertedText, true);
-                   if (!read.refusal.empty()) {
-                     ShowWarningBox(Window(), read.refusal);
-                   } else {
-                     Memo1.InsertText(offset, read.text);
-                   }
-                 });
+  if (ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION, text,
+                    {"Abbrechen", "Als Windows-1252 einfügen"}) == 1) {
+    InsertFileTexts(files, offset, DropReply(), true);
+  }
 }
 
-// The box runs no loop of its own, as it may be shown during a drop; the split runs once it is
-// answered and gone.
 void TForm1::OfferToSplitDirectly(const FileTooLarge& file) {
   const std::string text = "\u201e" + file.shownName + "\u201c ist mit " +
                            SizeForPeople(file.size) +
@@ -321,20 +341,19 @@ void TForm1::OfferToSplitDirectly(const FileTooLarge& file) {
                            SizeForPeople(kLargestInsertedText) +
                            " aufnimmt.\nDie Datei kann so, wie sie ist, mit dem Trennzeichen, dem "
                            "Verzeichnis und den Dateinamen des Fensters gesplittet werden.";
-  AskInChoiceBox(Window(), GTK_MESSAGE_QUESTION, text, {"Abbrechen", "Direkt splitten"},
-                 [this, path = file.path](std::optional<std::size_t> choice) {
-                   if (choice == 1) SplitFileDirectly(path);
-                 });
+  if (ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION, text, {"Abbrechen", "Direkt splitten"}) == 1) {
+    SplitFileDirectly(file.path);
+  }
 }
 
-bool TForm1::SetDirectoryFrom(GFile* location) {
+void TForm1::SetDirectoryFrom(GFile* location, const DropReply& reply) {
   const FolderForField folder = LocalFolderOf(location);
+  reply(folder.refusal.empty());
   if (!folder.refusal.empty()) {
     ShowWarningBox(Window(), folder.refusal);
-    return false;
+    return;
   }
   Edit2.SetText(folder.path);
-  return true;
 }
 
 }  // namespace varkello::ui

@@ -43,14 +43,15 @@ class TForm1 : public TForm {
   void Label4Click();
   // Ctrl+Z: the texts "Felder leeren" emptied, as long as nothing was typed since.
   bool FormKeyDown(guint keyval, GdkModifierType modifiers);
-  // Files dropped on the text area go in as their texts at the drop point, or not at all (false).
-  bool Memo1DropFiles(const FileList& files, int offset);
+  // Files dropped on the text area go in as their texts at the drop point, or not at all; the
+  // reply tells the drop's source which, once the files have been read.
+  void Memo1DropFiles(const FileList& files, int offset, const DropReply& reply);
   // Files given when the program starts go in by the rules of a drop, at the cursor.
   void OpenFiles(const FileList& files);
   // "Text aus Datei einfügen…": the chosen files' texts go in at the cursor, as for a drop.
   void Memo1InsertFromFileClick();
   // A folder dropped on the directory field, or the folder of a dropped file, becomes its text.
-  bool Edit2DropFiles(const FileList& files);
+  void Edit2DropFiles(const FileList& files, const DropReply& reply);
   // "Verzeichnis wählen…": a folder chooser that starts in the field's folder.
   void Edit2ChooseDirectoryClick();
 
@@ -65,7 +66,7 @@ class TForm1 : public TForm {
   };
   SplitFields ReadSplitFields() const;
   void RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
-                const std::function<SaveResult(JobState&, SaveControl&)>& split);
+                std::function<SaveResult(JobState&, SaveControl&)> split);
   void OfferToRemoveCreatedFiles(const SaveResult& result, std::optional<std::int64_t> total,
                                  const std::vector<CreatedFile>& created,
                                  const SplitFields& fields);
@@ -74,10 +75,12 @@ class TForm1 : public TForm {
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone
   // for a moment, the text is counted and the folder looked at off the interface thread.
   void ForeseeButton1Click();
-  bool InsertFileTexts(const FileList& files, int offset);
+  void InsertFileTexts(const FileList& files, int offset, const DropReply& reply,
+                       bool asWindows1252 = false);
   void OfferToSplitDirectly(const FileTooLarge& file);
   void OfferWindows1252(const NotUtf8Text& file, const FileList& files, int offset);
-  bool SetDirectoryFrom(GFile* location);
+  // reply: the drop it came from, answered before any refusal is shown.
+  void SetDirectoryFrom(GFile* location, const DropReply& reply);
 
   struct EmptiedTexts {
     std::string delimiter, text, nameStart, nameEnd;

@@ -25,10 +25,11 @@ void TEdit::SetText(std::string_view text) {
   gtk_entry_set_text(GTK_ENTRY(Widget()), std::string(text).c_str());
 }
 
-void TEdit::AcceptFiles(std::function<bool(FileList)> handler) {
-  AcceptFileDrops(Widget(), [handler = std::move(handler)](FileList files, int, int) {
-    return handler(std::move(files));
-  });
+void TEdit::AcceptFiles(std::function<void(FileList, DropReply)> handler) {
+  AcceptFileDrops(Widget(),
+                  [handler = std::move(handler)](FileList files, int, int, DropReply reply) {
+                    handler(std::move(files), std::move(reply));
+                  });
 }
 
 }  // namespace varkello::ui

@@ -15,8 +15,8 @@ class TEdit : public TControl {
   void SetText(std::string_view text) override;
 
   // Files dropped on the edit go to handler, instead of their addresses going into the text;
-  // handler says whether it took them.
-  void AcceptFiles(std::function<bool(FileList)> handler);
+  // handler replies whether it took them.
+  void AcceptFiles(std::function<void(FileList, DropReply)> handler);
 };
 
 }  // namespace varkello::ui

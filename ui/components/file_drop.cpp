@@ -2,6 +2,7 @@
 // the widget asks a drop source for; the text targets it had stay behind it for text drops.
 #include "ui/components/file_drop.h"
 
+#include <memory>
 #include <utility>
 
 #include "ui/components/event_guard.h"
@@ -50,11 +51,20 @@ gboolean Moved(GtkWidget* widget, GdkDragContext* context, gint, gint, guint tim
   return FALSE;
 }
 
+// The drop as it arrived, handed from the toolkit's drop handling to the event loop.
+struct ArrivedDrop {
+  FileDropHandler handler;
+  FileList files;
+  int x;
+  int y;
+  DropReply reply;
+};
+
 void Received(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
               GtkSelectionData* selection, guint, guint time, gpointer data) {
   if (gtk_selection_data_get_target(selection) != UriList()) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
-  const auto& handler = *static_cast<const std::function<bool(FileList, int, int)>*>(data);
+  DropReply reply(context, time);
   FileList files;
   if (gchar** uris = gtk_selection_data_get_uris(selection)) {
     for (gchar** uri = uris; *uri != nullptr; ++uri) {
@@ -62,22 +72,53 @@ void Received(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
     }
     g_strfreev(uris);
   }
-  bool taken = false;
-  if (!files.empty()) RunEventHandler([&] { taken = handler(std::move(files), x, y); });
-  gtk_drag_finish(context, taken, FALSE, time);
+  if (files.empty()) return;  // the reply goes out as "not taken"
+  auto* arrived = new ArrivedDrop{*static_cast<const FileDropHandler*>(data), std::move(files), x,
+                                  y, std::move(reply)};
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer drop) -> gboolean {
+        const std::unique_ptr<ArrivedDrop> taken(static_cast<ArrivedDrop*>(drop));
+        RunEventHandler(
+            [&] { taken->handler(std::move(taken->files), taken->x, taken->y, taken->reply); });
+        return FALSE;
+      },
+      arrived, nullptr);
 }
 
 }  // namespace
 
-void AcceptFileDrops(GtkWidget* widget, std::function<bool(FileList, int, int)> handler) {
+struct DropReply::Pending {
+  Pending(GdkDragContext* dropped, guint at)
+      : context(GObjectPtr<GdkDragContext>::Ref(dropped)), time(at) {}
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+
+  GObjectPtr<GdkDragContext> context;
+  guint time;
+  bool answered = false;
+
+  void Answer(bool taken) {
+    if (answered) return;
+    answered = true;
+    gtk_drag_finish(context.Get(), taken, FALSE, time);
+  }
+  ~Pending() { Answer(false); }
+};
+
+DropReply::DropReply(GdkDragContext* context, guint time)
+    : pending_(std::make_shared<Pending>(context, time)) {}
+
+void DropReply::operator()(bool taken) const {
+  if (pending_) pending_->Answer(taken);
+}
+
+void AcceptFileDrops(GtkWidget* widget, FileDropHandler handler) {
   PutUriListFirst(widget);
   g_signal_connect(widget, "drag-motion", G_CALLBACK(Moved), nullptr);
   g_signal_connect_data(
-      widget, "drag-data-received", G_CALLBACK(Received),
-      new std::function<bool(FileList, int, int)>(std::move(handler)),
-      [](gpointer data, GClosure*) {
-        delete static_cast<std::function<bool(FileList, int, int)>*>(data);
-      },
+      widget, "drag-data-received", G_CALLBACK(Received), new FileDropHandler(std::move(handler)),
+      [](gpointer data, GClosure*) { delete static_cast<FileDropHandler*>(data); },
       GConnectFlags(0));
 }
 

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ui/components/gobject_ptr.h"
@@ -14,12 +15,30 @@ namespace varkello::ui {
 // Files in the order a drop or a chooser gives them.
 using FileList = std::vector<GObjectPtr<GFile>>;
 
+// The answer a drop's source waits for: whether the files were taken. It may be given long after
+// the drop, once they are read; one never given is given as "not taken" when the last copy goes,
+// so a source never waits for ever. A reply made without a drop (files from a chooser or the
+// command line) answers nobody.
+class DropReply {
+ public:
+  DropReply() = default;
+  DropReply(GdkDragContext* context, guint time);
+  // Tells the source; later calls do nothing.
+  void operator()(bool taken) const;
+
+ private:
+  struct Pending;
+  std::shared_ptr<Pending> pending_;
+};
+
+// What a control does with dropped files: the files, the drop point in widget coordinates, and
+// the reply to give once it knows whether it took them.
+using FileDropHandler = std::function<void(FileList, int x, int y, DropReply)>;
+
 // Makes widget take a drop's address list (text/uri-list) in preference to the text form of the
-// same addresses that file managers offer beside it. handler gets the files and the drop point in
-// widget coordinates and says whether it took them; the drop is answered after it, so the source
-// learns the outcome only once the files are in. handler runs inside the toolkit's drop handling
-// and must not run a loop of its own (a modal dialog run to its answer). Drops of text go on to
-// the widget as before.
-void AcceptFileDrops(GtkWidget* widget, std::function<bool(FileList, int x, int y)> handler);
+// same addresses that file managers offer beside it. handler runs from the event loop once the
+// toolkit's drop handling is over, so it may do anything an event handler may. Drops of text go
+// on to the widget as before.
+void AcceptFileDrops(GtkWidget* widget, FileDropHandler handler);
 
 }  // namespace varkello::ui

@@ -1,15 +1,20 @@
-// Progress for long jobs. The job runs on a worker thread; the click handler that started it waits
-// in a nested main loop, which keeps both windows painted and the progress current. Only this
-// thread touches GTK: the worker reports through atomics and ends the loop with an idle call.
+// Progress for long jobs. The job runs on a worker thread and the event loop goes on, which keeps
+// both windows painted and the progress current; the job's end comes back as an idle call. Only
+// the interface thread touches GTK: the worker reports through atomics.
 #include "ui/components/job_progress.h"
 
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <thread>
 #include <utility>
 
 #include "ui/components/application.h"
+#include "ui/components/busy_cursor.h"
+#include "ui/components/event_guard.h"
+#include "ui/components/gobject_ptr.h"
 
 namespace varkello::ui {
 namespace {
@@ -21,69 +26,96 @@ constexpr guint kRefreshMilliseconds = 50;
 constexpr auto kEstimateAfter = std::chrono::seconds(1);
 constexpr double kEstimateFrom = 0.01;
 
-}  // namespace
-
-TJobProgress::TJobProgress(TForm& form, JobView view)
-    : form_(form),
-      view_(std::move(view)),
-      busy_(form.Window()),
-      started_(std::chrono::steady_clock::now()),
-      showAt_(started_ + kQuietStart) {
-  form_.SetInputBlocked(true);
-  form_.OnCloseQuery = [this] {
-    closeRequested_ = true;
-    RequestStop();
-    return false;  // the form closes when the job has ended
-  };
-}
-
-TJobProgress::~TJobProgress() {
-  form_.OnCloseQuery = nullptr;
-  if (window_) gtk_widget_destroy(window_.Get());
-  form_.SetInputBlocked(false);
-}
-
-void TJobProgress::Run(const std::function<void(JobState&)>& work) {
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  std::exception_ptr failure;
-  std::thread worker([&] {
-    try {
-      work(state_);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    // g_idle_add is safe from any thread; the loop runs until this call has been dispatched.
-    g_idle_add(
-        [](gpointer ended) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(ended));
-          return FALSE;
-        },
-        loop);
-  });
-  const guint refresh = g_timeout_add(
-      kRefreshMilliseconds,
-      [](gpointer self) -> gboolean {
-        static_cast<TJobProgress*>(self)->Refresh();
-        return TRUE;
-      },
-      this);
-  g_main_loop_run(loop);
-  g_source_remove(refresh);
-  worker.join();
-  g_main_loop_unref(loop);
-  if (failure) {
-    // The failure is shown first; the close the user asked for comes after its dialog.
-    if (closeRequested_) Application().CloseAfterEvent(form_);
-    std::rethrow_exception(failure);
+// One running job. It owns itself from its start until its end has been handled.
+class Job {
+ public:
+  Job(TForm& form, JobView view, JobFinish finish)
+      : form_(form),
+        view_(std::move(view)),
+        finish_(std::move(finish)),
+        busy_(form.Window()),
+        started_(std::chrono::steady_clock::now()),
+        showAt_(started_ + kQuietStart) {
+    form_.SetInputBlocked(true);
+    form_.OnCloseQuery = [this] {
+      closeRequested_ = true;
+      RequestStop();
+      return false;  // the form closes when the job has ended
+    };
   }
-}
 
-void TJobProgress::RequestStop() {
-  state_.stopRequested = true;
-  if (cancel_ != nullptr) gtk_widget_set_sensitive(cancel_, FALSE);
-}
+  ~Job() {
+    if (refresh_ != 0) g_source_remove(refresh_);
+    form_.OnCloseQuery = nullptr;
+    if (window_) gtk_widget_destroy(window_.Get());
+    form_.SetInputBlocked(false);
+  }
 
-void TJobProgress::ShowWindow() {
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  void Start(JobWork work) {
+    refresh_ = g_timeout_add(
+        kRefreshMilliseconds,
+        [](gpointer self) -> gboolean {
+          static_cast<Job*>(self)->Refresh();
+          return TRUE;
+        },
+        this);
+    worker_ = std::thread([this, work = std::move(work)] {
+      try {
+        work(state_);
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+      // g_idle_add is safe from any thread; nothing of this object is touched after it here.
+      g_idle_add(&Job::Ended, this);
+    });
+  }
+
+ private:
+  // Back on the interface thread: the job's window goes, the form takes input again, and only
+  // then is the end told, so that whatever finish shows is over a window that answers.
+  static gboolean Ended(gpointer data) {
+    auto* job = static_cast<Job*>(data);
+    job->worker_.join();
+    TForm& form = job->form_;
+    const std::exception_ptr failure = job->failure_;
+    const JobEnd end{failure != nullptr, job->closeRequested_};
+    const JobFinish finish = std::move(job->finish_);
+    delete job;
+    RunEventHandler([&] { finish(end); });
+    if (failure) RunEventHandler([&] { std::rethrow_exception(failure); });
+    if (end.closeRequested) form.Close();
+    return FALSE;
+  }
+
+  void RequestStop() {
+    state_.stopRequested = true;
+    if (cancel_ != nullptr) gtk_widget_set_sensitive(cancel_, FALSE);
+  }
+
+  void ShowWindow();
+  void Refresh();
+
+  TForm& form_;
+  JobView view_;
+  JobFinish finish_;
+  JobState state_;
+  BusyCursor busy_;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point showAt_;
+  bool closeRequested_ = false;
+  std::exception_ptr failure_;  // written by the worker before its end is posted
+  std::thread worker_;
+  guint refresh_ = 0;
+  GObjectPtr<GtkWidget> window_;
+  GtkWidget* label_ = nullptr;   // owned by window_
+  GtkWidget* bar_ = nullptr;     // owned by window_
+  GtkWidget* cancel_ = nullptr;  // owned by window_
+};
+
+void Job::ShowWindow() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GObjectPtr<GtkWidget>::Ref(window);
   // A group of its own: the form's input block does not reach this window, and this window's
@@ -99,13 +131,13 @@ void TJobProgress::ShowWindow() {
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
   // The frame and Escape stop the job, as "Abbrechen" does; the job decides when the window goes.
   g_signal_connect_swapped(window, "delete-event",
-                           G_CALLBACK(+[](TJobProgress* self, GdkEvent*, GtkWidget*) {
+                           G_CALLBACK(+[](Job* self, GdkEvent*, GtkWidget*) {
                              self->RequestStop();
                              return gboolean{TRUE};
                            }),
                            this);
   g_signal_connect_swapped(window, "key-press-event",
-                           G_CALLBACK(+[](TJobProgress* self, GdkEventKey* event, GtkWidget*) {
+                           G_CALLBACK(+[](Job* self, GdkEventKey* event, GtkWidget*) {
                              if (event->keyval != GDK_Escape) return gboolean{FALSE};
                              self->RequestStop();
                              return gboolean{TRUE};
@@ -120,8 +152,7 @@ void TJobProgress::ShowWindow() {
   gtk_widget_set_size_request(bar_, 320, -1);
   cancel_ = gtk_button_new_with_label(view_.cancel.c_str());
   g_signal_connect_swapped(cancel_, "clicked",
-                           G_CALLBACK(+[](TJobProgress* self, GtkButton*) { self->RequestStop(); }),
-                           this);
+                           G_CALLBACK(+[](Job* self, GtkButton*) { self->RequestStop(); }), this);
   GtkWidget* buttons = gtk_hbutton_box_new();
   gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
   gtk_box_pack_start(GTK_BOX(buttons), cancel_, FALSE, FALSE, 0);
@@ -134,7 +165,7 @@ void TJobProgress::ShowWindow() {
   gtk_widget_grab_focus(cancel_);
 }
 
-void TJobProgress::Refresh() {
+void Job::Refresh() {
   if (!window_) {
     if (std::chrono::steady_clock::now() < showAt_) return;
     ShowWindow();
@@ -150,6 +181,14 @@ void TJobProgress::Refresh() {
   }
   gtk_label_set_text(GTK_LABEL(label_), view_.caption(state_, left).c_str());
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar_), total > 0 ? fraction : 1.0);
+}
+
+}  // namespace
+
+void StartJob(TForm& form, JobView view, JobWork work, JobFinish finish) {
+  auto job = std::make_unique<Job>(form, std::move(view), std::move(finish));
+  job->Start(std::move(work));
+  job.release();  // it deletes itself once its end has been handled
 }
 
 }  // namespace varkello::ui

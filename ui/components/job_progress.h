@@ -1,5 +1,5 @@
-// A long job on a worker thread while the event loop keeps the windows painted: the busy cursor
-// at once, and after half a second a small window that shows how far the job is and can stop it.
+// A long job on a worker thread while the event loop goes on: the busy cursor at once, and after
+// half a second a small window that shows how far the job is and can stop it.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -7,14 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "ui/components/busy_cursor.h"
 #include "ui/components/form.h"
-#include "ui/components/gobject_ptr.h"
 
 namespace varkello::ui {
 
@@ -30,40 +27,32 @@ struct JobState {
 // application, not to this component. The bar shows done of total.
 struct JobView {
   // Called on the interface thread with the state and, once it can be told, the time left.
-  std::function<std::string(const JobState&, std::optional<std::chrono::seconds> left)> caption;
+  using Caption =
+      std::function<std::string(const JobState&, std::optional<std::chrono::seconds> left)>;
+  Caption caption;
   std::string cancel;
 };
 
-class TJobProgress {
- public:
-  TJobProgress(TForm& form, JobView view);
-  ~TJobProgress();
-  TJobProgress(const TJobProgress&) = delete;
-  TJobProgress& operator=(const TJobProgress&) = delete;
-
-  // Runs work on a worker thread and returns when it has ended, handling events meanwhile. The
-  // form takes no input, and work must not touch GTK. A failure of work is raised here.
-  void Run(const std::function<void(JobState&)>& work);
-
-  // Whether the user closed the form during the job; the form is to close once it has ended.
-  bool CloseRequested() const { return closeRequested_; }
-
- private:
-  void RequestStop();
-  void Refresh();
-  void ShowWindow();
-
-  TForm& form_;
-  JobView view_;
-  JobState state_;
-  BusyCursor busy_;
-  std::chrono::steady_clock::time_point started_;
-  std::chrono::steady_clock::time_point showAt_;
-  bool closeRequested_ = false;
-  GObjectPtr<GtkWidget> window_;
-  GtkWidget* label_ = nullptr;   // owned by window_
-  GtkWidget* bar_ = nullptr;     // owned by window_
-  GtkWidget* cancel_ = nullptr;  // owned by window_
+// How a job ended, told to the one who started it.
+struct JobEnd {
+  // The work let a failure out; it goes on to the error dialog once the job's finish has run.
+  bool failed = false;
+  // The user closed the form during the job; it closes once the job's finish has run (and the
+  // failure's dialog, if any, has been answered), so nothing more is to be asked.
+  bool closeRequested = false;
 };
+
+// Work runs on a worker thread and must not touch GTK; it reports through the state and ends early
+// when a stop is requested.
+using JobWork = std::function<void(JobState&)>;
+// Runs on the interface thread as an event handler, after the job's window has gone and the form
+// takes input again.
+using JobFinish = std::function<void(const JobEnd&)>;
+
+// Starts work and returns at once; the event loop goes on meanwhile, and finish is called when the
+// work has ended, however it ended. Until then the form takes no input and its close requests
+// stop the job. One job at a time per form: it is started from the form's input, which the job
+// blocks.
+void StartJob(TForm& form, JobView view, JobWork work, JobFinish finish);
 
 }  // namespace varkello::ui

@@ -173,10 +173,11 @@ int TMemo::OffsetAt(int x, int y) const {
   return gtk_text_iter_get_offset(&at);
 }
 
-void TMemo::AcceptFiles(std::function<bool(FileList, int offset)> handler) {
-  AcceptFileDrops(view_, [this, handler = std::move(handler)](FileList files, int x, int y) {
-    return handler(std::move(files), OffsetAt(x, y));
-  });
+void TMemo::AcceptFiles(std::function<void(FileList, int offset, DropReply)> handler) {
+  AcceptFileDrops(
+      view_, [this, handler = std::move(handler)](FileList files, int x, int y, DropReply reply) {
+        handler(std::move(files), OffsetAt(x, y), std::move(reply));
+      });
 }
 
 }  // namespace varkello::ui

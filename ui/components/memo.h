@@ -29,8 +29,8 @@ class TMemo : public TControl {
   // is idle again: for work about to block the window that ends in an insertion.
   void ShowBusyUntilLaidOut();
   // Files dropped on the text area go to handler with the character offset of the drop point,
-  // instead of their addresses going into the text; handler says whether it took them.
-  void AcceptFiles(std::function<bool(FileList, int offset)> handler);
+  // instead of their addresses going into the text; handler replies whether it took them.
+  void AcceptFiles(std::function<void(FileList, int offset, DropReply)> handler);
 
  private:
   // Gives back the length in characters of the longest paragraph touched.

@@ -2,7 +2,6 @@
 // the format itself, and never as mark-up, so any message is shown exactly as it reads.
 #include "ui/components/message_box.h"
 
-#include "ui/components/event_guard.h"
 #include "ui/components/gobject_ptr.h"
 
 namespace varkello::ui {
@@ -67,27 +66,8 @@ std::optional<std::size_t> ShowChoiceBox(GtkWindow* parent, GtkMessageType type,
   return Choice(RunAndDestroy(NewChoiceBox(parent, type, text, buttons)));
 }
 
-void AskInChoiceBox(GtkWindow* parent, GtkMessageType type, std::string_view text,
-                    const std::vector<std::string>& buttons,
-                    std::function<void(std::optional<std::size_t>)> answered) {
-  GtkWidget* box = NewChoiceBox(parent, type, text, buttons);
-  using Answered = std::function<void(std::optional<std::size_t>)>;
-  g_signal_connect_data(
-      box, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
-        // Gone before the answer is acted on, which may run a job of its own.
-        gtk_widget_destroy(GTK_WIDGET(dialog));
-        const Answered& then = *static_cast<Answered*>(data);
-        RunEventHandler([&] { then(Choice(response)); });
-      }),
-      new Answered(std::move(answered)),
-      [](gpointer data, GClosure*) { delete static_cast<Answered*>(data); }, GConnectFlags(0));
-  gtk_widget_show(box);
-}
-
 void ShowWarningBox(GtkWindow* parent, std::string_view text) {
-  GtkWidget* box = NewMessageBox(parent, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "", text);
-  g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-  gtk_widget_show(box);
+  RunAndDestroy(NewMessageBox(parent, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "", text));
 }
 
 ErrorChoice ShowErrorBox(GtkWindow* parent, std::string_view title, std::string_view text) {

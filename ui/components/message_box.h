@@ -3,7 +3,6 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,16 +23,9 @@ std::optional<std::size_t> ShowChoiceBox(GtkWindow* parent, GtkMessageType type,
                                          std::string_view text,
                                          const std::vector<std::string>& buttons);
 
-// The same box, but it returns at once, without a loop of its own, so that it may be shown from
-// inside the toolkit's drop handling; answered gets the choice once the box is answered and gone.
-void AskInChoiceBox(GtkWindow* parent, GtkMessageType type, std::string_view text,
-                    const std::vector<std::string>& buttons,
-                    std::function<void(std::optional<std::size_t>)> answered);
-
 // A box with the toolkit's warning icon, an empty title, text shown literally and one OK button,
-// for what the program refused to do without anything going wrong. It returns at once, without a
-// loop of its own, so it may be shown from inside the toolkit's drop handling; the box is modal,
-// and closes itself when answered by OK, Escape or the frame.
+// for what the program refused to do without anything going wrong; returns when it is closed by
+// OK, Escape or the window frame.
 void ShowWarningBox(GtkWindow* parent, std::string_view text);
 
 // An error box with the toolkit's error icon, the given title, text shown literally and the
