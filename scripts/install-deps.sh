@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  libgtk2.0-dev libxtst-dev
+  libgtk2.0-dev libxtst-dev libfuse3-dev fuse3
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xclip openbox
   libatspi2.0-dev at-spi2-core libatk-adaptor dbus-daemon

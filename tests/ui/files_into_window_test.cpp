@@ -15,6 +15,7 @@
 
 #include "tests/fuzz/reference_file_bytes.h"
 #include "tests/support/process_runner.h"
+#include "tests/ui/support/held_file.h"
 #include "tests/ui/support/main_window_test.h"
 #include "tests/ui/support/x_cursor.h"
 #include "tests/ui/support/x_drag_source.h"
@@ -112,6 +113,86 @@ TEST_F(FilesIntoWindowTest, LargeFileShowsTheBusyCursorWhileItGoesIn) {
                         Patience(std::chrono::milliseconds(60000))))
       << "the busy cursor stayed";
   EXPECT_EQ(SavedText(), ReferenceFileBytes(lines));
+}
+
+// A file on a slow location: its reads wait at a gate until the test lets them through.
+class SlowLocationTest : public FilesIntoWindowTest {
+ protected:
+  void SetUp() override {
+    fs::create_directory(root.Path() / "langsam");
+    try {
+      held_.emplace(root.Path() / "langsam", "entfernt.txt", Contents());
+    } catch (const std::runtime_error& unavailable) {
+      GTEST_SKIP() << unavailable.what();
+    }
+    FilesIntoWindowTest::SetUp();
+  }
+  void TearDown() override { held_.reset(); }
+
+  // Lines without ".", so the whole text is the one piece; more than one read long.
+  static std::string Contents() {
+    std::string lines;
+    for (int i = 0; lines.size() < (std::size_t{1} << 20); ++i) {
+      lines += "Zeile " + std::to_string(i) + " von weit her\n";
+    }
+    return lines;
+  }
+
+  // The job's window over the main window: it bears the program's name, as the main window does.
+  std::optional<TopLevel> WaitForProgress() { return WaitForBox("Varkello"); }
+
+  std::optional<HeldFile> held_;
+};
+
+// While a read is held, the window goes on answering: its progress window appears, it answers the
+// window manager's ping, and it paints again what was uncovered. The drop is answered only once
+// the text is in.
+TEST_F(SlowLocationTest, WindowAnswersWhileAFileIsReadAndTheDropWaitsForTheText) {
+  const Point memo = OnMain(kMemo);
+  const ui::ControlDesign& button = DesignOf("Button1");
+  const auto buttonPicture = [&] {
+    return x.PictureOf(main_->id, button.left, button.top, button.width, button.height);
+  };
+  XDragSource source({Address(held_->Path())});
+  const DropOutcome outcome = source.DragTo(memo.x, memo.y, [&](const auto& answered) {
+    ASSERT_TRUE(held_->WaitForHeldRead(Patience(std::chrono::milliseconds(10000))))
+        << "the program did not read the file";
+    EXPECT_TRUE(WaitForProgress()) << "no progress window while the read was held";
+    EXPECT_TRUE(x.AnswersPing(main_->id, Patience(std::chrono::milliseconds(5000))));
+    const std::size_t painted = buttonPicture();
+    x.Uncover(main_->id, button.left, button.top, button.width, button.height);
+    EXPECT_TRUE(WaitUntil([&] { return buttonPicture() == painted; }))
+        << "the uncovered button was not painted again";
+    EXPECT_FALSE(answered()) << "the drop was answered before the text was in";
+    held_->LetAllThrough();
+  });
+  EXPECT_TRUE(outcome.succeeded);
+  EXPECT_TRUE(BoxesGone());
+  EXPECT_EQ(SavedText(), ReferenceFileBytes(Contents()));
+}
+
+// Escape in the progress window stops a held read: nothing goes in, no box is shown, and the drop
+// is answered as not taken.
+TEST_F(SlowLocationTest, StoppedReadLeavesTheTextAsItWas) {
+  ClickOnMain(kMemo);
+  input.Type("Vorher");
+  const Point memo = OnMain(kMemo);
+  XDragSource source({Address(held_->Path())});
+  const DropOutcome outcome = source.DragTo(memo.x, memo.y, [&](const auto&) {
+    ASSERT_TRUE(held_->WaitForHeldRead(Patience(std::chrono::milliseconds(10000))));
+    const std::optional<TopLevel> progress = WaitForProgress();
+    ASSERT_TRUE(progress) << "no progress window while the read was held";
+    const std::size_t before = x.PictureOf(progress->id);
+    input.MoveTo(progress->x + progress->width / 2, progress->y + progress->height / 2);
+    input.PressKey(XK_Escape);
+    // The stop is taken when its button greys out; only then may the read go on.
+    EXPECT_TRUE(WaitUntil([&] { return x.PictureOf(progress->id) != before; }));
+    held_->LetAllThrough();
+  });
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_TRUE(BoxesGone());
+  EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
 }
 
 TEST_F(FilesIntoWindowTest, DroppedTextWithoutAddressListStillGoesInAsText) {

@@ -62,17 +62,23 @@ class Drag {
   bool WaitFor(const std::function<bool(const XEvent&)>& match, XEvent* found = nullptr,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-      while (XPending(d_) > 0) {
-        XEvent event;
-        XNextEvent(d_, &event);
-        if (event.type == SelectionRequest) Serve(event.xselectionrequest);
-        if (match(event)) {
-          if (found != nullptr) *found = event;
-          return true;
-        }
-      }
+    while (true) {
+      if (TakePending(match, found)) return true;
+      if (Clock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  // Takes the events that have arrived by now, as WaitFor does, without waiting for more.
+  bool TakePending(const std::function<bool(const XEvent&)>& match, XEvent* found = nullptr) {
+    while (XPending(d_) > 0) {
+      XEvent event;
+      XNextEvent(d_, &event);
+      if (event.type == SelectionRequest) Serve(event.xselectionrequest);
+      if (match(event)) {
+        if (found != nullptr) *found = event;
+        return true;
+      }
     }
     return false;
   }
@@ -135,7 +141,7 @@ class Drag {
         (status.xclient.data.l[1] & 1) != 0;
   }
 
-  DropOutcome Dropped(Time time) {
+  DropOutcome Dropped(Time time, const DropWatcher& meanwhile) {
     DropOutcome outcome;
     outcome.accepted = accepted_;
     if (target_ == 0) return outcome;
@@ -144,9 +150,24 @@ class Drag {
       return outcome;
     }
     Send(target_, a_.drop, 0, static_cast<long>(time), 0, 0);
+    const auto isFinished = [&](const XEvent& event) { return IsMessage(event, a_.finished); };
     XEvent finished{};
-    outcome.finished =
-        WaitFor([&](const XEvent& event) { return IsMessage(event, a_.finished); }, &finished);
+    if (meanwhile) {
+      // The target has what it asked for (or has answered without asking) before meanwhile runs.
+      outcome.finished =
+          WaitFor(
+              [&](const XEvent& event) {
+                return isFinished(event) || (event.type == SelectionRequest && !requested_.empty());
+              },
+              &finished) &&
+          isFinished(finished);
+      meanwhile([&] {
+        XSync(d_, False);
+        if (!outcome.finished) outcome.finished = TakePending(isFinished, &finished);
+        return outcome.finished;
+      });
+    }
+    if (!outcome.finished) outcome.finished = WaitFor(isFinished, &finished);
     outcome.succeeded = outcome.finished && (finished.xclient.data.l[1] & 1) != 0;
     outcome.requestedTarget = requested_;
     return outcome;
@@ -230,7 +251,7 @@ XDragSource::~XDragSource() {
   XCloseDisplay(display_);
 }
 
-DropOutcome XDragSource::DragTo(int rootX, int rootY) {
+DropOutcome XDragSource::DragTo(int rootX, int rootY, const DropWatcher& meanwhile) {
   const Atoms atoms(display_);
   Drag drag(display_, window_, atoms, uris_, offer_);
   const int startX = kSourceX + kSourceSize / 2;
@@ -260,7 +281,7 @@ DropOutcome XDragSource::DragTo(int rootX, int rootY) {
   if (!drag.WaitFor([](const XEvent& event) { return event.type == ButtonRelease; }, &released)) {
     throw std::runtime_error("the drag source did not see its button released");
   }
-  return drag.Dropped(released.xbutton.time);
+  return drag.Dropped(released.xbutton.time, meanwhile);
 }
 
 }  // namespace varkello::testing

@@ -4,6 +4,7 @@
 // XTest, so the target sees the drag a person would make.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct DropOutcome {
 // text, as an editor does for a selection.
 enum class Offer { AddressesAndText, TextOnly };
 
+// Runs once the target has been given what it asked for, before the source waits for its answer;
+// answered tells whether the target has answered the drop by now.
+using DropWatcher = std::function<void(const std::function<bool()>& answered)>;
+
 class XDragSource {
  public:
   explicit XDragSource(std::vector<std::string> uris, Offer offer = Offer::AddressesAndText);
@@ -30,8 +35,8 @@ class XDragSource {
   XDragSource& operator=(const XDragSource&) = delete;
 
   // Presses the button over the source, moves the pointer in steps to the root point and releases
-  // it there.
-  DropOutcome DragTo(int rootX, int rootY);
+  // it there. meanwhile, when given, runs between the drop and the wait for the target's answer.
+  DropOutcome DragTo(int rootX, int rootY, const DropWatcher& meanwhile = {});
 
  private:
   _XDisplay* display_;

@@ -182,17 +182,63 @@ std::optional<int> XConnection::MinimumHeight(unsigned long window) {
   return hints.min_height;
 }
 
-std::size_t XConnection::PictureOf(unsigned long window) {
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display_, window, &attributes) == 0) return 0;
-  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+std::size_t XConnection::PictureOf(unsigned long window, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) return 0;
+    width = attributes.width;
+    height = attributes.height;
+  }
+  XImage* image = XGetImage(display_, window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return 0;
   const std::string_view bytes(image->data,
                                static_cast<std::size_t>(image->bytes_per_line) * image->height);
   const std::size_t fingerprint = std::hash<std::string_view>{}(bytes);
   XDestroyImage(image);
   return fingerprint;
+}
+
+void XConnection::Uncover(unsigned long window, int x, int y, int width, int height) {
+  XClearArea(display_, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+             True);
+  XSync(display_, False);
+}
+
+// A connection of its own, so that the root window's events it asks for reach no other caller.
+bool XConnection::AnswersPing(unsigned long window, std::chrono::milliseconds timeout) {
+  ::Display* own = XOpenDisplay(nullptr);
+  if (own == nullptr) return false;
+  const Window root = DefaultRootWindow(own);
+  XSelectInput(own, root, SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(own, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(own, "_NET_WM_PING", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = CurrentTime;
+  event.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(own, window, False, NoEventMask, &event);
+  XFlush(own);
+  const bool answered = WaitUntil(
+      [&] {
+        while (XPending(own) > 0) {
+          XEvent reply;
+          XNextEvent(own, &reply);
+          if (reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+              static_cast<Atom>(reply.xclient.data.l[0]) == ping &&
+              static_cast<Window>(reply.xclient.data.l[2]) == window) {
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  XCloseDisplay(own);
+  return answered;
 }
 
 std::vector<long> XConnection::RootCardinals(const char* property) {

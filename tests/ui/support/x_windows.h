@@ -51,8 +51,15 @@ class XConnection {
   std::pair<int, int> ScreenSize();
   // The smallest height the window asks its window manager to allow, if it asks for one.
   std::optional<int> MinimumHeight(unsigned long window);
-  // A fingerprint of what window shows, pixel by pixel, to tell when its picture has changed.
-  std::size_t PictureOf(unsigned long window);
+  // A fingerprint of what window shows, pixel by pixel, to tell when its picture has changed; of
+  // the given part of it when width and height are given.
+  std::size_t PictureOf(unsigned long window, int x = 0, int y = 0, int width = 0, int height = 0);
+  // Clears a part of window to its background, as uncovering it does, and asks its client to
+  // paint it again (an Expose event).
+  void Uncover(unsigned long window, int x, int y, int width, int height);
+  // Whether the client that shows window answers a window manager's ping (_NET_WM_PING) within
+  // timeout. Clients answer from their event loop, so an answer tells that the loop runs.
+  bool AnswersPing(unsigned long window, std::chrono::milliseconds timeout);
   // A CARDINAL property of the root window, such as _NET_WORKAREA; empty when it is not set.
   std::vector<long> RootCardinals(const char* property);
 
