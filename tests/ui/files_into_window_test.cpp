@@ -5,8 +5,10 @@
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <climits>
 #include <unistd.h>
 
 #include <filesystem>
@@ -394,9 +396,15 @@ TEST_F(FilesIntoWindowTest, DirectoryFieldMenuChoosesAFolderStartingInTheFieldsF
 
   ASSERT_TRUE(OpenChooser(kEdit2, "Verzeichnis w\xc3\xa4hlen")) << "no chooser the second time";
   // A name typed in the chooser is taken from the folder it shows, and Return opens that folder;
-  // a second Return chooses the folder shown.
+  // a second Return, once the chooser has read the folder, chooses the folder shown.
+  const int opened = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(opened, 0);
+  ASSERT_GE(inotify_add_watch(opened, (root.Path() / "start/innen").c_str(), IN_OPEN), 0);
   TypeLocation("innen");
-  SleepFor(std::chrono::milliseconds(300));
+  char event[sizeof(inotify_event) + NAME_MAX + 1];
+  EXPECT_TRUE(WaitUntil([&] { return read(opened, event, sizeof event) > 0; }))
+      << "the chooser did not open the folder";
+  close(opened);
   input.PressKey(XK_Return);
   ASSERT_TRUE(BoxesGone()) << "the chooser stayed open";
   EXPECT_EQ(SavedPiece(root.Path() / "start/innen"), ReferenceFileBytes("Teil"));

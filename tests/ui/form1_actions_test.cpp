@@ -144,17 +144,17 @@ TEST_F(Form1ActionsTest, CtrlZUndoesEmptyingTheFieldsUntilSomethingIsTyped) {
   testing::Click(Form1->Label4.Widget());
   ASSERT_EQ(Read(), (Fields{"", "", "kept/dir", "", ""}));
   testing::Input().PressWithControl(XK_z);
-  testing::ProcessEventsFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing::ProcessEventsSoFar());
   EXPECT_EQ(Read(), fields);
   testing::Input().PressWithControl(XK_z);  // only once
-  testing::ProcessEventsFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing::ProcessEventsSoFar());
   EXPECT_EQ(Read(), fields);
 
   testing::Click(Form1->Label4.Widget());
   testing::Click(Form1->Edit3.Widget());
   testing::Input().Type("x");
   testing::Input().PressWithControl(XK_z);
-  testing::ProcessEventsFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing::ProcessEventsSoFar());
   EXPECT_EQ(Read(), (Fields{"", "", "kept/dir", "x", ""}));
 }
 

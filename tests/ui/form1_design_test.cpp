@@ -15,7 +15,6 @@
 namespace varkello::ui {
 namespace {
 
-using testing::ProcessEventsFor;
 using testing::ProcessEventsUntil;
 
 // The design at 96 dpi, written out here so that a wrong table in the program shows.
@@ -152,7 +151,7 @@ TEST_F(Form1DesignTest, TabMovesTheFocusInDesignOrderThroughTheMemo) {
       if (gtk_widget_has_focus(Control(name).ContentWidget())) visited.push_back(name);
     }
     testing::Input().PressKey(XK_Tab);
-    ProcessEventsFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing::ProcessEventsSoFar());
   }
   EXPECT_EQ(visited, (std::vector<std::string>{"Button1", "Edit1", "Memo1", "Edit2", "Edit3",
                                                "Edit4", "Button1"}));
@@ -175,7 +174,7 @@ TEST_F(Form1DesignTest, EnterInAnEditDoesNotClickTheButton) {
   for (TEdit* edit : {&form.Edit1, &form.Edit2, &form.Edit3, &form.Edit4}) {
     gtk_widget_grab_focus(edit->Widget());
     testing::Input().PressKey(XK_Return);
-    ProcessEventsFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing::ProcessEventsSoFar());
   }
   EXPECT_FALSE(clicked);
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "ausgabe"));

@@ -178,21 +178,25 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
   // that way would lay out all its text again).
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(inputSink_), FALSE);
   gtk_widget_set_size_request(inputSink_, 1, 1);
-  g_signal_connect(inputSink_, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer) {
-                     switch (event->type) {
-                       case GDK_KEY_PRESS:
-                       case GDK_KEY_RELEASE:
-                       case GDK_BUTTON_PRESS:
-                       case GDK_2BUTTON_PRESS:
-                       case GDK_3BUTTON_PRESS:
-                       case GDK_BUTTON_RELEASE:
-                       case GDK_SCROLL:
-                         return gboolean{TRUE};
-                       default:
-                         return gboolean{FALSE};
-                     }
-                   }),
-                   nullptr);
+  g_signal_connect_swapped(inputSink_, "event",
+                           G_CALLBACK(+[](TForm* self, GdkEvent* event, GtkWidget*) {
+                             switch (event->type) {
+                               case GDK_KEY_PRESS:
+                               case GDK_KEY_RELEASE:
+                               case GDK_BUTTON_PRESS:
+                               case GDK_2BUTTON_PRESS:
+                               case GDK_3BUTTON_PRESS:
+                               case GDK_BUTTON_RELEASE:
+                               case GDK_SCROLL:
+                                 if (self->keepingInput_) {
+                                   self->keptInput_.push_back(gdk_event_copy(event));
+                                 }
+                                 return gboolean{TRUE};
+                               default:
+                                 return gboolean{FALSE};
+                             }
+                           }),
+                           this);
   gtk_fixed_put(GTK_FIXED(fixed_), inputSink_, 0, 0);
 
   PlaceControls(design, scale);
@@ -202,6 +206,7 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
 }
 
 TForm::~TForm() {
+  DropKeptInput();
   if (!destroyed_) gtk_widget_destroy(window_.Get());
 }
 
@@ -215,10 +220,26 @@ void TForm::SetInputBlocked(bool blocked) {
   if (blocked == inputBlocked_ || destroyed_) return;
   inputBlocked_ = blocked;
   if (blocked) {
+    keepingInput_ = true;
     gtk_grab_add(inputSink_);
   } else {
     gtk_grab_remove(inputSink_);
   }
+}
+
+void TForm::DropKeptInput() {
+  keepingInput_ = false;
+  for (GdkEvent* event : keptInput_) gdk_event_free(event);
+  keptInput_.clear();
+}
+
+void TForm::HandBackKeptInput() {
+  keepingInput_ = false;
+  for (GdkEvent* event : keptInput_) {
+    gdk_event_put(event);  // puts a copy
+    gdk_event_free(event);
+  }
+  keptInput_.clear();
 }
 
 TControl* TForm::FindAnyControl(std::string_view name) const {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/components/control.h"
 #include "ui/components/form_design.h"
@@ -39,9 +40,15 @@ class TForm {
   void Show();
   // Closes (and so destroys) the window.
   void Close();
-  // While input is blocked, keys, clicks and scrolling in the window go nowhere; a request to
-  // close it still reaches OnCloseQuery.
+  // While input is blocked, keys, clicks and scrolling in the window do not reach its controls; a
+  // request to close it still reaches OnCloseQuery. The input is kept in its order until it is
+  // dropped or handed back: input typed ahead of a short job belongs after it.
   void SetInputBlocked(bool blocked);
+  // The input kept so far, and any more until input is blocked again, goes nowhere: the user has
+  // been shown that the window is busy.
+  void DropKeptInput();
+  // Puts the input kept back into the event queue, to be handled as if it came now.
+  void HandBackKeptInput();
 
   // Asked when the window is to be closed by its frame; false keeps it open.
   std::function<bool()> OnCloseQuery;
@@ -72,6 +79,8 @@ class TForm {
   bool inputBlocked_ = false;
   GtkWidget* fixed_;      // owned by the window
   GtkWidget* inputSink_;  // owned by fixed_: takes the window's input while it is blocked
+  bool keepingInput_ = false;
+  std::vector<GdkEvent*> keptInput_;  // copies, owned
   std::map<std::string, std::unique_ptr<TControl>, std::less<>> controls_;
 };
 

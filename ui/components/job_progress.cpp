@@ -19,7 +19,6 @@
 namespace varkello::ui {
 namespace {
 
-constexpr auto kQuietStart = std::chrono::milliseconds(500);
 constexpr guint kRefreshMilliseconds = 50;
 // The time left is told once the job has run this long and done this share: before, the rate is
 // a guess.
@@ -35,7 +34,7 @@ class Job {
         finish_(std::move(finish)),
         busy_(form.Window()),
         started_(std::chrono::steady_clock::now()),
-        showAt_(started_ + kQuietStart) {
+        showAt_(started_ + view_.quietStart) {
     form_.SetInputBlocked(true);
     form_.OnCloseQuery = [this] {
       closeRequested_ = true;
@@ -86,7 +85,12 @@ class Job {
     delete job;
     RunEventHandler([&] { finish(end); });
     if (failure) RunEventHandler([&] { std::rethrow_exception(failure); });
-    if (end.closeRequested) form.Close();
+    if (end.closeRequested) {
+      form.DropKeptInput();
+      form.Close();
+    } else {
+      form.HandBackKeptInput();  // typed ahead of a job that ended before it showed itself
+    }
     return FALSE;
   }
 
@@ -116,6 +120,7 @@ class Job {
 };
 
 void Job::ShowWindow() {
+  form_.DropKeptInput();  // what comes while the job shows itself was not meant for after it
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GObjectPtr<GtkWidget>::Ref(window);
   // A group of its own: the form's input block does not reach this window, and this window's

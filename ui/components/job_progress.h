@@ -31,6 +31,8 @@ struct JobView {
       std::function<std::string(const JobState&, std::optional<std::chrono::seconds> left)>;
   Caption caption;
   std::string cancel;
+  // How long the job runs before its window shows: shorter jobs show only the busy cursor.
+  std::chrono::milliseconds quietStart{500};
 };
 
 // How a job ended, told to the one who started it.
@@ -50,9 +52,10 @@ using JobWork = std::function<void(JobState&)>;
 using JobFinish = std::function<void(const JobEnd&)>;
 
 // Starts work and returns at once; the event loop goes on meanwhile, and finish is called when the
-// work has ended, however it ended. Until then the form takes no input and its close requests
-// stop the job. One job at a time per form: it is started from the form's input, which the job
-// blocks.
+// work has ended, however it ended. Until then the form's controls take no input and its close
+// requests stop the job. Input that comes before the job's window shows is handed back after
+// finish, as if typed then; once the window shows, input to the form goes nowhere. One job at a
+// time per form: it is started from the form's input, which the job blocks.
 void StartJob(TForm& form, JobView view, JobWork work, JobFinish finish);
 
 }  // namespace varkello::ui

@@ -29,9 +29,34 @@ bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::mil
   return true;
 }
 
-void ProcessEventsFor(std::chrono::milliseconds duration) {
-  const auto end = std::chrono::steady_clock::now() + duration;
-  ProcessEventsUntil([end] { return std::chrono::steady_clock::now() > end; }, duration * 2);
+// The X server handles the requests of one connection in order, and the input that XTest made
+// before the next request; the events it sends one client come in the order they arose. So a
+// property changed now on a window of the test's own comes back as an event after everything
+// that input caused, and GTK dispatches its events in that order.
+bool ProcessEventsSoFar() {
+  static GtkWidget* const marker = [] {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_add_events(window, GDK_PROPERTY_CHANGE_MASK);
+    gtk_widget_realize(window);
+    return window;
+  }();
+  static const GdkAtom kMarker = gdk_atom_intern_static_string("VARKELLO_TEST_MARKER");
+  static int sent = 0;
+  static int seen = 0;
+  static const gulong handler =
+      g_signal_connect(marker, "property-notify-event",
+                       G_CALLBACK(+[](GtkWidget*, GdkEventProperty* event, gpointer) {
+                         if (event->atom == kMarker) ++seen;
+                         return gboolean{FALSE};
+                       }),
+                       nullptr);
+  (void)handler;
+  const guchar value = static_cast<guchar>(++sent);
+  gdk_property_change(gtk_widget_get_window(marker), kMarker,
+                      gdk_atom_intern_static_string("INTEGER"), 8, GDK_PROP_MODE_REPLACE, &value,
+                      1);
+  const int awaited = sent;
+  return ProcessEventsUntil([awaited] { return seen >= awaited; });
 }
 
 void ShowAndFocus(GtkWindow* window) {
@@ -58,7 +83,7 @@ GdkPoint ScreenCentreOf(GtkWidget* widget) {
 void Click(GtkWidget* widget) {
   const GdkPoint centre = ScreenCentreOf(widget);
   Input().ClickAt(centre.x, centre.y);
-  ProcessEventsFor(std::chrono::milliseconds(100));
+  ProcessEventsSoFar();
 }
 
 void RequestClose(GtkWindow* window) {

@@ -19,14 +19,17 @@ XInput& Input();
 // Runs the GTK event loop until condition holds or timeout passes; gives back the condition.
 bool ProcessEventsUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
-void ProcessEventsFor(std::chrono::milliseconds duration);
+// Runs the GTK event loop until every event that the X server had caused by now, the test's
+// input included, has been handled; false when that did not happen in time. What a key press
+// should not have done can then be checked: it has had its chance.
+bool ProcessEventsSoFar();
 
 // Shows window and waits until it is mapped and has the X input focus.
 void ShowAndFocus(GtkWindow* window);
 
 // The centre of widget on the screen, in root window coordinates.
 GdkPoint ScreenCentreOf(GtkWidget* widget);
-// Clicks widget with the real pointer and processes events until the click is handled.
+// Clicks widget with the real pointer and processes events until the click has been handled.
 void Click(GtkWidget* widget);
 // Asks window to close, as the close button of a window manager's frame does.
 void RequestClose(GtkWindow* window);

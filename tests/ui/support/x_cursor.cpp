@@ -34,9 +34,9 @@ CursorImage FontCursor(Display* display, unsigned shape, int rootX, int rootY) {
                     InputOutput, CopyFromParent, CWOverrideRedirect | CWCursor, &attributes);
   XMapRaised(display, window);
   XSync(display, False);
+  // The server moves the pointer, and with it the cursor shown, before it answers the next request.
   XTestFakeMotionEvent(display, -1, 20, 20, CurrentTime);
   XSync(display, False);
-  SleepFor(std::chrono::milliseconds(50));
   const CursorImage cursor = CurrentCursor(display);
   XDestroyWindow(display, window);
   XFreeCursor(display, attributes.cursor);

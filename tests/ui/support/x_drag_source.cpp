@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "tests/ui/support/x_windows.h"
+
 namespace varkello::testing {
 namespace {
 
@@ -104,18 +106,7 @@ class Drag {
   }
 
   void Send(Window target, Atom type, long l1, long l2, long l3, long l4) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = target;
-    event.xclient.message_type = type;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(source_);
-    event.xclient.data.l[1] = l1;
-    event.xclient.data.l[2] = l2;
-    event.xclient.data.l[3] = l3;
-    event.xclient.data.l[4] = l4;
-    XSendEvent(d_, target, False, NoEventMask, &event);
-    XFlush(d_);
+    SendClientMessage(d_, target, type, {static_cast<long>(source_), l1, l2, l3, l4});
   }
 
   // Follows the pointer to a new root point: Enter and Leave as the target changes, then Position

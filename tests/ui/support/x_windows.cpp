@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -153,16 +155,22 @@ std::vector<TopLevel> XConnection::WindowsOf(pid_t pid) {
 
 void XConnection::RequestClose(unsigned long window) { SendCloseRequest(display_, window); }
 
-void SendCloseRequest(Display* display, unsigned long window) {
+void SendClientMessage(Display* display, unsigned long window, unsigned long type,
+                       const std::array<long, 5>& data) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.message_type = type;
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
+  std::copy(data.begin(), data.end(), event.xclient.data.l);
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
+}
+
+void SendCloseRequest(Display* display, unsigned long window) {
+  SendClientMessage(
+      display, window, XInternAtom(display, "WM_PROTOCOLS", False),
+      {static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime, 0, 0, 0});
 }
 
 void SleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
@@ -213,16 +221,8 @@ bool XConnection::AnswersPing(unsigned long window, std::chrono::milliseconds ti
   XSelectInput(own, root, SubstructureNotifyMask);
   const Atom protocols = XInternAtom(own, "WM_PROTOCOLS", False);
   const Atom ping = XInternAtom(own, "_NET_WM_PING", False);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = protocols;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(ping);
-  event.xclient.data.l[1] = CurrentTime;
-  event.xclient.data.l[2] = static_cast<long>(window);
-  XSendEvent(own, window, False, NoEventMask, &event);
-  XFlush(own);
+  SendClientMessage(own, window, protocols,
+                    {static_cast<long>(ping), CurrentTime, static_cast<long>(window), 0, 0});
   const bool answered = WaitUntil(
       [&] {
         while (XPending(own) > 0) {

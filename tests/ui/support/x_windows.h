@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -66,6 +67,11 @@ class XConnection {
  private:
   _XDisplay* display_;
 };
+
+// Sends window a client message of the given type with 32-bit data, as window managers and drag
+// sources do.
+void SendClientMessage(_XDisplay* display, unsigned long window, unsigned long type,
+                       const std::array<long, 5>& data);
 
 // Asks a top-level window to close, as the close button of a window manager's frame does.
 void SendCloseRequest(_XDisplay* display, unsigned long window);

@@ -1,0 +1,90 @@
+// A job's hold on the window's input: what is typed before the job shows itself comes after it,
+// as it would in a program that did the work at once; what is typed at its window goes nowhere.
+// The work waits for the test, so the job is running while the keys arrive.
+#include "ui/components/job_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/ui/support/gtk_driver.h"
+#include "ui/unit1.h"
+
+namespace varkello::ui {
+namespace {
+
+// The job's own window: kept above the form, and not a message box.
+bool ProgressWindowShown() {
+  bool shown = false;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    shown = shown || (gtk_window_get_transient_for(window) == Form1->Window() &&
+                      !GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_mapped(GTK_WIDGET(window)));
+  }
+  g_list_free(toplevels);
+  return shown;
+}
+
+class HeldJob {
+ public:
+  explicit HeldJob(std::chrono::milliseconds quietStart) {
+    StartJob(
+        *Form1,
+        {[](const JobState&, auto) { return std::string("Arbeite"); }, "Abbrechen", quietStart},
+        [this](JobState&) {
+          while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [this](const JobEnd&) {
+          ended_ = true;
+          textAtEnd_ = std::string(Form1->Memo1.Text().View());
+        });
+  }
+  // Lets the work end and waits until the job has ended and what it handed back was handled.
+  bool Finish() {
+    released_ = true;
+    return testing::ProcessEventsUntil([this] { return ended_; }) && testing::ProcessEventsSoFar();
+  }
+  const std::string& TextAtEnd() const { return textAtEnd_; }
+
+ private:
+  std::atomic<bool> released_{false};
+  bool ended_ = false;
+  std::string textAtEnd_;
+};
+
+class JobInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::ShowAndFocus(Form1->Window());
+    Form1->Memo1.SetText("");
+    gtk_widget_grab_focus(Form1->Memo1.ContentWidget());
+  }
+};
+
+TEST_F(JobInputTest, KeysTypedBeforeTheJobShowsItselfGoInAfterIt) {
+  HeldJob job(std::chrono::hours(1));
+  testing::Input().Type("ab");
+  ASSERT_TRUE(testing::ProcessEventsSoFar());
+  EXPECT_EQ(Form1->Memo1.Text().View(), "") << "the keys reached the text area during the job";
+  ASSERT_TRUE(job.Finish());
+  EXPECT_EQ(job.TextAtEnd(), "");
+  EXPECT_EQ(Form1->Memo1.Text().View(), "ab");
+  EXPECT_FALSE(ProgressWindowShown());
+}
+
+TEST_F(JobInputTest, KeysTypedWhileTheJobShowsItselfGoNowhere) {
+  HeldJob job(std::chrono::milliseconds(0));
+  testing::Input().Type("a");  // before the window: dropped with everything once it shows
+  ASSERT_TRUE(testing::ProcessEventsUntil(ProgressWindowShown));
+  testing::Input().Type("b");
+  ASSERT_TRUE(testing::ProcessEventsSoFar());
+  ASSERT_TRUE(job.Finish());
+  EXPECT_EQ(Form1->Memo1.Text().View(), "");
+}
+
+}  // namespace
+}  // namespace varkello::ui
