@@ -45,6 +45,11 @@ gboolean OnMap(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
   return TRUE;
 }
 
+// A job returns to the event loop at once; its completion box comes from the loop, answered there.
+void RunUntilBoxShownAfter(Clock::time_point start) {
+  while (boxShown < start) gtk_main_iteration();
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
     Form1->Edit2.SetText(directory.string());
     const auto start = Clock::now();
     gtk_button_clicked(GTK_BUTTON(Form1->Button1.Widget()));
+    RunUntilBoxShownAfter(start);
     window.push_back(std::chrono::duration<double>(boxShown - start).count());
     std::filesystem::remove_all(directory);
     commandLine.push_back(RunCommandLine(textFile, directory.string()));
@@ -168,6 +174,7 @@ int main(int argc, char** argv) {
       const guint poll = g_timeout_add(5, ProgressWatch::Poll, &watch);
       const auto start = Clock::now();
       gtk_button_clicked(GTK_BUTTON(Form1->Button1.Widget()));
+      RunUntilBoxShownAfter(start);
       g_source_remove(poll);
       (wait ? later : atOnce).push_back(std::chrono::duration<double>(boxShown - start).count());
       longestGap = std::max(longestGap, watch.longestGap);
@@ -193,6 +200,7 @@ int main(int argc, char** argv) {
       Form1->Edit2.SetText(directory.string());
       const auto start = Clock::now();
       Form1->SplitFileDirectly(bigFile);
+      RunUntilBoxShownAfter(start);
       direct.push_back(std::chrono::duration<double>(boxShown - start).count());
       std::filesystem::remove_all(directory);
       fileCommandLine.push_back(RunCommandLine(bigFile, directory.string()));
