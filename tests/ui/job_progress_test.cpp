@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,16 +33,18 @@ bool ProgressWindowShown() {
 
 class HeldJob {
  public:
-  explicit HeldJob(std::chrono::milliseconds quietStart) {
+  // then runs when the job finishes.
+  explicit HeldJob(std::chrono::milliseconds quietStart, std::function<void()> then = {}) {
     StartJob(
         *Form1,
         {[](const JobState&, auto) { return std::string("Arbeite"); }, "Abbrechen", quietStart},
         [this](JobState&) {
           while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         },
-        [this](const JobEnd&) {
+        [this, then = std::move(then)](const JobEnd&) {
           ended_ = true;
           textAtEnd_ = std::string(Form1->Memo1.Text().View());
+          if (then) then();
         });
   }
   // Lets the work end and waits until the job has ended and what it handed back was handled.
@@ -74,6 +78,20 @@ TEST_F(JobInputTest, KeysTypedBeforeTheJobShowsItselfGoInAfterIt) {
   EXPECT_EQ(job.TextAtEnd(), "");
   EXPECT_EQ(Form1->Memo1.Text().View(), "ab");
   EXPECT_FALSE(ProgressWindowShown());
+}
+
+// A job that starts another as it finishes (a question answered, then the work asked for): what
+// comes during the second is kept for after the second.
+TEST_F(JobInputTest, KeysTypedDuringAJobStartedByAnotherGoInAfterIt) {
+  std::optional<HeldJob> second;
+  HeldJob first(std::chrono::hours(1), [&] { second.emplace(std::chrono::hours(1)); });
+  ASSERT_TRUE(first.Finish());
+  ASSERT_TRUE(second.has_value());
+  testing::Input().Type("ab");
+  ASSERT_TRUE(testing::ProcessEventsSoFar());
+  EXPECT_EQ(Form1->Memo1.Text().View(), "");
+  ASSERT_TRUE(second->Finish());
+  EXPECT_EQ(Form1->Memo1.Text().View(), "ab");
 }
 
 TEST_F(JobInputTest, KeysTypedWhileTheJobShowsItselfGoNowhere) {

@@ -216,30 +216,35 @@ void TForm::Close() {
   if (!destroyed_) gtk_widget_destroy(window_.Get());
 }
 
-void TForm::SetInputBlocked(bool blocked) {
-  if (blocked == inputBlocked_ || destroyed_) return;
-  inputBlocked_ = blocked;
-  if (blocked) {
-    keepingInput_ = true;
-    gtk_grab_add(inputSink_);
-  } else {
-    gtk_grab_remove(inputSink_);
+KeptInput::~KeptInput() {
+  for (GdkEvent* event : events_) gdk_event_free(event);
+}
+
+void KeptInput::HandBack() {
+  for (GdkEvent* event : std::exchange(events_, {})) {
+    gdk_event_put(event);  // puts a copy
+    gdk_event_free(event);
   }
+}
+
+void TForm::BlockInput() {
+  if (inputBlocked_ || destroyed_) return;
+  inputBlocked_ = true;
+  keepingInput_ = true;
+  gtk_grab_add(inputSink_);
 }
 
 void TForm::DropKeptInput() {
   keepingInput_ = false;
-  for (GdkEvent* event : keptInput_) gdk_event_free(event);
-  keptInput_.clear();
+  KeptInput dropped(std::exchange(keptInput_, {}));
 }
 
-void TForm::HandBackKeptInput() {
+KeptInput TForm::UnblockInput() {
   keepingInput_ = false;
-  for (GdkEvent* event : keptInput_) {
-    gdk_event_put(event);  // puts a copy
-    gdk_event_free(event);
-  }
-  keptInput_.clear();
+  KeptInput kept(std::exchange(keptInput_, {}));
+  if (inputBlocked_ && !destroyed_) gtk_grab_remove(inputSink_);
+  inputBlocked_ = false;
+  return kept;
 }
 
 TControl* TForm::FindAnyControl(std::string_view name) const {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/components/control.h"
@@ -23,6 +24,24 @@ namespace varkello::ui {
 struct NamedHandler {
   std::string_view name;
   std::function<void()> handler;
+};
+
+// Input that came while a form's input was blocked, in its order; dropped unless handed back.
+class KeptInput {
+ public:
+  KeptInput() = default;
+  explicit KeptInput(std::vector<GdkEvent*> events) : events_(std::move(events)) {}
+  ~KeptInput();
+  KeptInput(KeptInput&& other) noexcept : events_(std::exchange(other.events_, {})) {}
+  KeptInput& operator=(KeptInput&&) = delete;
+  KeptInput(const KeptInput&) = delete;
+  KeptInput& operator=(const KeptInput&) = delete;
+
+  // Puts the input back into the event queue, to be handled as if it came now.
+  void HandBack();
+
+ private:
+  std::vector<GdkEvent*> events_;  // copies, owned
 };
 
 class TForm {
@@ -41,14 +60,14 @@ class TForm {
   // Closes (and so destroys) the window.
   void Close();
   // While input is blocked, keys, clicks and scrolling in the window do not reach its controls; a
-  // request to close it still reaches OnCloseQuery. The input is kept in its order until it is
-  // dropped or handed back: input typed ahead of a short job belongs after it.
-  void SetInputBlocked(bool blocked);
-  // The input kept so far, and any more until input is blocked again, goes nowhere: the user has
-  // been shown that the window is busy.
+  // request to close it still reaches OnCloseQuery. The input is kept in its order, as input typed
+  // ahead of a short job belongs after it, until it is dropped or the block ends.
+  void BlockInput();
+  // The input kept so far, and any more until the block ends, goes nowhere: the user has been
+  // shown that the window is busy.
   void DropKeptInput();
-  // Puts the input kept back into the event queue, to be handled as if it came now.
-  void HandBackKeptInput();
+  // Ends the block and gives what it kept.
+  KeptInput UnblockInput();
 
   // Asked when the window is to be closed by its frame; false keeps it open.
   std::function<bool()> OnCloseQuery;

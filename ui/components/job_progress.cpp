@@ -35,7 +35,7 @@ class Job {
         busy_(form.Window()),
         started_(std::chrono::steady_clock::now()),
         showAt_(started_ + view_.quietStart) {
-    form_.SetInputBlocked(true);
+    form_.BlockInput();
     form_.OnCloseQuery = [this] {
       closeRequested_ = true;
       RequestStop();
@@ -47,7 +47,7 @@ class Job {
     if (refresh_ != 0) g_source_remove(refresh_);
     form_.OnCloseQuery = nullptr;
     if (window_) gtk_widget_destroy(window_.Get());
-    form_.SetInputBlocked(false);
+    form_.UnblockInput();  // drops what it kept unless Ended took it first
   }
 
   Job(const Job&) = delete;
@@ -82,14 +82,15 @@ class Job {
     const std::exception_ptr failure = job->failure_;
     const JobEnd end{failure != nullptr, job->closeRequested_};
     const JobFinish finish = std::move(job->finish_);
+    // This block's input, apart from that of a job finish may start.
+    KeptInput typedAhead = form.UnblockInput();
     delete job;
     RunEventHandler([&] { finish(end); });
     if (failure) RunEventHandler([&] { std::rethrow_exception(failure); });
     if (end.closeRequested) {
-      form.DropKeptInput();
       form.Close();
     } else {
-      form.HandBackKeptInput();  // typed ahead of a job that ended before it showed itself
+      typedAhead.HandBack();  // typed ahead of a job that ended before it showed itself
     }
     return FALSE;
   }
