@@ -2,15 +2,16 @@
 // that offers their addresses (a second X client, its drag moved with XTest), and picked in the
 // choosers of the context menus. What the text area then holds is read back through the operation:
 // the texts have no ".", so the whole text becomes the one piece datei1.
+#include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <climits>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -195,6 +196,25 @@ TEST_F(SlowLocationTest, StoppedReadLeavesTheTextAsItWas) {
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_TRUE(BoxesGone());
   EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
+}
+
+// Closing the main window during a held read stops the read once the read under way returns, and
+// ends the program; the drop is answered as not taken.
+TEST_F(SlowLocationTest, ClosingTheWindowDuringAReadEndsTheProgram) {
+  const Point memo = OnMain(kMemo);
+  XDragSource source({Address(held_->Path())});
+  const DropOutcome outcome = source.DragTo(memo.x, memo.y, [&](const auto&) {
+    ASSERT_TRUE(held_->WaitForHeldRead(Patience(std::chrono::milliseconds(10000))));
+    x.RequestClose(main_->id);
+    XSync(x.Display(), False);
+    // The close request has been taken when the window answers a ping sent after it.
+    EXPECT_TRUE(x.AnswersPing(main_->id, Patience(std::chrono::milliseconds(5000))));
+    EXPECT_EQ(program_->WaitForExit(std::chrono::milliseconds(0)), -1)
+        << "the program ended while its read was held";
+    held_->LetAllThrough();
+  });
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(program_->WaitForExit(Patience(std::chrono::milliseconds(10000))), 0);
 }
 
 TEST_F(FilesIntoWindowTest, DroppedTextWithoutAddressListStillGoesInAsText) {
