@@ -2,7 +2,6 @@
 // that offers their addresses (a second X client, its drag moved with XTest), and picked in the
 // choosers of the context menus. What the text area then holds is read back through the operation:
 // the texts have no ".", so the whole text becomes the one piece datei1.
-#include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -206,7 +205,6 @@ TEST_F(SlowLocationTest, ClosingTheWindowDuringAReadEndsTheProgram) {
   const DropOutcome outcome = source.DragTo(memo.x, memo.y, [&](const auto&) {
     ASSERT_TRUE(held_->WaitForHeldRead(Patience(std::chrono::milliseconds(10000))));
     x.RequestClose(main_->id);
-    XSync(x.Display(), False);
     // The close request has been taken when the window answers a ping sent after it.
     EXPECT_TRUE(x.AnswersPing(main_->id, Patience(std::chrono::milliseconds(5000))));
     EXPECT_EQ(program_->WaitForExit(std::chrono::milliseconds(0)), -1)

@@ -153,7 +153,11 @@ std::vector<TopLevel> XConnection::WindowsOf(pid_t pid) {
   return found;
 }
 
-void XConnection::RequestClose(unsigned long window) { SendCloseRequest(display_, window); }
+// Synchronised, so that whatever the test sends next, on any connection, reaches the client after.
+void XConnection::RequestClose(unsigned long window) {
+  SendCloseRequest(display_, window);
+  XSync(display_, False);
+}
 
 void SendClientMessage(Display* display, unsigned long window, unsigned long type,
                        const std::array<long, 5>& data) {
