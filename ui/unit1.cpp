@@ -37,33 +37,34 @@ std::string SavingCaption(const JobState& state, std::optional<std::chrono::seco
          " \u2026";
 }
 
-// "Speichere Datei N · P % von GRÖSSE · noch etwa T" while a file is split directly.
-std::string SplittingFileCaption(const JobState& state, std::optional<std::chrono::seconds> left) {
-  const std::int64_t total = state.total;
-  std::string caption = "Speichere Datei " + std::to_string(state.count + 1);
-  if (total > 0) {
-    caption +=
+// " · P % von GRÖSSE · noch etwa T": how far a job over bytes is, as far as can be told.
+std::string ShareDone(const JobState& state, std::optional<std::chrono::seconds> left) {
+  std::string share;
+  if (const std::int64_t total = state.total; total > 0) {
+    share =
         " \u00b7 " + std::to_string(state.done * 100 / total) + " % von " + SizeForPeople(total);
   }
   if (left) {
     const auto seconds = left->count();
-    caption += " \u00b7 noch etwa " + (seconds < 90 ? std::to_string(seconds) + " s"
-                                                    : std::to_string((seconds + 30) / 60) + " min");
+    share += " \u00b7 noch etwa " + (seconds < 90 ? std::to_string(seconds) + " s"
+                                                  : std::to_string((seconds + 30) / 60) + " min");
   }
-  return caption;
+  return share;
 }
 
-// "Lese „NAME“ · P % von GRÖSSE" while files are read into the text area.
+// "Speichere Datei N · P % von GRÖSSE · noch etwa T" while a file is split directly.
+std::string SplittingFileCaption(const JobState& state, std::optional<std::chrono::seconds> left) {
+  return "Speichere Datei " + std::to_string(state.count + 1) + ShareDone(state, left);
+}
+
+// "Lese „NAME“ · P % von GRÖSSE · noch etwa T" while files are read into the text area.
 JobView::Caption ReadingCaption(std::vector<std::string> names) {
-  return [names = std::move(names)](const JobState& state, std::optional<std::chrono::seconds>) {
-    const auto index = static_cast<std::size_t>(state.count.load());
-    std::string caption = "Lese \u201e" + names[std::min(index, names.size() - 1)] + "\u201c";
-    if (const std::int64_t total = state.total; total > 0) {
-      caption +=
-          " \u00b7 " + std::to_string(state.done * 100 / total) + " % von " + SizeForPeople(total);
-    }
-    return caption;
-  };
+  return
+      [names = std::move(names)](const JobState& state, std::optional<std::chrono::seconds> left) {
+        const auto index = static_cast<std::size_t>(state.count.load());
+        return "Lese \u201e" + names[std::min(index, names.size() - 1)] + "\u201c" +
+               ShareDone(state, left);
+      };
 }
 
 // The delimiter field's context menu: characters by name.
