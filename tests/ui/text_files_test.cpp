@@ -155,6 +155,34 @@ TEST(ReadTextFiles, TakesSeveralFilesInOrderWithNothingBetweenOrNoneAtAll) {
       << refused.refusal;
 }
 
+// A read as a job: it tells the bytes read of the files' sizes and the file it is at, and a stop
+// asked for gives back nothing.
+TEST(ReadTextFiles, TellsItsJobHowFarItIsAndStopsWhenAsked) {
+  TempDirectory dir;
+  const std::string first(600 << 10, 'a');  // more than one read
+  WriteFileBytes(dir / "1.txt", first);
+  WriteFileBytes(dir / "2.txt", "zwei");
+  FileList files;
+  files.push_back(FileAt(dir / "1.txt"));
+  files.push_back(FileAt(dir / "2.txt"));
+
+  JobState job;
+  const TextFromFiles read = ReadTextFiles(files, kLargestInsertedText, false, &job);
+  EXPECT_EQ(read.text, first + "zwei");
+  EXPECT_FALSE(read.stopped);
+  EXPECT_EQ(job.total, static_cast<std::int64_t>(first.size() + 4));
+  EXPECT_EQ(job.done, job.total);
+  EXPECT_EQ(job.count, 1);
+
+  JobState stopped;
+  stopped.stopRequested = true;
+  const TextFromFiles none = ReadTextFiles(files, kLargestInsertedText, false, &stopped);
+  EXPECT_TRUE(none.stopped);
+  EXPECT_EQ(none.text, "");
+  EXPECT_EQ(none.refusal, "");
+  EXPECT_EQ(stopped.done, 0);
+}
+
 TEST(ReadTextFiles, LimitHoldsForTheFilesTogether) {
   TempDirectory dir;
   WriteFileBytes(dir / "a", std::string(6, 'a'));
