@@ -8,7 +8,7 @@
 namespace varkello::ui {
 
 namespace {
-int depth = 0;  // handlers run inside nested loops of other handlers (jobs, message boxes)
+int depth = 0;  // handlers run inside the loops of boxes and choosers other handlers show
 }  // namespace
 
 void RunEventHandler(const std::function<void()>& handler) noexcept {

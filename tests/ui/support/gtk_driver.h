@@ -35,7 +35,7 @@ void Click(GtkWidget* widget);
 void RequestClose(GtkWindow* window);
 
 // Calls poll from the event loop every few milliseconds until it returns true. Runs inside the
-// modal loops of dialogs and inside jobs that keep a progress window painted.
+// modal loops of dialogs too, and while a job runs.
 class Poller {
  public:
   explicit Poller(std::function<bool()> poll);
