@@ -129,7 +129,11 @@ class SlowLocationTest : public FilesIntoWindowTest {
     }
     FilesIntoWindowTest::SetUp();
   }
-  void TearDown() override { held_.reset(); }
+  // The program goes first: a file it still held open would keep the file system mounted.
+  void TearDown() override {
+    program_.reset();
+    held_.reset();
+  }
 
   // Lines without ".", so the whole text is the one piece; more than one read long.
   static std::string Contents() {

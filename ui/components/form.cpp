@@ -188,9 +188,7 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
                                case GDK_3BUTTON_PRESS:
                                case GDK_BUTTON_RELEASE:
                                case GDK_SCROLL:
-                                 if (self->keepingInput_) {
-                                   self->keptInput_.push_back(gdk_event_copy(event));
-                                 }
+                                 if (self->keepingInput_) self->keptInput_.Add(event);
                                  return gboolean{TRUE};
                                default:
                                  return gboolean{FALSE};
@@ -206,7 +204,6 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
 }
 
 TForm::~TForm() {
-  DropKeptInput();
   if (!destroyed_) gtk_widget_destroy(window_.Get());
 }
 
@@ -216,15 +213,25 @@ void TForm::Close() {
   if (!destroyed_) gtk_widget_destroy(window_.Get());
 }
 
-KeptInput::~KeptInput() {
-  for (GdkEvent* event : events_) gdk_event_free(event);
+KeptInput& KeptInput::operator=(KeptInput&& other) noexcept {
+  if (this != &other) {
+    Drop();
+    events_ = std::exchange(other.events_, {});
+  }
+  return *this;
 }
+
+void KeptInput::Add(const GdkEvent* event) { events_.push_back(gdk_event_copy(event)); }
 
 void KeptInput::HandBack() {
   for (GdkEvent* event : std::exchange(events_, {})) {
     gdk_event_put(event);  // puts a copy
     gdk_event_free(event);
   }
+}
+
+void KeptInput::Drop() noexcept {
+  for (GdkEvent* event : std::exchange(events_, {})) gdk_event_free(event);
 }
 
 void TForm::BlockInput() {
@@ -236,15 +243,14 @@ void TForm::BlockInput() {
 
 void TForm::DropKeptInput() {
   keepingInput_ = false;
-  KeptInput dropped(std::exchange(keptInput_, {}));
+  keptInput_ = KeptInput();
 }
 
 KeptInput TForm::UnblockInput() {
   keepingInput_ = false;
-  KeptInput kept(std::exchange(keptInput_, {}));
   if (inputBlocked_ && !destroyed_) gtk_grab_remove(inputSink_);
   inputBlocked_ = false;
-  return kept;
+  return std::exchange(keptInput_, KeptInput());
 }
 
 TControl* TForm::FindAnyControl(std::string_view name) const {

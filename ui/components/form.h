@@ -30,17 +30,19 @@ struct NamedHandler {
 class KeptInput {
  public:
   KeptInput() = default;
-  explicit KeptInput(std::vector<GdkEvent*> events) : events_(std::move(events)) {}
-  ~KeptInput();
+  ~KeptInput() { Drop(); }
   KeptInput(KeptInput&& other) noexcept : events_(std::exchange(other.events_, {})) {}
-  KeptInput& operator=(KeptInput&&) = delete;
+  KeptInput& operator=(KeptInput&& other) noexcept;
   KeptInput(const KeptInput&) = delete;
   KeptInput& operator=(const KeptInput&) = delete;
 
+  // Keeps a copy of event.
+  void Add(const GdkEvent* event);
   // Puts the input back into the event queue, to be handled as if it came now.
   void HandBack();
 
  private:
+  void Drop() noexcept;
   std::vector<GdkEvent*> events_;  // copies, owned
 };
 
@@ -99,7 +101,7 @@ class TForm {
   GtkWidget* fixed_;      // owned by the window
   GtkWidget* inputSink_;  // owned by fixed_: takes the window's input while it is blocked
   bool keepingInput_ = false;
-  std::vector<GdkEvent*> keptInput_;  // copies, owned
+  KeptInput keptInput_;
   std::map<std::string, std::unique_ptr<TControl>, std::less<>> controls_;
 };
 

@@ -25,14 +25,14 @@ class TMemo : public TControl {
   // Inserts UTF-8 text at a character offset and puts the cursor after it, in view. A large text
   // shows the busy cursor until it is laid out.
   void InsertText(int offset, std::string_view text);
-  // Shows the busy cursor over the whole window until the text area has laid out everything and
-  // is idle again: for work about to block the window that ends in an insertion.
-  void ShowBusyUntilLaidOut();
   // Files dropped on the text area go to handler with the character offset of the drop point,
   // instead of their addresses going into the text; handler replies whether it took them.
   void AcceptFiles(std::function<void(FileList, int offset, DropReply)> handler);
 
  private:
+  // Shows the busy cursor over the whole window until the text area has laid out everything and
+  // is idle again.
+  void ShowBusyUntilLaidOut();
   // Gives back the length in characters of the longest paragraph touched.
   int WrapLongRunsAtAnyCharacter(int fromOffset, int toOffset);
   void ShowBusyWhileLayingOut(int paragraphLength);
