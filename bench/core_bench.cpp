@@ -29,7 +29,7 @@ std::string MakeText(std::string_view lineBreak) {
 void BM_SplitDelimitedText(benchmark::State& state) {
   const std::string text = MakeText("\n");
   for (auto _ : state) {
-    varkello::PieceList pieces = varkello::SplitDelimitedText(text, ".", varkello::kQuote);
+    varkello::PieceList pieces = varkello::SplitDelimitedText(text, ".");
     benchmark::DoNotOptimize(pieces.size());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -37,12 +37,12 @@ void BM_SplitDelimitedText(benchmark::State& state) {
 BENCHMARK(BM_SplitDelimitedText)->Unit(benchmark::kMillisecond);
 
 // The counting pass: the same cuts without keeping the pieces.
-void BM_CountPieces(benchmark::State& state) {
+void BM_CountFiles(benchmark::State& state) {
   const std::string text = MakeText("\n");
-  for (auto _ : state) benchmark::DoNotOptimize(varkello::CountPieces(text, ".", varkello::kQuote));
+  for (auto _ : state) benchmark::DoNotOptimize(varkello::CountFiles(text, "."));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_CountPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountFiles)->Unit(benchmark::kMillisecond);
 
 // The whole text as one piece: the line breaker's worst case is one huge piece.
 void BM_FileBytesConverter(benchmark::State& state, std::string_view lineBreak) {

@@ -3,31 +3,51 @@
 
 #include <getopt.h>
 
+#include <string_view>
+
 namespace varkello::cli {
 
-const char* const kUsageLine =
-    "Usage: varkello-split [-n] [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]";
+const char* const kUsageLine = "Usage: varkello-split [OPTION]... [FILE]";
 
 const char* const kHelpText =
-    "Usage: varkello-split [-n] [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]\n"
+    "Usage: varkello-split [OPTION]... [FILE]\n"
     "Split a text at a delimiter and save every piece as its own numbered text file,\n"
     "DIR/PREFIX1SUFFIX, DIR/PREFIX2SUFFIX, ...\n"
     "\n"
-    "  -d, --delimiter=TEXT  cut at the first character of TEXT (default \".\")\n"
-    "  -o, --directory=DIR   save into DIR, created when missing (default \"./ausgabe\")\n"
-    "  -p, --prefix=TEXT     start of every file name (default \"datei\")\n"
-    "  -s, --suffix=TEXT     end of every file name (default none)\n"
-    "  -n, --dry-run         write nothing; tell how many files the run would write,\n"
-    "                        which, and what it would replace or leave in DIR\n"
-    "      --help            show this help and exit\n"
-    "      --version         show the version and exit\n"
+    "  -d, --delimiter=TEXT        cut at the first character of TEXT (default \".\")\n"
+    "      --delimiter-string=TEXT cut at the whole TEXT; a line break in TEXT matches\n"
+    "                              LF, CR LF and CR alike (not together with -d)\n"
+    "      --no-quotes             a double quote is an ordinary character\n"
+    "      --trim                  remove spaces, tabs and line breaks at both ends of\n"
+    "                              every piece\n"
+    "      --elide-empty-files     write no file for an empty piece; the numbers stay\n"
+    "                              without gaps\n"
+    "      --start=N               number the files from N (default 1; 0 allowed)\n"
+    "      --digits=N              zero-pad the numbers to at least N digits (1 to 18)\n"
+    "      --digits=auto           zero-pad the numbers to the width of the last one, so\n"
+    "                              that the names sort in any listing\n"
+    "      --max-files=N           write nothing when the run would write more than N files\n"
+    "  -o, --directory=DIR         save into DIR, created when missing (default \"./ausgabe\")\n"
+    "  -p, --prefix=TEXT           start of every file name (default \"datei\")\n"
+    "  -s, --suffix=TEXT           end of every file name (default none)\n"
+    "  -n, --dry-run               write nothing; tell how many files the run would write,\n"
+    "                              which, and what it would replace or leave in DIR\n"
+    "      --verbose               print every file's path as it is written\n"
+    "      --help                  show this help and exit\n"
+    "      --version               show the version and exit\n"
     "\n"
     "The text is read from FILE, or from standard input when FILE is missing or \"-\".\n"
     "A piece that starts with a double quote runs to its closing quote; a doubled quote\n"
-    "in it stands for one. Line breaks are written as LF. Exit status: 0 on success,\n"
-    "1 when the text could not be read or a file not written, 2 on wrong usage.\n";
+    "in it stands for one. Line breaks are written as LF. --digits=auto and --max-files\n"
+    "count the files first: a file is read twice, standard input kept in a temporary\n"
+    "file. Exit status: 0 on success, 1 when the text could not be read or a file not\n"
+    "written, 2 on wrong usage.\n";
 
 namespace {
+
+constexpr const char* kDelimiterTwice = "-d and --delimiter-string exclude each other";
+// Numbers stay far from the end of the 64-bit range, where counting on from them would overflow.
+constexpr std::int64_t kLargestStart = 999'999'999'999'999;
 
 // The option getopt_long stopped at: a long one as written, a short one by its letter. A short
 // one may stand in a group such as "-xd", where optind still points at the group and the word
@@ -40,12 +60,48 @@ std::string OptionName(char** argv, bool missingArgument) {
   return std::string("-") + static_cast<char>(optopt);
 }
 
+// A whole number from least to most, written in plain decimal digits.
+std::optional<std::int64_t> WholeNumber(const char* text, std::int64_t least, std::int64_t most) {
+  std::int64_t number = 0;
+  const char* at = text;
+  if (*at == '\0') return std::nullopt;
+  for (; *at != '\0'; ++at) {
+    if (*at < '0' || *at > '9' || number > (most - (*at - '0')) / 10) return std::nullopt;
+    number = number * 10 + (*at - '0');
+  }
+  if (number < least) return std::nullopt;
+  return number;
+}
+
+UsageError WrongValue(const char* option, const char* value) {
+  return UsageError{std::string("invalid value for ") + option + ": \"" + value + "\""};
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
-  enum { kHelp = 256, kVersion };
+  enum {
+    kHelp = 256,
+    kVersion,
+    kDelimiterString,
+    kNoQuotes,
+    kTrim,
+    kElideEmptyFiles,
+    kStart,
+    kDigits,
+    kMaxFiles,
+    kVerbose,
+  };
   static const option kLongOptions[] = {
       {"delimiter", required_argument, nullptr, 'd'},
+      {"delimiter-string", required_argument, nullptr, kDelimiterString},
+      {"no-quotes", no_argument, nullptr, kNoQuotes},
+      {"trim", no_argument, nullptr, kTrim},
+      {"elide-empty-files", no_argument, nullptr, kElideEmptyFiles},
+      {"start", required_argument, nullptr, kStart},
+      {"digits", required_argument, nullptr, kDigits},
+      {"max-files", required_argument, nullptr, kMaxFiles},
+      {"verbose", no_argument, nullptr, kVerbose},
       {"directory", required_argument, nullptr, 'o'},
       {"prefix", required_argument, nullptr, 'p'},
       {"suffix", required_argument, nullptr, 's'},
@@ -63,7 +119,49 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case 'd':
         // An empty delimiter can cut nothing: wrong usage, refused before anything is made.
         if (*optarg == '\0') return UsageError{"the delimiter must not be empty"};
+        if (options.rules.wholeDelimiter) return UsageError{kDelimiterTwice};
         options.delimiter = optarg;
+        options.delimiterGiven = true;
+        break;
+      case kDelimiterString:
+        if (*optarg == '\0') return UsageError{"the delimiter must not be empty"};
+        if (options.delimiterGiven) return UsageError{kDelimiterTwice};
+        options.delimiter = optarg;
+        options.rules.wholeDelimiter = true;
+        break;
+      case kNoQuotes:
+        options.rules.quotes = false;
+        break;
+      case kTrim:
+        options.rules.trim = true;
+        break;
+      case kElideEmptyFiles:
+        options.rules.skipEmpty = true;
+        break;
+      case kStart: {
+        const auto number = WholeNumber(optarg, 0, kLargestStart);
+        if (!number) return WrongValue("--start", optarg);
+        options.rules.firstNumber = *number;
+        break;
+      }
+      case kDigits: {
+        if (std::string_view(optarg) == "auto") {
+          options.rules.width = {NumberWidth::Kind::Auto, 0};
+          break;
+        }
+        const auto digits = WholeNumber(optarg, 1, 18);
+        if (!digits) return WrongValue("--digits", optarg);
+        options.rules.width = {NumberWidth::Kind::Fixed, static_cast<int>(*digits)};
+        break;
+      }
+      case kMaxFiles: {
+        const auto most = WholeNumber(optarg, 0, kLargestStart);
+        if (!most) return WrongValue("--max-files", optarg);
+        options.maxFiles = most;
+        break;
+      }
+      case kVerbose:
+        options.verbose = true;
         break;
       case 'o':
         options.directory = optarg;

@@ -1,10 +1,13 @@
 // The command line of varkello-split.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "core/operation_defaults.h"
+#include "core/split_rules.h"
 
 namespace varkello::cli {
 
@@ -16,6 +19,10 @@ struct Options {
   std::string suffix{kInitialNameEnd};
   std::string input = "-";  // "-" is standard input
   bool dryRun = false;      // tell what the run would do, and do nothing
+  SplitRules rules;         // cut, trimming, skipping and numbers
+  bool delimiterGiven = false;           // -d was given (not the default)
+  std::optional<std::int64_t> maxFiles;  // refuse a run that would write more files
+  bool verbose = false;                  // name every file as it is written
 };
 
 struct ShowHelp {};
@@ -26,7 +33,7 @@ struct UsageError {
 
 using ParsedCommandLine = std::variant<Options, ShowHelp, ShowVersion, UsageError>;
 
-// Parses varkello-split [-n] [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE], long forms included.
+// Parses varkello-split [OPTION]... [FILE], long forms included.
 ParsedCommandLine ParseCommandLine(int argc, char** argv);
 
 extern const char* const kUsageLine;

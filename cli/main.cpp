@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "cli/interruption.h"
 #include "cli/progress_line.h"
+#include "core/delimiter.h"
 #include "core/failure.h"
 #include "core/file_text.h"
 #include "core/operation_defaults.h"
@@ -81,12 +82,32 @@ std::string DescribePlan(const varkello::SplitPlan& plan) {
   return text + "\n";
 }
 
+// A run that would write more files than --max-files allows is refused before anything is made.
+void CheckMostFiles(const varkello::cli::Options& options, std::int64_t files) {
+  if (options.maxFiles && files > *options.maxFiles) {
+    throw varkello::Failure("would write " + std::to_string(files) + " files, more than --max-files=" +
+                            std::to_string(*options.maxFiles));
+  }
+}
+
+// -d takes one character; one line says so when it was given more, which a user may have meant
+// as a whole text (or as an escape such as "\n", which cuts at the backslash).
+void WarnOfIgnoredCharacters(const varkello::cli::Options& options) {
+  if (!options.delimiterGiven) return;
+  const std::string_view first = varkello::FirstCharacter(options.delimiter);
+  if (first.size() == options.delimiter.size()) return;
+  Complain("only the first character \"" + std::string(first) +
+           "\" of the delimiter cuts; --delimiter-string cuts at the whole text");
+}
+
 int Plan(const varkello::cli::Options& options) {
   using namespace varkello;
   SplitPlan plan;
   try {
     FileText input(options.input);
-    plan = PlanSplit(options.delimiter, input, options.directory, options.prefix, options.suffix);
+    plan = PlanSplit(options.delimiter, input, options.directory, options.prefix, options.suffix,
+                     options.rules);
+    CheckMostFiles(options, plan.files);
   } catch (const std::exception& failure) {
     Complain(failure.what());
     return kExitFailure;
@@ -106,8 +127,16 @@ int Run(const varkello::cli::Options& options) {
       progress.Update(done.filesWritten, done.bytesRead);
     };
     control.stopRequested = &cli::StopRequested();
+    if (options.maxFiles) {
+      control.onCounted = [&options](std::int64_t files) { CheckMostFiles(options, files); };
+    }
+    if (options.verbose) {
+      // A line as each file is written, for a consumer that reads along.
+      std::setvbuf(stdout, nullptr, _IOLBF, 0);
+      control.onFileWritten = [](const std::string& path) { std::printf("%s\n", path.c_str()); };
+    }
     result = SplitAndSave(options.delimiter, input, options.directory, options.prefix,
-                          options.suffix, control);
+                          options.suffix, options.rules, control);
   } catch (const Failure& failure) {
     // The window shows the message alone; here there is room for which file and why.
     Complain(failure.Detail().empty() ? failure.what()
@@ -115,6 +144,10 @@ int Run(const varkello::cli::Options& options) {
     return kExitFailure;
   } catch (const std::exception& failure) {
     Complain(failure.what());
+    return kExitFailure;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Complain("write error: " + varkello::SystemErrorText(errno));
     return kExitFailure;
   }
   if (result.stopped) {
@@ -135,6 +168,7 @@ int main(int argc, char** argv) {
   HoldClosedStandardStreams();
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (const auto* options = std::get_if<Options>(&parsed)) {
+    WarnOfIgnoredCharacters(*options);
     return options->dryRun ? Plan(*options) : Run(*options);
   }
   if (std::holds_alternative<ShowHelp>(parsed)) return WriteOutput(kHelpText);

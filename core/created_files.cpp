@@ -5,16 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/piece_file_paths.h"
-
 namespace varkello {
 
-std::int64_t RemoveCreatedFiles(const std::string& directory, std::string_view nameStart,
-                                std::string_view nameEnd, const std::vector<CreatedFile>& files) {
-  PieceFilePaths paths(directory, nameStart, nameEnd);
+std::int64_t RemoveCreatedFiles(const std::vector<CreatedFile>& files) {
   std::int64_t removed = 0;
   for (const CreatedFile& file : files) {
-    const std::string& path = paths.PathOf(file.number);
+    const std::string& path = file.path;
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
         FileIdentity{status.st_dev, status.st_ino} != file.identity) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -34,7 +35,10 @@ FileText::FileText(const std::string& path, WaitForInput waitForInput)
   struct stat status {};
   if (::fstat(fd_, &status) != 0) FailToRead(name_, errno);
   if (S_ISDIR(status.st_mode)) FailToRead(name_, EISDIR);
-  if (S_ISREG(status.st_mode)) file_ = FileIdentity{status.st_dev, status.st_ino};
+  if (S_ISREG(status.st_mode)) {
+    file_ = FileIdentity{status.st_dev, status.st_ino};
+    start_ = std::max<off_t>(::lseek(fd_, 0, SEEK_CUR), 0);
+  }
   // Files in /proc say 0 and have contents: only a non-empty size is believed.
   if (S_ISREG(status.st_mode) && status.st_size > 0) {
     size_ = static_cast<std::uint64_t>(status.st_size);
@@ -52,5 +56,7 @@ TextSource::Block FileText::Next() {
   }
   return {{buffer_.get(), static_cast<std::size_t>(got)}, got == 0};
 }
+
+bool FileText::Rewind() { return file_ && ::lseek(fd_, start_, SEEK_SET) == start_; }
 
 }  // namespace varkello

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 #include "core/file_descriptor.h"
 #include "core/text_source.h"
 
@@ -28,6 +30,8 @@ class FileText final : public TextSource {
 
   Block Next() override;
   std::optional<FileIdentity> File() const override { return file_; }
+  // A regular file goes back to where it was when opened.
+  bool Rewind() override;
   // The input's size when it is a regular file, for showing the share done.
   std::optional<std::uint64_t> Size() const { return size_; }
 
@@ -38,6 +42,7 @@ class FileText final : public TextSource {
   WaitForInput waitForInput_;
   std::optional<std::uint64_t> size_;
   std::optional<FileIdentity> file_;
+  off_t start_ = 0;
   std::unique_ptr<char[]> buffer_;
 };
 

@@ -1,13 +1,13 @@
 // Piece file naming.
-#include "piece_file_paths.h"
+#include "core/piece_file_paths.h"
 
 #include <charconv>
 
 namespace varkello {
 
 PieceFilePaths::PieceFilePaths(std::string_view directory, std::string_view nameStart,
-                               std::string_view nameEnd)
-    : nameEnd_(nameEnd) {
+                               std::string_view nameEnd, std::int64_t firstNumber, int digits)
+    : nameEnd_(nameEnd), firstNumber_(firstNumber), digits_(digits) {
   path_.append(directory).append("/");
   directoryPrefixLength_ = path_.size();
   path_.append(nameStart);
@@ -16,8 +16,10 @@ PieceFilePaths::PieceFilePaths(std::string_view directory, std::string_view name
 
 const std::string& PieceFilePaths::PathOf(std::int64_t k) {
   char digits[24];
-  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), k);
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), firstNumber_ + k - 1);
   path_.resize(nameStartEnd_);
+  const auto length = static_cast<int>(end - digits);
+  if (length < digits_) path_.append(static_cast<std::size_t>(digits_ - length), '0');
   path_.append(digits, end).append(nameEnd_);
   return path_;
 }
@@ -26,6 +28,25 @@ const char* PieceFilePaths::NameInDirectory() const {
   std::size_t start = directoryPrefixLength_;
   while (start < path_.size() && path_[start] == '/') ++start;
   return path_.c_str() + start;
+}
+
+std::string NumberText(std::int64_t number, int digits) {
+  std::string text = std::to_string(number);
+  if (static_cast<int>(text.size()) < digits) {
+    text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+  }
+  return text;
+}
+
+std::optional<std::int64_t> NumberOfText(std::string_view digitsText, int digits) {
+  if (digitsText.empty() || digitsText.size() > 18) return std::nullopt;
+  std::int64_t number = 0;
+  for (const char digit : digitsText) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + (digit - '0');
+  }
+  if (NumberText(number, digits) != digitsText) return std::nullopt;
+  return number;
 }
 
 }  // namespace varkello

@@ -1,20 +1,23 @@
-// The names of the piece files: directory + "/" + name start + k + name end.
+// The names of the piece files: directory + "/" + name start + number + name end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace varkello {
 
-// Builds the path of piece k (counted from 1) in one buffer reused from piece to piece. The "/"
-// is always put in, also after a directory that ends in one; k is plain decimal.
+// Builds the path of the k-th file of a run (k counted from 1) in one buffer reused from file to
+// file. The "/" is always put in, also after a directory that ends in one. The number is
+// firstNumber + k - 1 in decimal, zero-padded to at least `digits` digits.
 class PieceFilePaths {
  public:
-  PieceFilePaths(std::string_view directory, std::string_view nameStart, std::string_view nameEnd);
+  PieceFilePaths(std::string_view directory, std::string_view nameStart, std::string_view nameEnd,
+                 std::int64_t firstNumber = 1, int digits = 0);
 
-  // The full path of piece k; valid until the next call.
+  // The full path of the k-th file; valid until the next call.
   const std::string& PathOf(std::int64_t k);
   // The same file named relative to the directory, for openat: the part after the directory and
   // its separator, without the slashes that would make it absolute.
@@ -25,6 +28,13 @@ class PieceFilePaths {
   std::size_t directoryPrefixLength_;
   std::size_t nameStartEnd_;
   std::string nameEnd_;
+  std::int64_t firstNumber_;
+  int digits_;
 };
+
+// number in decimal, zero-padded to at least digits digits.
+std::string NumberText(std::int64_t number, int digits);
+// The number that digitsText stands for when NumberText(number, digits) writes it exactly so.
+std::optional<std::int64_t> NumberOfText(std::string_view digitsText, int digits);
 
 }  // namespace varkello

@@ -4,20 +4,21 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "core/advisory_locks.h"
 #include "core/failure.h"
 
 namespace varkello {
 
-PieceFileWriter::PieceFileWriter(const std::string& directory, std::string_view nameStart,
-                                 std::string_view nameEnd, int directoryError,
-                                 const SaveControl& control, std::optional<FileIdentity> textFile)
+PieceFileWriter::PieceFileWriter(const std::string& directory, PieceFilePaths paths,
+                                 int directoryError, const SaveControl& control,
+                                 std::optional<FileIdentity> textFile)
     : directory_(directory),
       directoryError_(directoryError),
       control_(control),
       textFile_(textFile),
-      paths_(directory, nameStart, nameEnd) {}
+      paths_(std::move(paths)) {}
 
 bool PieceFileWriter::StopRequested() const {
   return control_.stopRequested != nullptr &&
@@ -51,7 +52,7 @@ bool PieceFileWriter::BeginPiece() {
     file_.emplace(AT_FDCWD, path.c_str(), path, gather_, textFile_);
   }
   if (control_.createdFiles != nullptr && file_->Created()) {
-    control_.createdFiles->push_back({progress_.filesWritten + 1, file_->Identity()});
+    control_.createdFiles->push_back({path, file_->Identity()});
   }
   return true;
 }
@@ -62,6 +63,7 @@ void PieceFileWriter::EndPiece() {
   file_->Finish();
   file_.reset();
   ++progress_.filesWritten;
+  if (control_.onFileWritten) control_.onFileWritten(paths_.PathOf(progress_.filesWritten));
   ReportProgress();
 }
 

@@ -14,7 +14,7 @@
 
 namespace varkello {
 
-// Piece k goes to directory/nameStart<k>nameEnd. Each file is created when its piece begins and
+// The k-th piece goes to the k-th path of paths. Each file is created when its piece begins and
 // closed when it ends, so a failure or a stop leaves every earlier file complete. From its first
 // file to its end the writer holds a lock on the directory, so that a second run into the same
 // directory is refused before it writes anything instead of mixing its files in.
@@ -22,9 +22,8 @@ class PieceFileWriter final : public PieceSink {
  public:
   // directoryError: 0, or why the directory could not be made, which the first file then fails
   // with. textFile: the file the text is read from, if any, which no piece file may replace.
-  PieceFileWriter(const std::string& directory, std::string_view nameStart,
-                  std::string_view nameEnd, int directoryError, const SaveControl& control,
-                  std::optional<FileIdentity> textFile = std::nullopt);
+  PieceFileWriter(const std::string& directory, PieceFilePaths paths, int directoryError,
+                  const SaveControl& control, std::optional<FileIdentity> textFile = std::nullopt);
 
   bool BeginPiece() override;
   void PieceBytes(std::string_view bytes) override;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/created_files.h"
@@ -24,6 +25,12 @@ struct SaveControl {
   // When given, every file the run creates new (rather than replacing one) is listed here, for
   // taking it back later; it costs one fstat per such file.
   std::vector<CreatedFile>* createdFiles = nullptr;
+  // When given, the run counts its files before it writes the first (as it does for numbers of
+  // one width) and tells the count here, before anything is made; a failure raised here ends the
+  // run with nothing written.
+  std::function<void(std::int64_t files)> onCounted;
+  // Each file's path once it is written and closed, in order.
+  std::function<void(const std::string& path)> onFileWritten;
 };
 
 }  // namespace varkello

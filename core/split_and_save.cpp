@@ -1,39 +1,100 @@
-// The split-and-save operation: read, cut and write in one pass.
+// The split-and-save operation: read, cut and write in one pass, after a counting pass when the
+// names need the count.
 #include "core/split_and_save.h"
 
-#include "core/delimiter.h"
+#include <memory>
+#include <optional>
+
 #include "core/force_directories.h"
-#include "core/operation_defaults.h"
+#include "core/piece_cutter.h"
 #include "core/piece_file_writer.h"
-#include "core/stream_splitter.h"
+#include "core/temporary_file.h"
 
 namespace varkello {
+namespace {
+
+bool StopRequested(const SaveControl& control) {
+  return control.stopRequested != nullptr && control.stopRequested->load(std::memory_order_relaxed);
+}
+
+// The text kept in a temporary file, read back for the writing pass.
+class SpooledText final : public TextSource {
+ public:
+  explicit SpooledText(std::unique_ptr<TemporaryFile> file) : file_(std::move(file)) {}
+  Block Next() override {
+    const std::string_view bytes = file_->ReadNext();
+    return {bytes, bytes.empty()};
+  }
+
+ private:
+  std::unique_ptr<TemporaryFile> file_;
+};
+
+// Counts the files the run will write. A text that cannot be read again is copied meanwhile to
+// a temporary file, which `again` then reads; otherwise the text is rewound. Nothing when a stop
+// was asked for first.
+std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSource& text,
+                                       const SplitRules& rules, const SaveControl& control,
+                                       std::unique_ptr<TextSource>& again) {
+  PieceCounter counter;
+  PieceCutter cutter(delimiterText, rules, counter);
+  std::unique_ptr<TemporaryFile> copy;
+  if (!text.Rewind()) copy = std::make_unique<TemporaryFile>();
+  for (;;) {
+    const TextSource::Block block = text.Next();
+    cutter.Feed(block.bytes);
+    if (copy) copy->Append(block.bytes);
+    if (block.end) break;
+    if (StopRequested(control)) return std::nullopt;
+  }
+  cutter.Finish();
+  if (copy) {
+    again = std::make_unique<SpooledText>(std::move(copy));
+  } else {
+    text.Rewind();
+  }
+  return counter.count;
+}
+
+}  // namespace
 
 SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                         const std::string& directory, std::string_view nameStart,
-                        std::string_view nameEnd, const SaveControl& control) {
-  const std::string_view delimiter = FirstCharacter(delimiterText);
-  TextSource::Block block = text.Next();
+                        std::string_view nameEnd, const SplitRules& rules,
+                        const SaveControl& control) {
+  CutOf(delimiterText, rules);  // a refused delimiter makes nothing
+  std::unique_ptr<TextSource> spooled;
+  int digits = PaddedDigits(rules, 0);
+  if (rules.NeedsCountFirst() || control.onCounted) {
+    const std::optional<std::int64_t> files =
+        CountFirst(delimiterText, text, rules, control, spooled);
+    if (!files) return {0, true, {}};
+    if (control.onCounted) control.onCounted(*files);
+    digits = PaddedDigits(rules, *files);
+  }
+  TextSource& source = spooled ? *spooled : text;
+  TextSource::Block block = source.Next();
   // A directory that could not be made shows as the first file's failure, with its reason.
   const int directoryError = MakeDirectories(directory);
 
-  PieceFileWriter files(directory, nameStart, nameEnd, directoryError, control, text.File());
-  StreamSplitter splitter(delimiter, kQuote, files);
-  for (;; block = text.Next()) {
+  PieceFileWriter files(directory, PieceFilePaths(directory, nameStart, nameEnd, rules.firstNumber, digits),
+                        directoryError, control, text.File());
+  PieceCutter cutter(delimiterText, rules, files);
+  for (;; block = source.Next()) {
     if (!block.bytes.empty()) {  // empty: the end, or a signal broke a wait for input
       files.AddBytesRead(block.bytes.size());
-      if (!splitter.Feed(block.bytes)) return {files.FilesWritten(), true, {}};
+      if (!cutter.Feed(block.bytes)) return {files.FilesWritten(), true, {}};
       files.ReportProgress();
     }
     if (block.end) {
-      const bool finished = splitter.Finish();
+      const bool finished = cutter.Finish();
       return {files.FilesWritten(), !finished, {}};
     }
     // A stop reads no further: a pipe or a terminal may make it wait for ever, and a piece that
     // never ends would be written for ever. What a piece left unfinished has written is no file
     // of it. Asked before every read, since the stop may have come while the job was busy.
     if (files.StopRequested()) {
-      if (splitter.InPiece()) files.AbandonPiece();
+      if (cutter.InPiece()) files.AbandonPiece();
       return {files.FilesWritten(), true, files.RemovedFile()};
     }
   }
@@ -41,9 +102,10 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
 
 SaveResult SplitAndSave(std::string_view delimiterText, std::string_view text,
                         const std::string& directory, std::string_view nameStart,
-                        std::string_view nameEnd, const SaveControl& control) {
+                        std::string_view nameEnd, const SplitRules& rules,
+                        const SaveControl& control) {
   TextInMemory source(text);
-  return SplitAndSave(delimiterText, source, directory, nameStart, nameEnd, control);
+  return SplitAndSave(delimiterText, source, directory, nameStart, nameEnd, rules, control);
 }
 
 }  // namespace varkello

@@ -1,88 +1,86 @@
 // Collecting and counting the streaming splitter's pieces for a text held whole.
 #include "core/split_delimited_text.h"
 
-#include "core/stream_splitter.h"
+#include "core/piece_cutter.h"
 
 namespace varkello {
 namespace {
 
-// A piece that arrives in one part of the text is a view into it; one in several parts (a quoted
-// piece with doubled quotes), or held back by the splitter (the start of a delimiter that was
-// text after all), gets bytes of its own.
+// A piece that arrives in one part lying in the text is a view into it; one in several parts (a
+// quoted piece with doubled quotes, a trimmed piece with inner white space), or in a part from
+// elsewhere (bytes the splitter held back), gets bytes of its own. Parts from elsewhere are copied
+// at once: they are valid only during the call.
 class PieceCollector final : public PieceSink {
  public:
   PieceCollector(PieceList& pieces, std::string_view text) : pieces_(pieces), text_(text) {}
 
   bool BeginPiece() override {
-    parts_ = 0;
-    first_ = {};
+    view_ = {};
+    any_ = false;
+    owned_ = false;
     return true;
   }
   void PieceBytes(std::string_view bytes) override {
-    if (parts_ == 1) joined_.assign(first_);
-    if (parts_ == 0) {
-      first_ = bytes;
-    } else {
-      joined_.append(bytes);
+    if (!any_ && InText(bytes)) {
+      view_ = bytes;
+      any_ = true;
+      return;
     }
-    ++parts_;
+    if (!owned_) joined_.assign(view_);
+    joined_.append(bytes);
+    any_ = true;
+    owned_ = true;
   }
   void EndPiece() override {
-    const bool inText =
-        first_.empty() || (first_.data() >= text_.data() &&
-                           first_.data() + first_.size() <= text_.data() + text_.size());
-    if (parts_ == 1 && !inText) {
-      pieces_.AppendOwned(std::string(first_));
-    } else if (parts_ <= 1) {
-      pieces_.AppendView(first_);
-    } else {
+    if (owned_) {
       pieces_.AppendOwned(std::move(joined_));
       joined_.clear();
+    } else {
+      pieces_.AppendView(view_);
     }
   }
 
  private:
+  bool InText(std::string_view bytes) const {
+    return bytes.data() >= text_.data() && bytes.data() + bytes.size() <= text_.data() + text_.size();
+  }
+
   PieceList& pieces_;
   std::string_view text_;
-  std::string_view first_;
+  std::string_view view_;
   std::string joined_;
-  int parts_ = 0;
-};
-
-class PieceCounter final : public PieceSink {
- public:
-  bool BeginPiece() override { return true; }
-  void PieceBytes(std::string_view) override {}
-  void EndPiece() override { ++count; }
-
-  std::int64_t count = 0;
+  bool any_ = false;
+  bool owned_ = false;
 };
 
 }  // namespace
 
-PieceList SplitDelimitedText(std::string_view text, std::string_view delimiter, char quote) {
+PieceList SplitDelimitedText(std::string_view text, std::string_view delimiterText,
+                             const SplitRules& rules) {
   PieceList pieces;
   PieceCollector collector(pieces, text);
-  StreamSplitter splitter(delimiter, quote, collector);
-  splitter.Feed(text);
-  splitter.Finish();
+  PieceCutter cutter(delimiterText, rules, collector);
+  cutter.Feed(text);
+  cutter.Finish();
   return pieces;
 }
 
-std::int64_t CountPieces(std::string_view text, std::string_view delimiter, char quote) {
+std::int64_t CountFiles(std::string_view text, std::string_view delimiterText,
+                        const SplitRules& rules) {
   TextInMemory source(text);
-  return CountPieces(source, delimiter, quote);
+  return CountFiles(source, delimiterText, rules);
 }
 
-std::int64_t CountPieces(TextSource& text, std::string_view delimiter, char quote) {
+std::int64_t CountFiles(TextSource& text, std::string_view delimiterText,
+                        const SplitRules& rules) {
   PieceCounter counter;
-  StreamSplitter splitter(delimiter, quote, counter);
+  PieceCutter cutter(delimiterText, rules, counter);
   for (;;) {
     const TextSource::Block block = text.Next();
-    splitter.Feed(block.bytes);
+    cutter.Feed(block.bytes);
     if (block.end) break;
   }
-  splitter.Finish();
+  cutter.Finish();
   return counter.count;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/split_rules.h"
 #include "core/text_source.h"
 
 namespace varkello {
@@ -36,12 +37,16 @@ class PieceList {
   std::deque<std::string> owned_;
 };
 
-// The pieces the StreamSplitter cuts text into, collected in order.
-PieceList SplitDelimitedText(std::string_view text, std::string_view delimiter, char quote);
+// The pieces a run with these rules writes for text, collected in order. Fails with "No delimiter
+// given" when delimiterText is empty.
+PieceList SplitDelimitedText(std::string_view text, std::string_view delimiterText,
+                             const SplitRules& rules = {});
 
-// The number of pieces SplitDelimitedText gives for the same arguments.
-std::int64_t CountPieces(std::string_view text, std::string_view delimiter, char quote);
+// The number of files a run with these rules writes: the pieces SplitDelimitedText gives.
+std::int64_t CountFiles(std::string_view text, std::string_view delimiterText,
+                        const SplitRules& rules = {});
 // The same for a text read block by block, to its end.
-std::int64_t CountPieces(TextSource& text, std::string_view delimiter, char quote);
+std::int64_t CountFiles(TextSource& text, std::string_view delimiterText,
+                        const SplitRules& rules = {});
 
 }  // namespace varkello

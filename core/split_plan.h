@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/split_rules.h"
 #include "core/text_source.h"
 
 namespace varkello {
@@ -18,15 +19,17 @@ struct SplitPlan {
   std::string firstOlderPath, lastOlderPath;  // the lowest and the highest numbered of those
 };
 
-// The plan of SplitAndSave with the same arguments. Reads the whole text and looks into the
-// directory, but creates, writes and locks nothing. Fails only as SplitAndSave does before it
-// writes: on an empty delimiter, or a text that cannot be read.
+// The plan of SplitAndSave with the same arguments: the files counted by the run's own rules and
+// named as the run names them. Reads the whole text and looks into the directory, but creates,
+// writes and locks nothing. Fails only as SplitAndSave does before it writes: on an empty
+// delimiter, or a text that cannot be read.
 SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std::string& directory,
-                    std::string_view nameStart, std::string_view nameEnd);
+                    std::string_view nameStart, std::string_view nameEnd,
+                    const SplitRules& rules = {});
 
 // The same for a text held whole.
 SplitPlan PlanSplit(std::string_view delimiterText, std::string_view text,
                     const std::string& directory, std::string_view nameStart,
-                    std::string_view nameEnd);
+                    std::string_view nameEnd, const SplitRules& rules = {});
 
 }  // namespace varkello

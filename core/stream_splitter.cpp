@@ -1,7 +1,9 @@
-// The splitter as a state machine over blocks. Inputs: the delimiter bytes, the quote byte and
-// the blocks of the text. Piece bytes are handed on as views into the block (or into the
-// delimiter, for delimiter bytes held back at a block's end that turned out to be text), so the
-// text is never copied.
+// The splitter as a state machine over blocks. Inputs: the cut (delimiter, whether line breaks are
+// alike, the quote byte) and the blocks of the text. The delimiter is matched token by token (a
+// byte, or a line break of any form) with the Knuth–Morris–Pratt fallback, after a memchr jump to
+// the next place where its first token can start. Piece bytes are handed on as views into the
+// block, in one part per block and piece where possible (or into a small carry, for delimiter
+// bytes held back at a block's end that turned out to be text), so the text is never copied.
 #include "core/stream_splitter.h"
 
 #include <algorithm>
@@ -9,16 +11,37 @@
 #include <stdexcept>
 
 namespace varkello {
+namespace {
 
-StreamSplitter::StreamSplitter(std::string_view delimiter, char quote, PieceSink& sink)
-    : delimiterSize_(delimiter.size()), quote_(quote), sink_(sink) {
-  // Held-back delimiter bytes are given to the piece as a whole when the match fails; that is
-  // only right when no match can start inside them, that is when the first byte never recurs.
-  if (delimiter.empty() || delimiter.size() > delimiter_.size() ||
-      delimiter.substr(1).find(delimiter[0]) != std::string_view::npos) {
-    throw std::invalid_argument("the delimiter must be one character");
+constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::size_t kNotSearched = kNone - 1;
+
+std::size_t Find(std::string_view block, std::size_t at, char byte) {
+  const void* found = std::memchr(block.data() + at, byte, block.size() - at);
+  return found == nullptr ? kNone
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
+}
+
+}  // namespace
+
+StreamSplitter::StreamSplitter(const Cut& cut, PieceSink& sink)
+    : breaksAlike_(cut.breaksAlike),
+      quote_(cut.quote ? static_cast<unsigned char>(*cut.quote) : -1),
+      sink_(sink) {
+  const std::string_view delimiter = cut.delimiter;
+  for (std::size_t at = 0; at < delimiter.size();) {
+    std::size_t length = 0;
+    tokens_.push_back(TokenAt(delimiter, at, length));
+    at += length;
   }
-  std::copy(delimiter.begin(), delimiter.end(), delimiter_.begin());
+  if (tokens_.empty()) throw std::invalid_argument("the delimiter must not be empty");
+  // fallback_[q]: the longest proper prefix of the first q tokens that is also their suffix.
+  fallback_.assign(tokens_.size() + 1, 0);
+  for (std::size_t q = 1, k = 0; q < tokens_.size(); ++q) {
+    while (k > 0 && tokens_[q] != tokens_[k]) k = fallback_[k];
+    if (tokens_[q] == tokens_[k]) ++k;
+    fallback_[q + 1] = k;
+  }
 }
 
 bool StreamSplitter::InPiece() const {
@@ -36,8 +59,29 @@ void StreamSplitter::End(State next) {
   state_ = next;
 }
 
+StreamSplitter::Token StreamSplitter::TokenAt(std::string_view block, std::size_t at,
+                                              std::size_t& length) const {
+  const char byte = block[at];
+  length = 1;
+  if (!breaksAlike_ || (byte != '\r' && byte != '\n')) return static_cast<unsigned char>(byte);
+  if (byte == '\r' && at + 1 < block.size() && block[at + 1] == '\n') length = 2;
+  return kBreak;
+}
+
 bool StreamSplitter::Feed(std::string_view block) {
+  if (state_ == State::Stopped) return false;
+  if (block.empty()) return true;
   std::size_t at = 0;
+  if (block[0] == '\n' && carriageReturn_ == CarriageReturn::Held) {
+    carry_ += '\n';  // the held CR was the first half of a CR LF
+    ++heldLengths_.back();
+    at = 1;
+  } else if (block[0] == '\n' && carriageReturn_ == CarriageReturn::EndedDelimiter) {
+    at = 1;  // the rest of the CR LF that ended the delimiter
+  }
+  carriageReturn_ = CarriageReturn::None;
+  pieceFrom_ = heldFrom_ = at;
+  nextCr_ = nextLf_ = kNotSearched;
   while (at < block.size()) {
     switch (state_) {
       case State::TextStart:
@@ -45,22 +89,20 @@ bool StreamSplitter::Feed(std::string_view block) {
         at = StartPiece(block, at);
         break;
       case State::Plain:
-        at = ScanPlain(block, at);
+      case State::AfterClosingQuote:
+        at = ScanForDelimiter(block, at);
         break;
       case State::Quoted:
         at = ScanQuoted(block, at);
         break;
       case State::QuotedAtQuote:
-        if (block[at] == quote_) {  // a doubled quote: one quote byte of the piece
+        if (block[at] == static_cast<char>(quote_)) {  // a doubled quote: one quote of the piece
           sink_.PieceBytes(block.substr(at, 1));
           ++at;
           state_ = State::Quoted;
         } else {
           End(State::AfterClosingQuote);
         }
-        break;
-      case State::AfterClosingQuote:
-        at = AfterClosingQuote(block, at);
         break;
       case State::Stopped:
         return false;
@@ -73,12 +115,12 @@ bool StreamSplitter::Finish() {
   switch (state_) {
     case State::TextStart:
       break;
-    case State::AfterDelimiter:  // a delimiter as the last byte ends an empty piece
+    case State::AfterDelimiter:  // a delimiter as the last thing ends an empty piece
       if (!Begin()) return false;
       End(State::TextStart);
       break;
-    case State::Plain:
-      GiveCarriedBytes();
+    case State::Plain:  // the start of a delimiter that never completed is text
+      if (!carry_.empty()) sink_.PieceBytes(carry_);
       End(State::TextStart);
       break;
     case State::Quoted:  // a quote never closed: the piece runs to the end
@@ -86,16 +128,18 @@ bool StreamSplitter::Finish() {
       End(State::TextStart);
       break;
     case State::AfterClosingQuote:
-      if (matched_ > 0) {  // the start of a delimiter that never completed is a piece
+      if (matched_ > 0) {
         if (!Begin()) return false;
-        GiveCarriedBytes();
+        sink_.PieceBytes(carry_);
         End(State::TextStart);
       }
       break;
     case State::Stopped:
       return false;
   }
+  ClearHeld();
   state_ = State::TextStart;
+  carriageReturn_ = CarriageReturn::None;
   return true;
 }
 
@@ -103,81 +147,131 @@ bool StreamSplitter::Finish() {
 // recognised here and nowhere else.
 std::size_t StreamSplitter::StartPiece(std::string_view block, std::size_t at) {
   if (!Begin()) return block.size();
-  if (block[at] == quote_) {
+  if (quote_ >= 0 && block[at] == static_cast<char>(quote_)) {
     state_ = State::Quoted;
     return at + 1;
   }
   state_ = State::Plain;
+  pieceFrom_ = at;
   return at;
 }
 
-std::size_t StreamSplitter::ContinueDelimiter(std::string_view rest) {
-  const std::string_view wanted = Delimiter().substr(matched_);
-  const std::size_t length = std::min(wanted.size(), rest.size());
-  if (rest.substr(0, length) != wanted.substr(0, length)) return std::string_view::npos;
-  matched_ += length;
-  return length;
+std::size_t StreamSplitter::NextCandidate(std::string_view block, std::size_t at) {
+  if (tokens_[0] != kBreak) return Find(block, at, static_cast<char>(tokens_[0]));
+  // Both searches are remembered, so that a text of many LFs and no CR is scanned for CR once.
+  if (nextCr_ == kNotSearched || (nextCr_ != kNone && nextCr_ < at)) nextCr_ = Find(block, at, '\r');
+  if (nextLf_ == kNotSearched || (nextLf_ != kNone && nextLf_ < at)) nextLf_ = Find(block, at, '\n');
+  return std::min(nextCr_, nextLf_);
 }
 
-void StreamSplitter::GiveCarriedBytes() {
-  if (matched_ > 0) sink_.PieceBytes(Delimiter().substr(0, matched_));
+void StreamSplitter::GivePending(std::string_view block, std::size_t upTo) {
+  if (upTo > pieceFrom_) sink_.PieceBytes(block.substr(pieceFrom_, upTo - pieceFrom_));
+  pieceFrom_ = upTo;
+}
+
+void StreamSplitter::ClearHeld() {
   matched_ = 0;
+  carry_.clear();
+  heldLengths_.clear();
+  heldStart_ = 0;
 }
 
-std::size_t StreamSplitter::ScanPlain(std::string_view block, std::size_t at) {
-  if (matched_ > 0) {
-    const std::size_t used = ContinueDelimiter(block.substr(at));
-    if (used == std::string_view::npos) {
-      GiveCarriedBytes();
-    } else if (matched_ == delimiterSize_) {
-      matched_ = 0;
-      End(State::AfterDelimiter);
-      return at + used;
-    } else {
-      return block.size();  // the block was shorter than the rest of the delimiter
+bool StreamSplitter::OpenPieceForText() {
+  if (state_ != State::AfterClosingQuote) return true;
+  if (!Begin()) return false;
+  state_ = State::Plain;
+  pieceFrom_ = heldFrom_;
+  return true;
+}
+
+void StreamSplitter::DropHeld(std::size_t count) {
+  if (!OpenPieceForText()) return;
+  std::size_t bytes = 0;
+  for (std::size_t k = 0; k < count; ++k) bytes += heldLengths_[heldStart_ + k];
+  heldStart_ += count;
+  matched_ -= count;
+  if (!carry_.empty()) {  // a token lies wholly in the carry or wholly in the block
+    const std::size_t fromCarry = std::min(bytes, carry_.size());
+    sink_.PieceBytes(std::string_view(carry_).substr(0, fromCarry));
+    carry_.erase(0, fromCarry);
+    bytes -= fromCarry;
+  }
+  heldFrom_ += bytes;  // in the block they join the piece's pending bytes
+  if (matched_ == 0) {
+    heldLengths_.clear();
+    heldStart_ = 0;
+  }
+}
+
+std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t at) {
+  std::size_t pos = at;
+  for (;;) {
+    if (matched_ == 0) {
+      if (state_ == State::Plain) {
+        pos = NextCandidate(block, pos);
+        if (pos == kNone) {
+          GivePending(block, block.size());
+          return block.size();
+        }
+      } else {
+        pieceFrom_ = pos;  // right after a closing quote: no piece yet
+      }
+      heldFrom_ = pos;
+      if (pos == block.size()) return pos;
     }
+    if (pos == block.size()) {  // the block ends inside a match: its bytes wait for the next one
+      GivePending(block, heldFrom_);
+      carry_.append(block.substr(heldFrom_));
+      return block.size();
+    }
+    std::size_t length = 0;
+    const Token token = TokenAt(block, pos, length);
+    while (matched_ > 0 && tokens_[matched_] != token) {
+      DropHeld(matched_ - fallback_[matched_]);
+      if (state_ == State::Stopped) return block.size();
+    }
+    if (tokens_[matched_] != token) {  // no match starts here
+      if (!OpenPieceForText()) return block.size();
+      pos += length;
+      continue;
+    }
+    heldLengths_.push_back(static_cast<std::uint8_t>(length));
+    ++matched_;
+    pos += length;
+    const bool carriageReturnAtEnd = pos == block.size() && token == kBreak && length == 1 &&
+                                     block[pos - 1] == '\r';
+    if (matched_ < tokens_.size()) {
+      if (carriageReturnAtEnd) carriageReturn_ = CarriageReturn::Held;
+      continue;
+    }
+    GivePending(block, heldFrom_);  // with a carry, nothing is pending: it held the piece's end
+    ClearHeld();
+    if (carriageReturnAtEnd) carriageReturn_ = CarriageReturn::EndedDelimiter;
+    if (state_ == State::Plain) {
+      End(State::AfterDelimiter);
+    } else {
+      state_ = State::AfterDelimiter;
+    }
+    return pos;
   }
-  const std::string_view rest = block.substr(at);
-  std::size_t hit;
-  if (delimiterSize_ == 1) {
-    const void* found = std::memchr(rest.data(), delimiter_[0], rest.size());
-    hit = found == nullptr
-              ? std::string_view::npos
-              : static_cast<std::size_t>(static_cast<const char*>(found) - rest.data());
-  } else {
-    hit = rest.find(Delimiter());
-  }
-  if (hit != std::string_view::npos) {
-    if (hit > 0) sink_.PieceBytes(rest.substr(0, hit));
-    End(State::AfterDelimiter);
-    return at + hit + delimiterSize_;
-  }
-  // The block may end inside a delimiter: those bytes wait for the next block.
-  std::size_t held = std::min(delimiterSize_ - 1, rest.size());
-  while (held > 0 && rest.substr(rest.size() - held) != Delimiter().substr(0, held)) --held;
-  if (rest.size() > held) sink_.PieceBytes(rest.substr(0, rest.size() - held));
-  matched_ = held;
-  return block.size();
 }
 
 // A quoted piece ends at the first quote byte not followed by another; each doubled quote gives
 // one quote byte.
 std::size_t StreamSplitter::ScanQuoted(std::string_view block, std::size_t at) {
+  const char quote = static_cast<char>(quote_);
   for (;;) {
-    const std::string_view rest = block.substr(at);
-    const void* found = std::memchr(rest.data(), quote_, rest.size());
-    if (found == nullptr) {
-      if (!rest.empty()) sink_.PieceBytes(rest);
+    const std::size_t quoteAt = Find(block, at, quote);
+    if (quoteAt == kNone) {
+      if (at < block.size()) sink_.PieceBytes(block.substr(at));
       return block.size();
     }
-    const std::size_t quoteAt =
-        at + static_cast<std::size_t>(static_cast<const char*>(found) - rest.data());
     if (quoteAt + 1 == block.size()) {  // doubled or closing: the next block tells
       if (quoteAt > at) sink_.PieceBytes(block.substr(at, quoteAt - at));
       state_ = State::QuotedAtQuote;
       return block.size();
     }
-    if (block[quoteAt + 1] == quote_) {
+    if (block[quoteAt + 1] == quote) {
       sink_.PieceBytes(block.substr(at, quoteAt + 1 - at));
       at = quoteAt + 2;
       continue;
@@ -186,23 +280,6 @@ std::size_t StreamSplitter::ScanQuoted(std::string_view block, std::size_t at) {
     End(State::AfterClosingQuote);
     return quoteAt + 1;
   }
-}
-
-// After a closing quote a delimiter is consumed as the separator; any other byte starts the next
-// piece at once. That byte is never a quote, or the quote before it would have been doubled.
-std::size_t StreamSplitter::AfterClosingQuote(std::string_view block, std::size_t at) {
-  const std::size_t used = ContinueDelimiter(block.substr(at));
-  if (used != std::string_view::npos) {
-    if (matched_ == delimiterSize_) {
-      matched_ = 0;
-      state_ = State::AfterDelimiter;
-    }
-    return at + used;
-  }
-  if (!Begin()) return block.size();
-  state_ = State::Plain;
-  GiveCarriedBytes();
-  return at;
 }
 
 }  // namespace varkello

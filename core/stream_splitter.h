@@ -2,24 +2,29 @@
 // protected. The program's one implementation of the cutting rules.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/piece_sink.h"
+#include "core/split_rules.h"
 
 namespace varkello {
 
-// Cuts the text fed to it block by block at every occurrence of the delimiter (one UTF-8
-// character of 1 to 4 bytes). A piece that starts with the quote byte runs to its closing quote,
-// keeps the delimiters inside it and has each doubled quote reduced to one. An empty text gives
-// no pieces; nothing else is dropped. The blocks may be of any size: a delimiter, a doubled quote
-// or a closing quote cut in two by a block boundary is recognised all the same.
+// Cuts the text fed to it block by block at every occurrence of the cut's delimiter, leftmost
+// first, occurrences not overlapping. Where line breaks are alike, CR LF, a lone CR and a lone LF
+// are one and the same thing in the delimiter and in the text (CR LF always one break). With a
+// quote byte, a piece that starts with it runs to its closing quote, keeps the delimiters inside
+// it and has each doubled quote reduced to one; a delimiter right after the closing quote is
+// consumed, anything else starts the next piece. An empty text gives no pieces; nothing else is
+// dropped. The blocks may be of any size: what a block boundary cuts in two is recognised all the
+// same.
 class StreamSplitter {
  public:
-  // Fails with std::invalid_argument when delimiter is empty, longer than four bytes, or repeats
-  // its first byte (which a UTF-8 character never does).
-  StreamSplitter(std::string_view delimiter, char quote, PieceSink& sink);
+  // Fails with std::invalid_argument when the delimiter is empty.
+  StreamSplitter(const Cut& cut, PieceSink& sink);
 
   // Cuts the next block of the text. False once the sink refused a piece: the rest is ignored.
   bool Feed(std::string_view block);
@@ -38,26 +43,49 @@ class StreamSplitter {
     AfterClosingQuote,  // a quoted piece ended; a delimiter here is consumed
     Stopped,            // the sink refused a piece
   };
+  // What became of a CR that ended the last block, when it was read as a line break: an LF that
+  // starts the next block belongs to it.
+  enum class CarriageReturn { None, Held, EndedDelimiter };
+  // A delimiter token: a byte, or kBreak for a line break of any form.
+  using Token = std::int16_t;
+  static constexpr Token kBreak = 256;
 
   bool Begin();
   void End(State next);
   std::size_t StartPiece(std::string_view block, std::size_t at);
-  std::size_t ScanPlain(std::string_view block, std::size_t at);
+  // Looks for the delimiter in a plain piece, or right after a closing quote.
+  std::size_t ScanForDelimiter(std::string_view block, std::size_t at);
   std::size_t ScanQuoted(std::string_view block, std::size_t at);
-  std::size_t AfterClosingQuote(std::string_view block, std::size_t at);
-  // Matches rest against the delimiter after its first matched_ bytes: how many bytes of rest
-  // matched (matched_ grows by as many), or npos when rest does not go on with the delimiter.
-  std::size_t ContinueDelimiter(std::string_view rest);
-  // Held-back delimiter bytes that turned out to be text go to the piece.
-  void GiveCarriedBytes();
-  std::string_view Delimiter() const { return {delimiter_.data(), delimiterSize_}; }
+  // The next position at or after at where the delimiter's first token may start, or npos.
+  std::size_t NextCandidate(std::string_view block, std::size_t at);
+  // The token at at, and how many bytes it takes.
+  Token TokenAt(std::string_view block, std::size_t at, std::size_t& length) const;
+  // The first count held tokens turn out to be text.
+  void DropHeld(std::size_t count);
+  // Bytes found to be text start a piece after a closing quote.
+  bool OpenPieceForText();
+  // Hands on the piece bytes of the block from pieceFrom_ up to upTo.
+  void GivePending(std::string_view block, std::size_t upTo);
+  void ClearHeld();
 
-  std::array<char, 4> delimiter_{};
-  std::size_t delimiterSize_;
-  char quote_;
+  std::vector<Token> tokens_;
+  std::vector<std::size_t> fallback_;  // where a match goes on after a mismatch (KMP)
+  bool breaksAlike_;
+  int quote_;  // -1: quoting is off
   PieceSink& sink_;
   State state_ = State::TextStart;
-  std::size_t matched_ = 0;  // delimiter bytes at the end of the last block, held back
+
+  // A match in progress: matched_ tokens, whose bytes lie in carry_ (from earlier blocks) and then
+  // in the current block from heldFrom_ on; heldLengths_ from heldStart_ on are their lengths.
+  std::size_t matched_ = 0;
+  std::string carry_;
+  std::vector<std::uint8_t> heldLengths_;
+  std::size_t heldStart_ = 0;
+  std::size_t heldFrom_ = 0;
+  std::size_t pieceFrom_ = 0;  // the piece's bytes in the current block not yet handed on
+  CarriageReturn carriageReturn_ = CarriageReturn::None;
+  // Positions of the next CR and LF in the current block, for delimiters that start with a break.
+  std::size_t nextCr_ = 0, nextLf_ = 0;
 };
 
 }  // namespace varkello

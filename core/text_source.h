@@ -22,6 +22,9 @@ class TextSource {
   virtual Block Next() = 0;
   // The regular file the text is read from, if it is one.
   virtual std::optional<FileIdentity> File() const { return std::nullopt; }
+  // Goes back to the start of the text, so that it can be read again; false when it cannot
+  // (a pipe, a terminal).
+  virtual bool Rewind() { return false; }
 };
 
 // A text already held whole, given as one block that is also its end.
@@ -33,6 +36,10 @@ class TextInMemory final : public TextSource {
     if (given_) return {{}, true};
     given_ = true;
     return {text_, true};
+  }
+  bool Rewind() override {
+    given_ = false;
+    return true;
   }
 
  private:

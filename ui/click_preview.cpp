@@ -9,6 +9,18 @@ namespace {
 // The file's own name, without the folders before it.
 std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
+// "Optionen: …" for the options that are on; empty when none is.
+std::string OptionsNote(const SplitRules& rules) {
+  std::string note;
+  auto add = [&note](const char* option) { note += (note.empty() ? "" : " \u00b7 ") + std::string(option); };
+  if (rules.wholeDelimiter) add("ganze Zeichenfolge trennt");
+  if (!rules.quotes) add("Anführungszeichen ohne Schutz");
+  if (rules.trim) add("Leerraum am Rand entfernt");
+  if (rules.skipEmpty) add("leere Stücke übersprungen");
+  if (rules.width.kind != NumberWidth::Kind::Plain) add("Nummern gleich breit");
+  return note.empty() ? "" : "\nOptionen: " + note;
+}
+
 }  // namespace
 
 std::string GermanNumber(std::int64_t count) {
@@ -29,7 +41,24 @@ std::string InvisibleCharacterName(std::string_view character) {
   return "";
 }
 
-std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText) {
+std::string DelimiterName(std::string_view delimiterText, const SplitRules& rules) {
+  if (delimiterText.empty()) return "";
+  if (!rules.wholeDelimiter) return InvisibleCharacterName(FirstCharacter(delimiterText));
+  if (delimiterText.find_first_not_of("\r\n") == std::string_view::npos) {
+    std::size_t breaks = 0;  // CR LF counts as one, as the cut counts it
+    for (std::size_t at = 0; at < delimiterText.size(); ++at, ++breaks) {
+      if (delimiterText.substr(at, 2) == "\r\n") ++at;
+    }
+    if (breaks == 1) return InvisibleCharacterName("\n");
+    if (breaks == 2) return "Leerzeile";
+  }
+  return FirstCharacter(delimiterText).size() == delimiterText.size()
+             ? InvisibleCharacterName(delimiterText)
+             : "";
+}
+
+std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText,
+                          const SplitRules& rules) {
   std::string text =
       "Legt " + GermanNumber(plan.files) + (plan.files == 1 ? " Datei" : " Dateien") + " an";
   if (plan.files > 0) text += ": " + plan.firstPath;
@@ -42,13 +71,13 @@ std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText)
     text += plan.older == 1 ? ") bleibt liegen" : ") bleiben liegen";
   }
   const std::string_view first = FirstCharacter(delimiterText);
-  if (first.size() < delimiterText.size()) {
+  if (!rules.wholeDelimiter && first.size() < delimiterText.size()) {
     const std::string invisible = InvisibleCharacterName(first);
     text += invisible.empty()
                 ? "\nNur das erste Zeichen \u201e" + std::string(first) + "\u201c trennt."
                 : "\nNur das erste Zeichen, ein " + invisible + ", trennt.";
   }
-  return text;
+  return text + OptionsNote(rules);
 }
 
 }  // namespace varkello::ui

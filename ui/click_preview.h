@@ -7,14 +7,17 @@
 #include <string_view>
 
 #include "core/split_plan.h"
+#include "core/split_rules.h"
 
 namespace varkello::ui {
 
 // "Legt N Dateien an: FIRST … LAST", then " · ersetzt K vorhandene" and " · M ältere (NAME …
-// NAME) bleiben liegen" when there are such, and on a line of its own "Nur das erste Zeichen „X“
-// trennt." when the delimiter text holds more than one character (an invisible X named: "Nur das
-// erste Zeichen, ein Leerzeichen, trennt.").
-std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText);
+// NAME) bleiben liegen" when there are such; on a line of its own "Nur das erste Zeichen „X“
+// trennt." when only the first character cuts and the delimiter text holds more (an invisible X
+// named: "Nur das erste Zeichen, ein Leerzeichen, trennt."); and on a last line the options that
+// are on ("Optionen: ganze Zeichenfolge trennt · …").
+std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText,
+                          const SplitRules& rules = {});
 
 // A count as Germans write it: 180.001.
 std::string GermanNumber(std::int64_t count);
@@ -22,5 +25,9 @@ std::string GermanNumber(std::int64_t count);
 // The name of a character one cannot see ("Leerzeichen", "Tabulator", "Zeilenumbruch",
 // "Wagenrücklauf"); empty for any other.
 std::string InvisibleCharacterName(std::string_view character);
+
+// The name of a delimiter one cannot see, as the rules cut at it: "Leerzeile" for two line breaks
+// cut as a whole text, otherwise the name of its (first) character; empty for a visible one.
+std::string DelimiterName(std::string_view delimiterText, const SplitRules& rules);
 
 }  // namespace varkello::ui

@@ -73,6 +73,21 @@ constexpr std::pair<const char*, const char*> kNamedDelimiters[] = {
     {"Komma", ","},          {"Leerzeichen", " "}, {"Senkrechter Strich", "|"},
 };
 
+// A paragraph break: the whole text of two line breaks cuts, whatever form the text's breaks have.
+constexpr const char* kBlankLine = "\n\n";
+
+// The options of the context menus: a check item each, and what it turns over.
+struct RuleOption {
+  const char* caption;
+  bool SplitRules::*flag;
+};
+constexpr RuleOption kDelimiterOptions[] = {
+    {"Ganze Zeichenfolge trennt", &SplitRules::wholeDelimiter},
+    {"Anführungszeichen schützen", &SplitRules::quotes},
+    {"Leerraum am Rand entfernen", &SplitRules::trim},
+    {"Leere Stücke überspringen", &SplitRules::skipEmpty},
+};
+
 }  // namespace
 
 TForm1::TForm1(ScreenScale scale)
@@ -119,30 +134,58 @@ TForm1::TForm1(ScreenScale scale)
     const char* character = named.second;
     delimiters.push_back({named.first, [this, character] { Edit1.SetText(character); }});
   }
+  delimiters.push_back({"Leerzeile", [this] {
+                          rules_.wholeDelimiter = true;
+                          Edit1.SetText(kBlankLine);
+                          RulesChanged();
+                        }});
+  delimiters.push_back({});
+  for (const RuleOption& option : kDelimiterOptions) {
+    const auto flag = option.flag;
+    delimiters.push_back({option.caption,
+                          [this, flag] {
+                            rules_.*flag = !(rules_.*flag);
+                            RulesChanged();
+                          },
+                          [this, flag] { return rules_.*flag; }});
+  }
   Edit1.AddContextMenuItems(std::move(delimiters));
+  using Width = NumberWidth::Kind;
+  Edit3.AddContextMenuItems({{"Nummern gleich breit (01, 02 \u2026)",
+                              [this] {
+                                rules_.width.kind = rules_.width.kind == Width::Auto ? Width::Plain
+                                                                                     : Width::Auto;
+                                RulesChanged();
+                              },
+                              [this] { return rules_.width.kind == Width::Auto; }}});
+}
+
+void TForm1::RulesChanged() {
+  Edit1Change();
+  ForeseeButton1Click();
 }
 
 TForm1::SplitFields TForm1::ReadSplitFields() const {
   return {std::string(Edit1.Text().View()),
           ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir()),
-          std::string(Edit3.Text().View()), std::string(Edit4.Text().View())};
+          std::string(Edit3.Text().View()), std::string(Edit4.Text().View()), rules_};
 }
 
 void TForm1::Button1Click() {
   const SplitFields fields = ReadSplitFields();
   auto text = std::make_shared<const GText>(Memo1.Text());
-  const std::int64_t total = CountPieces(text->View(), FirstCharacter(fields.delimiter), kQuote);
-  RunSplit(fields, total, [fields, text, total](JobState& state, SaveControl& control) {
+  const std::int64_t total = CountFiles(text->View(), fields.delimiter, fields.rules);
+  RunSplit(total, [fields, text, total](JobState& state, SaveControl& control) {
     state.total = total;
     control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
     return SplitAndSave(fields.delimiter, text->View(), fields.directory, fields.nameStart,
-                        fields.nameEnd, control);
+                        fields.nameEnd, fields.rules, control);
   });
 }
 
 void TForm1::SplitFileDirectly(const std::string& path) {
   const SplitFields fields = ReadSplitFields();
-  RunSplit(fields, std::nullopt, [fields, path](JobState& state, SaveControl& control) {
+  RunSplit(std::nullopt, [fields, path](JobState& state, SaveControl& control) {
     FileText text(path);
     state.total = static_cast<std::int64_t>(text.Size().value_or(0));
     control.onProgress = [&state](const SaveProgress& done) {
@@ -150,14 +193,14 @@ void TForm1::SplitFileDirectly(const std::string& path) {
       state.count = done.filesWritten;
     };
     return SplitAndSave(fields.delimiter, text, fields.directory, fields.nameStart, fields.nameEnd,
-                        control);
+                        fields.rules, control);
   });
 }
 
 // The operation runs as a job, so that the windows stay painted and it can be stopped; a failure
 // goes on to the error dialog as any other. total: the number of files, when it is known
 // beforehand; the job then counts files, otherwise bytes.
-void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
+void TForm1::RunSplit(std::optional<std::int64_t> total,
                       std::function<SaveResult(JobState&, SaveControl&)> split) {
   struct Run {
     SaveResult result;
@@ -172,11 +215,11 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
         control.createdFiles = &run->created;
         run->result = split(state, control);
       },
-      [this, run, total, fields](const JobEnd& end) {
+      [this, run, total](const JobEnd& end) {
         ForeseeButton1Click();  // the folder holds other files now
         if (end.failed || end.closeRequested) return;
         if (run->result.stopped) {
-          OfferToRemoveCreatedFiles(run->result, total, run->created, fields);
+          OfferToRemoveCreatedFiles(run->result, total, run->created);
         } else {
           ShowMessage(CompletionMessage(run->result.filesWritten));
         }
@@ -186,8 +229,7 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
 // After a stop the files the run created new can be taken back; those it replaced cannot, and the
 // box says how many they are.
 void TForm1::OfferToRemoveCreatedFiles(const SaveResult& result, std::optional<std::int64_t> total,
-                                       const std::vector<CreatedFile>& created,
-                                       const SplitFields& fields) {
+                                       const std::vector<CreatedFile>& created) {
   std::string text = "Abgebrochen. Es wurden " + std::to_string(result.filesWritten) +
                      (total ? " von " + std::to_string(*total) : "") + " Textdateien angelegt.";
   const auto replaced = result.filesWritten - static_cast<std::int64_t>(created.size());
@@ -205,15 +247,12 @@ void TForm1::OfferToRemoveCreatedFiles(const SaveResult& result, std::optional<s
   const std::optional<std::size_t> choice =
       ShowChoiceBox(Window(), GTK_MESSAGE_INFO, text, {GTK_STOCK_OK, "Angelegte Dateien löschen"});
   if (choice != 1) return;
-  const std::int64_t removed =
-      RemoveCreatedFiles(fields.directory, fields.nameStart, fields.nameEnd, created);
+  const std::int64_t removed = RemoveCreatedFiles(created);
   ShowMessage("Es wurden " + std::to_string(removed) + " angelegte Dateien gelöscht.");
 }
 
 void TForm1::Edit1Change() {
-  const GText delimiter = Edit1.Text();
-  const std::string name =
-      delimiter.View().empty() ? "" : InvisibleCharacterName(FirstCharacter(delimiter.View()));
+  const std::string name = DelimiterName(Edit1.Text().View(), rules_);
   Edit1.SetHint(name.empty() ? "" : "Trennzeichen: " + name);
 }
 
@@ -226,8 +265,8 @@ void TForm1::ForeseeButton1Click() {
       std::string hint;
       try {
         hint = DescribeClick(PlanSplit(fields->delimiter, *text, fields->directory,
-                                       fields->nameStart, fields->nameEnd),
-                             fields->delimiter);
+                                       fields->nameStart, fields->nameEnd, fields->rules),
+                             fields->delimiter, fields->rules);
       } catch (const Failure& failure) {
         hint = failure.what();  // what the click would report
       }

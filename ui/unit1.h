@@ -9,6 +9,7 @@
 
 #include "core/created_files.h"
 #include "core/split_and_save.h"
+#include "core/split_rules.h"
 #include "ui/components/button.h"
 #include "ui/components/edit.h"
 #include "ui/components/form.h"
@@ -63,13 +64,13 @@ class TForm1 : public TForm {
   // The fields a split takes besides its text, the directory with "~" expanded.
   struct SplitFields {
     std::string delimiter, directory, nameStart, nameEnd;
+    SplitRules rules;
   };
   SplitFields ReadSplitFields() const;
-  void RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
+  void RunSplit(std::optional<std::int64_t> total,
                 std::function<SaveResult(JobState&, SaveControl&)> split);
   void OfferToRemoveCreatedFiles(const SaveResult& result, std::optional<std::int64_t> total,
-                                 const std::vector<CreatedFile>& created,
-                                 const SplitFields& fields);
+                                 const std::vector<CreatedFile>& created);
   // An invisible delimiter is named in the field's hint, for sight and for screen readers.
   void Edit1Change();
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone
@@ -85,7 +86,11 @@ class TForm1 : public TForm {
   struct EmptiedTexts {
     std::string delimiter, text, nameStart, nameEnd;
   };
+  // The options of the context menus; they hold until the program ends.
+  void RulesChanged();
+
   std::optional<EmptiedTexts> emptied_;
+  SplitRules rules_;
   TQuietWork button1Preview_{std::chrono::milliseconds(400)};
 };
 

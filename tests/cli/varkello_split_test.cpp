@@ -248,13 +248,30 @@ TEST_F(VarkelloSplitTest, FailuresOfTheOperationExitWithStatusOne) {
 }
 
 TEST_F(VarkelloSplitTest, WrongUsageExitsWithStatusTwoAndTouchesNothing) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-x"}, {"-d"}, {"a", "b"}, {"--prefix"}, {"-d", ""}}) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-x"}, "unknown option: -x"},
+      {{"-d"}, "option requires an argument: -d"},
+      {{"a", "b"}, "more than one FILE given"},
+      {{"--prefix"}, "option requires an argument: --prefix"},
+      {{"-d", ""}, "the delimiter must not be empty"},
+      {{"--delimiter-string="}, "the delimiter must not be empty"},
+      {{"-d", ",", "--delimiter-string=--"}, "-d and --delimiter-string exclude each other"},
+      {{"--delimiter-string=--", "-d,"}, "-d and --delimiter-string exclude each other"},
+      {{"--start=x"}, "invalid value for --start: \"x\""},
+      {{"--start=-1"}, "invalid value for --start: \"-1\""},
+      {{"--start=99999999999999999999"}, "invalid value for --start: \"99999999999999999999\""},
+      {{"--digits=0"}, "invalid value for --digits: \"0\""},
+      {{"--digits=19"}, "invalid value for --digits: \"19\""},
+      {{"--digits=Auto"}, "invalid value for --digits: \"Auto\""},
+      {{"--max-files="}, "invalid value for --max-files: \"\""},
+      {{"--max-files=1e3"}, "invalid value for --max-files: \"1e3\""},
+  };
+  for (const auto& [args, message] : cases) {
     const ProcessResult result = Run(args);
     EXPECT_EQ(result.exitStatus, 2) << args[0];
-    EXPECT_NE(
-        result.err.find("Usage: varkello-split [-n] [-d TEXT] [-o DIR] [-p TEXT] [-s TEXT] [FILE]"),
-        std::string::npos);
+    EXPECT_EQ(result.err, "varkello-split: " + message +
+                              "\nUsage: varkello-split [OPTION]... [FILE]\n"
+                              "Try 'varkello-split --help' for more information.\n");
     EXPECT_EQ(result.out, "");
   }
   EXPECT_TRUE(fs::is_empty(root.Path()));

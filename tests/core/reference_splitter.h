@@ -1,43 +1,80 @@
-// A deliberately plain model of the splitting rules, one byte at a time, to check the fast
-// splitter against. Positions count from 1 as in the rules' own wording.
+// A deliberately plain model of the splitting rules, one token at a time, to check the fast
+// splitter and the whole pipeline against. Positions count from 1 as in the rules' own wording.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/delimiter.h"
+#include "core/split_rules.h"
+
 namespace varkello::testing {
 
-inline bool DelimiterAt(const std::string& text, std::size_t i, const std::string& delimiter) {
-  return text.compare(i - 1, delimiter.size(), delimiter) == 0;
+// A token of the model: one byte, or (where line breaks are alike) one line break, whose bytes
+// are LF, CR LF or CR. Tokens compare by key; a break's key is 256.
+struct ModelToken {
+  int key;
+  std::string raw;
+};
+
+inline std::vector<ModelToken> ModelTokens(const std::string& bytes, bool breaksAlike) {
+  std::vector<ModelToken> tokens;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char byte = bytes[i];
+    if (breaksAlike && byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      tokens.push_back({256, "\r\n"});
+      ++i;
+    } else if (breaksAlike && (byte == '\r' || byte == '\n')) {
+      tokens.push_back({256, std::string(1, byte)});
+    } else {
+      tokens.push_back({static_cast<unsigned char>(byte), std::string(1, byte)});
+    }
+  }
+  return tokens;
 }
 
-// The pieces of text; consumed, when given, counts the bytes that go into no piece.
+// The pieces of text cut at delimiter; consumed, when given, counts the bytes that go into no
+// piece. quote < 0: quoting is off.
 inline std::vector<std::string> ReferenceSplit(const std::string& text,
-                                               const std::string& delimiter, char quote,
+                                               const std::string& delimiter, int quote,
+                                               bool breaksAlike = false,
                                                std::size_t* consumed = nullptr) {
+  const std::vector<ModelToken> t = ModelTokens(text, breaksAlike);
+  const std::vector<ModelToken> d = ModelTokens(delimiter, breaksAlike);
+  auto delimiterAt = [&](std::size_t i) {
+    if (i - 1 + d.size() > t.size()) return false;
+    for (std::size_t k = 0; k < d.size(); ++k) {
+      if (t[i - 1 + k].key != d[k].key) return false;
+    }
+    return true;
+  };
+  auto rawOf = [&](std::size_t i, std::size_t count) {
+    std::string raw;
+    for (std::size_t k = i; k < i + count; ++k) raw += t[k - 1].raw;
+    return raw;
+  };
+  auto isQuote = [&](std::size_t i) { return quote >= 0 && t[i - 1].key == quote; };
   std::size_t dropped = 0;
   std::vector<std::string> pieces;
-  const std::size_t len = text.size();
-  auto byteAt = [&text](std::size_t position) { return text[position - 1]; };
+  const std::size_t len = t.size();
   std::size_t i = 1;
   bool notFirst = false;
   while (i <= len) {
-    if (notFirst && DelimiterAt(text, i, delimiter)) {
-      i += delimiter.size();
-      dropped += delimiter.size();
+    if (notFirst && delimiterAt(i)) {
+      dropped += rawOf(i, d.size()).size();
+      i += d.size();
     }
     if (i > len) {
       if (notFirst) pieces.emplace_back();
-    } else if (byteAt(i) == quote) {
+    } else if (isQuote(i)) {
       std::size_t j = i + 1;
-      while (j <= len && (byteAt(j) != quote || (j + 1 <= len && byteAt(j + 1) == quote))) {
-        j += byteAt(j) == quote ? 2 : 1;
-      }
+      while (j <= len && (!isQuote(j) || (j + 1 <= len && isQuote(j + 1)))) j += isQuote(j) ? 2 : 1;
       std::string piece;
       dropped += j <= len ? 2 : 1;  // the opening quote, and the closing one if there is one
       for (std::size_t k = i + 1; k <= j - 1 && k <= len; ++k) {
-        piece.push_back(byteAt(k));
-        if (byteAt(k) == quote && k + 1 <= j - 1 && byteAt(k + 1) == quote) {
+        piece += t[k - 1].raw;
+        if (isQuote(k) && k + 1 <= j - 1 && isQuote(k + 1)) {
           ++k;
           ++dropped;
         }
@@ -46,14 +83,55 @@ inline std::vector<std::string> ReferenceSplit(const std::string& text,
       i = j + 1;
     } else {
       std::size_t j = i;
-      while (j <= len && !DelimiterAt(text, j, delimiter)) ++j;
-      pieces.push_back(text.substr(i - 1, j - i));
+      while (j <= len && !delimiterAt(j)) ++j;
+      pieces.push_back(rawOf(i, j - i));
       i = j;
     }
     notFirst = true;
   }
   if (consumed != nullptr) *consumed = dropped;
   return pieces;
+}
+
+// The files of a run by the rules: the pieces cut, trimmed and skipped, each with the number
+// its file gets, written as in the name.
+struct ModelFile {
+  std::string number;
+  std::string piece;
+  bool operator==(const ModelFile&) const = default;
+};
+
+inline std::vector<ModelFile> ReferenceFiles(const std::string& text,
+                                             const std::string& delimiterText,
+                                             const SplitRules& rules) {
+  // Which bytes make the first character is the delimiter field's own rule, tested on its own.
+  const std::string delimiter =
+      rules.wholeDelimiter ? delimiterText : std::string(FirstCharacter(delimiterText));
+  std::vector<std::string> pieces = ReferenceSplit(text, delimiter, rules.quotes ? '"' : -1,
+                                                   rules.wholeDelimiter);
+  std::vector<std::string> kept;
+  for (std::string piece : pieces) {
+    if (rules.trim) {
+      const char* space = " \t\n\v\f\r";
+      const std::size_t first = piece.find_first_not_of(space);
+      piece = first == std::string::npos
+                  ? ""
+                  : piece.substr(first, piece.find_last_not_of(space) - first + 1);
+    }
+    if (rules.skipEmpty && piece.empty()) continue;
+    kept.push_back(piece);
+  }
+  const std::int64_t last = rules.firstNumber + static_cast<std::int64_t>(kept.size()) - 1;
+  std::size_t width = 0;
+  if (rules.width.kind == NumberWidth::Kind::Fixed) width = static_cast<std::size_t>(rules.width.digits);
+  if (rules.width.kind == NumberWidth::Kind::Auto) width = std::to_string(last).size();
+  std::vector<ModelFile> files;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    std::string number = std::to_string(rules.firstNumber + static_cast<std::int64_t>(k));
+    if (number.size() < width) number.insert(0, width - number.size(), '0');
+    files.push_back({number, kept[k]});
+  }
+  return files;
 }
 
 }  // namespace varkello::testing

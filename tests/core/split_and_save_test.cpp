@@ -196,7 +196,7 @@ TEST_F(SplitAndSaveTest, StopRequestEndsTheRunBeforeTheNextFile) {
   };
   const std::string dir = root / "out";
   testing::RaggedText text("eins.\"zwei.\".drei.vier", 1, 3);
-  const SaveResult result = SplitAndSave(".", text, dir, "f", "", control);
+  const SaveResult result = SplitAndSave(".", text, dir, "f", "", {}, control);
   EXPECT_EQ(result.filesWritten, 2);
   EXPECT_TRUE(result.stopped);
   EXPECT_EQ(FilesBelow(dir), (Files{{"f1", "eins\n"}, {"f2", "zwei.\n"}}));
@@ -213,7 +213,7 @@ TEST_F(SplitAndSaveTest, StopInsideAPieceRemovesItsUnfinishedFile) {
     if (done.bytesRead >= 14) stop = true;  // inside "dreiundzwanzig"
   };
   testing::RaggedText blocks(text, 7, 2);
-  const SaveResult stopped = SplitAndSave(".", blocks, root / "read", "f", "", control);
+  const SaveResult stopped = SplitAndSave(".", blocks, root / "read", "f", "", {}, control);
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.filesWritten, 2);
   EXPECT_EQ(stopped.removedFile, root / "read" + "/f3");
@@ -223,7 +223,7 @@ TEST_F(SplitAndSaveTest, StopInsideAPieceRemovesItsUnfinishedFile) {
   control.onProgress = [&stop](const SaveProgress& done) {
     if (done.filesWritten == 0) stop = true;
   };
-  const SaveResult held = SplitAndSave(".", "eins", root / "held", "f", "", control);
+  const SaveResult held = SplitAndSave(".", "eins", root / "held", "f", "", {}, control);
   EXPECT_EQ(held.filesWritten, 1);
   EXPECT_EQ(held.removedFile, "");
   EXPECT_EQ(FilesBelow(root / "held"), (Files{{"f1", "eins\n"}}));
@@ -253,14 +253,14 @@ TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackByIdentity) {
   std::vector<CreatedFile> created;
   SaveControl control;
   control.createdFiles = &created;
-  EXPECT_EQ(SplitAndSave(".", "a.b.c.d", dir, "f", "", control).filesWritten, 4);
-  std::vector<std::int64_t> numbers;
-  for (const CreatedFile& file : created) numbers.push_back(file.number);
-  EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 3, 4}));
+  EXPECT_EQ(SplitAndSave(".", "a.b.c.d", dir, "f", "", {}, control).filesWritten, 4);
+  std::vector<std::string> paths;
+  for (const CreatedFile& file : created) paths.push_back(file.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{dir + "/f1", dir + "/f3", dir + "/f4"}));
 
   testing::WriteFileBytes(dir + "/f4.neu", "neu\n");
   fs::rename(dir + "/f4.neu", dir + "/f4");
-  EXPECT_EQ(RemoveCreatedFiles(dir, "f", "", created), 2);
+  EXPECT_EQ(RemoveCreatedFiles(created), 2);
   EXPECT_EQ(FilesBelow(dir), (Files{{"f2", "b\n"}, {"f4", "neu\n"}, {"notiz", "fremd\n"}}));
 }
 
@@ -291,14 +291,14 @@ TEST_F(SplitAndSaveTest, ProgressCountsEveryFileWrittenAndTheBytesRead) {
     reports.emplace_back(done.filesWritten, done.bytesRead);
   };
   const std::string text = "a.\"b.c\".";
-  SplitAndSave(".", text, root / "out", "f", "", control);
+  SplitAndSave(".", text, root / "out", "f", "", {}, control);
   EXPECT_EQ(reports,
             (std::vector<std::pair<std::int64_t, std::uint64_t>>{{1, 8}, {2, 8}, {2, 8}, {3, 8}}));
 
   reports.clear();
   std::filesystem::create_directory(root.Path() / "full");
   std::filesystem::create_symlink("/dev/full", root / "full/f2");
-  FailureMessageOf([&] { SplitAndSave(".", "a.b.c", root / "full", "f", "", control); });
+  FailureMessageOf([&] { SplitAndSave(".", "a.b.c", root / "full", "f", "", {}, control); });
   EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::uint64_t>>{{1, 5}}));
 }
 

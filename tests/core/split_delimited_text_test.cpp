@@ -25,7 +25,7 @@ std::string Q(std::string text) {
 }
 
 Pieces Split(const std::string& text, const std::string& delimiter) {
-  const PieceList list = SplitDelimitedText(text, delimiter, kQuote);
+  const PieceList list = SplitDelimitedText(text, delimiter);
   return Pieces(list.begin(), list.end());
 }
 
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SplitDelimitedText, PiecesWithoutDoubledQuotesAreViewsIntoTheText) {
   const std::string text = "one.\"two\".\"th\"\"ree\"";
-  const PieceList pieces = SplitDelimitedText(text, ".", kQuote);
+  const PieceList pieces = SplitDelimitedText(text, ".");
   ASSERT_EQ(pieces.size(), 3u);
   const char* begin = text.data();
   const char* end = text.data() + text.size();
@@ -116,7 +116,7 @@ TEST(SplitDelimitedText, PiecesWithoutDoubledQuotesAreViewsIntoTheText) {
 TEST(SplitDelimitedText, OwnedPiecesSurviveMovingTheList) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "\"q\"\"" + std::to_string(i) + "\".";
-  PieceList moved = SplitDelimitedText(text, ".", kQuote);
+  PieceList moved = SplitDelimitedText(text, ".");
   const PieceList list = std::move(moved);
   ASSERT_EQ(list.size(), 201u);
   EXPECT_EQ(list[0], "q\"0");
@@ -141,7 +141,7 @@ TEST(SplitDelimitedText, AgreesWithTheByteByByteModel) {
       const std::string text = RandomText(random, alphabet, 24);
       const Pieces expected = testing::ReferenceSplit(text, delimiter, kQuote);
       ASSERT_EQ(Split(text, delimiter), expected) << "delimiter " << delimiter << " text " << text;
-      ASSERT_EQ(CountPieces(text, delimiter, kQuote), static_cast<std::int64_t>(expected.size()));
+      ASSERT_EQ(CountFiles(text, delimiter), static_cast<std::int64_t>(expected.size()));
     }
   }
 }

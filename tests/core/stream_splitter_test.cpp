@@ -47,9 +47,9 @@ class RecordingSink final : public PieceSink {
   bool open_ = false;
 };
 
-Pieces SplitInBlocks(std::string_view text, std::string_view delimiter, std::size_t blockSize) {
+Pieces SplitInBlocks(std::string_view text, const Cut& cut, std::size_t blockSize) {
   RecordingSink sink;
-  StreamSplitter splitter(delimiter, kQuote, sink);
+  StreamSplitter splitter(cut, sink);
   for (std::size_t at = 0; at < text.size(); at += blockSize) {
     EXPECT_TRUE(splitter.Feed(text.substr(at, blockSize)));
   }
@@ -62,6 +62,8 @@ struct BoundaryCase {
   std::string delimiter;
   std::string text;
   Pieces pieces;
+  bool breaksAlike = false;  // the whole delimiter text cuts, line breaks of any form alike
+  bool quotes = true;
 };
 
 void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
@@ -71,9 +73,13 @@ class BlockBoundaries : public ::testing::TestWithParam<BoundaryCase> {};
 // Every block size from one byte to the whole text puts a boundary at each place of the case.
 TEST_P(BlockBoundaries, GiveTheSamePiecesForEveryBlockSize) {
   const BoundaryCase& c = GetParam();
-  ASSERT_EQ(testing::ReferenceSplit(c.text, c.delimiter, kQuote), c.pieces) << "the case itself";
+  const int quote = c.quotes ? kQuote : -1;
+  ASSERT_EQ(testing::ReferenceSplit(c.text, c.delimiter, quote, c.breaksAlike), c.pieces)
+      << "the case itself";
+  Cut cut{c.delimiter, c.breaksAlike, {}};
+  if (c.quotes) cut.quote = kQuote;
   for (std::size_t blockSize = 1; blockSize <= c.text.size() + 1; ++blockSize) {
-    ASSERT_EQ(SplitInBlocks(c.text, c.delimiter, blockSize), c.pieces) << "blocks of " << blockSize;
+    ASSERT_EQ(SplitInBlocks(c.text, cut, blockSize), c.pieces) << "blocks of " << blockSize;
   }
 }
 
@@ -113,25 +119,51 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"" + std::string(20, 'a') + "\"\"" + std::string(20, 'b') + "\".",
                      {std::string(20, 'a') + "\"" + std::string(20, 'b'), ""}},
         BoundaryCase{"OnlyDelimiters", ".", "...", {"", "", "", ""}},
-        BoundaryCase{"EmptyQuotedPieces", ".", "\"\".\"\"", {"", ""}}),
+        BoundaryCase{"EmptyQuotedPieces", ".", "\"\".\"\"", {"", ""}},
+        // A whole text cuts; a blank line given as LF LF cuts at a blank line of any form.
+        BoundaryCase{"BlankLineInLfText", "\n\n", "a\nb\n\nc\n", {"a\nb", "c\n"}, true},
+        BoundaryCase{"BlankLineInCrLfText", "\n\n", "a\r\nb\r\n\r\nc", {"a\r\nb", "c"}, true},
+        BoundaryCase{"BlankLineInCrText", "\n\n", "a\rb\r\rc\r", {"a\rb", "c\r"}, true},
+        BoundaryCase{"BlankLineOfMixedBreaks", "\r\n\r\n", "a\n\r\nb\r\n\rc", {"a", "b", "c"}, true},
+        // CR LF is one break: its LF starts no second one, and a lone CR before it is one of its own.
+        BoundaryCase{"CrLfIsOneBreak", "\n\n", "a\r\nb\r\r\nc", {"a\r\nb", "c"}, true},
+        BoundaryCase{"ThreeBreaksCutOnceLeftmost", "\n\n", "a\n\n\nb", {"a", "\nb"}, true},
+        BoundaryCase{"WordDelimiter", "--", "a-b--c---d", {"a-b", "c", "-d"}, true},
+        BoundaryCase{"SelfOverlappingDelimiter", "aab", "aaab.aab", {"a", ".", ""}, true},
+        BoundaryCase{"DelimiterNeverCompletes", "\n--\n", "a\n-b\n--", {"a\n-b\n--"}, true},
+        BoundaryCase{"DelimiterAfterClosingQuote", "\n\n", "\"a\n\nb\"\r\n\r\nc", {"a\n\nb", "c"}, true},
+        BoundaryCase{"DelimiterStartAfterClosingQuote", "xyz", "\"a\"xyxyz", {"a", "xy", ""}, true},
+        BoundaryCase{"BreakAtTheEndOfTheDelimiter", "x\n", "1x\r\n2x\r3", {"1", "2", "3"}, true},
+        // Quotes off: a quote is a byte like any other.
+        BoundaryCase{"QuotesOff", ".", "\"Hallo\", sagte sie. Gut.", {"\"Hallo\", sagte sie", " Gut", ""}, false, false},
+        BoundaryCase{"QuotesOffWholeText", "\"\"", "a\"\"b\"c", {"a", "b\"c"}, true, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// Random texts over an alphabet rich in delimiters, quotes and their parts, in random blocks.
-TEST(StreamSplitter, AgreesWithTheByteByByteModelInRandomBlocks) {
+// Random texts over an alphabet rich in delimiters, quotes, line breaks and their parts, in
+// random blocks, for one-character and whole-text delimiters, quotes on and off.
+TEST(StreamSplitter, AgreesWithTheModelInRandomBlocks) {
   std::mt19937 random(8);
   const std::string alphabet = "a.\"\r\n\xc3\xa4\xe2\x82\xac";
-  for (const std::string& delimiter : std::vector<std::string>{".", "\"", "\xc3\xa4", kEuro}) {
+  const Cut cuts[] = {
+      {".", false, kQuote},     {"\"", false, kQuote},      {"\xc3\xa4", false, kQuote},
+      {kEuro, false, kQuote},   {".", false, {}},          {"\n\n", true, kQuote},
+      {"\r\n", true, {}},       {"a.a", true, kQuote},      {"\n.\r", true, {}},
+      {"aa", true, kQuote},     {kEuro + "\n", true, kQuote},
+  };
+  for (const Cut& cut : cuts) {
     for (int round = 0; round < 4000; ++round) {
       std::string text(random() % 40, ' ');
       for (char& byte : text) byte = alphabet[random() % alphabet.size()];
       RecordingSink sink;
-      StreamSplitter splitter(delimiter, kQuote, sink);
+      StreamSplitter splitter(cut, sink);
       testing::RaggedText blocks(text, static_cast<unsigned>(round), 1 + round % 9);
       for (auto block = blocks.Next(); !block.end; block = blocks.Next())
         splitter.Feed(block.bytes);
       splitter.Finish();
-      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, delimiter, kQuote))
-          << "delimiter " << testing::Printable(delimiter) << " text " << testing::Printable(text);
+      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, cut.delimiter, cut.quote ? *cut.quote : -1,
+                                                     cut.breaksAlike))
+          << "delimiter " << testing::Printable(cut.delimiter) << " text "
+          << testing::Printable(text);
     }
   }
 }
@@ -140,7 +172,7 @@ TEST(StreamSplitter, AgreesWithTheByteByByteModelInRandomBlocks) {
 TEST(StreamSplitter, StopsWhereTheSinkRefusesAPiece) {
   for (std::size_t blockSize : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
     RecordingSink sink(2);
-    StreamSplitter splitter(".", kQuote, sink);
+    StreamSplitter splitter({".", false, kQuote}, sink);
     const std::string text = "a.\"b.\"c.d";
     bool going = true;
     for (std::size_t at = 0; at < text.size() && going; at += blockSize) {
@@ -151,18 +183,15 @@ TEST(StreamSplitter, StopsWhereTheSinkRefusesAPiece) {
     EXPECT_EQ(sink.pieces, (Pieces{"a", "b."})) << "blocks of " << blockSize;
   }
   RecordingSink refusesAll(0);
-  StreamSplitter splitter(".", kQuote, refusesAll);
+  StreamSplitter splitter({".", false, kQuote}, refusesAll);
   EXPECT_FALSE(splitter.Feed("a."));
   EXPECT_FALSE(splitter.Finish());
   EXPECT_TRUE(refusesAll.pieces.empty());
 }
 
-TEST(StreamSplitter, RefusesWhatIsNoSingleCharacter) {
+TEST(StreamSplitter, RefusesAnEmptyDelimiter) {
   RecordingSink sink;
-  for (const std::string& delimiter : std::vector<std::string>{"", "aba", "12345"}) {
-    EXPECT_THROW(StreamSplitter(delimiter, kQuote, sink), std::invalid_argument)
-        << testing::Printable(delimiter);
-  }
+  EXPECT_THROW(StreamSplitter({"", true, kQuote}, sink), std::invalid_argument);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/split_rules.h"
+
 namespace varkello::fuzzing {
 
 // Reads the input front to back; past the end every read gives nothing.
@@ -36,6 +38,22 @@ class FuzzInput {
 inline std::string DelimiterText(FuzzInput& input) {
   const std::size_t length = 1 + input.Byte() % 4;
   return std::string(input.Take(length));
+}
+
+// The options of a run from one byte: each bit turns one on or off, and two bits choose how the
+// files are numbered.
+inline SplitRules Rules(FuzzInput& input) {
+  const std::uint8_t bits = input.Byte();
+  SplitRules rules;
+  rules.wholeDelimiter = (bits & 1) != 0;
+  rules.quotes = (bits & 2) == 0;
+  rules.trim = (bits & 4) != 0;
+  rules.skipEmpty = (bits & 8) != 0;
+  rules.firstNumber = (bits & 16) != 0 ? 0 : 1;
+  const int width = (bits >> 5) & 3;
+  if (width == 1) rules.width = {NumberWidth::Kind::Fixed, 3};
+  if (width == 2) rules.width = {NumberWidth::Kind::Auto, 0};
+  return rules;
 }
 
 }  // namespace varkello::fuzzing

@@ -62,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace varkello;
   fuzzing::FuzzInput input(data, size);
   const std::string delimiterText = fuzzing::DelimiterText(input);
+  const SplitRules rules = fuzzing::Rules(input);
   const std::string nameStart = NamePart(input);
   const std::string nameEnd = NamePart(input);
   const std::string text(input.Rest());
   if (delimiterText.empty()) return 0;
-  const std::string delimiter(FirstCharacter(delimiterText));
-  if (CountPieces(text, delimiter, kQuote) > kMostPieces) return 0;
+  if (CountFiles(text, delimiterText, rules) > kMostPieces) return 0;
 
   const fs::path directory = Scratch() / "out";
   fs::remove_all(directory);
@@ -75,15 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::RaggedText blocks(text, static_cast<unsigned>(std::hash<std::string>()(text)),
                              1 + text.size() % 17);
   const std::int64_t count =
-      SplitAndSave(delimiterText, blocks, directory.string(), nameStart, nameEnd).filesWritten;
+      SplitAndSave(delimiterText, blocks, directory.string(), nameStart, nameEnd, rules)
+          .filesWritten;
 
-  const std::vector<std::string> model = testing::ReferenceSplit(text, delimiter, kQuote);
+  const std::vector<testing::ModelFile> model =
+      testing::ReferenceFiles(text, delimiterText, rules);
   Check(count == static_cast<std::int64_t>(model.size()));
   std::set<std::string> expectedNames;
-  for (std::size_t k = 1; k <= model.size(); ++k) {
-    const std::string name = nameStart + std::to_string(k) + nameEnd;
+  for (const testing::ModelFile& file : model) {
+    const std::string name = nameStart + file.number + nameEnd;
     expectedNames.insert(name);
-    Check(ReadAll(directory / name) == fuzzing::ReferenceFileBytes(model[k - 1]));
+    Check(ReadAll(directory / name) == fuzzing::ReferenceFileBytes(file.piece));
   }
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/delimiter.h"
 #include "core/line_breaks.h"
-#include "core/operation_defaults.h"
 #include "core/split_delimited_text.h"
-#include "core/stream_splitter.h"
+#include "core/piece_cutter.h"
+#include "core/split_rules.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_file_bytes.h"
@@ -52,38 +51,52 @@ class PieceJoiner final : public varkello::PieceSink {
   bool open_ = false;
 };
 
+// The pieces of the files a run writes, from the model.
+std::vector<std::string> ModelPieces(const std::string& text, const std::string& delimiterText,
+                                     const varkello::SplitRules& rules) {
+  std::vector<std::string> pieces;
+  for (const auto& file : varkello::testing::ReferenceFiles(text, delimiterText, rules)) {
+    pieces.push_back(file.piece);
+  }
+  return pieces;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace varkello;
   fuzzing::FuzzInput input(data, size);
   const std::string delimiterText = fuzzing::DelimiterText(input);
+  const SplitRules rules = fuzzing::Rules(input);
   if (delimiterText.empty()) return 0;
-  const std::string delimiter(FirstCharacter(delimiterText));
   const std::string text(input.Rest());
 
-  const PieceList pieces = SplitDelimitedText(text, delimiter, kQuote);
-  std::size_t consumed = 0;
-  const std::vector<std::string> model =
-      testing::ReferenceSplit(text, delimiter, kQuote, &consumed);
+  const PieceList pieces = SplitDelimitedText(text, delimiterText, rules);
+  const std::vector<std::string> model = ModelPieces(text, delimiterText, rules);
   Check(pieces.size() == model.size());
-  Check(CountPieces(text, delimiter, kQuote) == static_cast<std::int64_t>(model.size()));
+  Check(CountFiles(text, delimiterText, rules) == static_cast<std::int64_t>(model.size()));
   for (std::size_t i = 0; i < model.size(); ++i) Check(pieces[i] == model[i]);
 
   // The same text streamed in blocks of one byte and of random sizes gives the same pieces.
   for (std::size_t mostBytes : {std::size_t{1}, std::size_t{1} + text.size() % 13}) {
     PieceJoiner joiner;
-    StreamSplitter splitter(delimiter, kQuote, joiner);
+    PieceCutter cutter(delimiterText, rules, joiner);
     testing::RaggedText blocks(text, static_cast<unsigned>(std::hash<std::string>()(text)),
                                mostBytes);
-    for (auto block = blocks.Next(); !block.end; block = blocks.Next()) splitter.Feed(block.bytes);
-    splitter.Finish();
+    for (auto block = blocks.Next(); !block.end; block = blocks.Next()) cutter.Feed(block.bytes);
+    cutter.Finish();
     Check(joiner.pieces == model);
   }
 
-  // No byte lost or added: the pieces and the consumed delimiters and quotes (the enclosing ones
-  // and the second of each doubled pair), counted one by one, make up the whole text.
-  Check(KeptBytes(pieces) + consumed == text.size());
+  // No byte lost or added by the cut: the pieces and the consumed delimiters and quotes (the
+  // enclosing ones and the second of each doubled pair), counted one by one, make up the text.
+  SplitRules cutOnly = rules;
+  cutOnly.trim = cutOnly.skipEmpty = false;
+  const Cut cut = CutOf(delimiterText, cutOnly);
+  std::size_t consumed = 0;
+  testing::ReferenceSplit(text, cut.delimiter, cut.quote ? *cut.quote : -1, cut.breaksAlike,
+                          &consumed);
+  Check(KeptBytes(SplitDelimitedText(text, delimiterText, cutOnly)) + consumed == text.size());
 
   for (std::string_view piece : pieces) {
     const std::string expected = fuzzing::ReferenceFileBytes(piece);

@@ -9,9 +9,13 @@
 
 namespace varkello::ui {
 
+// A command of a context menu. With `checked`, it is a check item that shows what checked() says
+// when the menu opens, and onActivate, run when it is chosen, turns it over. Without a caption it
+// is a separator.
 struct MenuCommand {
-  std::string caption;
-  std::function<void()> onActivate;
+  std::string caption = {};
+  std::function<void()> onActivate = {};
+  std::function<bool()> checked = {};
 };
 
 // Adds commands at the end of widget's context menu, after one separator, each time the menu is

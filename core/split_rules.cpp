@@ -1,0 +1,36 @@
+// The rules' derived values.
+#include "core/split_rules.h"
+
+#include "core/delimiter.h"
+#include "core/operation_defaults.h"
+
+namespace varkello {
+
+bool SplitRules::AnyOption() const {
+  return wholeDelimiter || !quotes || trim || skipEmpty || firstNumber != 1 ||
+         width.kind != NumberWidth::Kind::Plain;
+}
+
+Cut CutOf(std::string_view delimiterText, const SplitRules& rules) {
+  const std::string_view first = FirstCharacter(delimiterText);  // refuses an empty text
+  Cut cut;
+  cut.delimiter = rules.wholeDelimiter ? delimiterText : first;
+  cut.breaksAlike = rules.wholeDelimiter;
+  if (rules.quotes) cut.quote = kQuote;
+  return cut;
+}
+
+int PaddedDigits(const SplitRules& rules, std::int64_t files) {
+  switch (rules.width.kind) {
+    case NumberWidth::Kind::Plain:
+      return 0;
+    case NumberWidth::Kind::Fixed:
+      return rules.width.digits;
+    case NumberWidth::Kind::Auto:
+      break;
+  }
+  const std::int64_t last = rules.firstNumber + (files > 0 ? files - 1 : 0);
+  return static_cast<int>(std::to_string(last).size());
+}
+
+}  // namespace varkello
