@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/support/printable.h"
 
 namespace varkello {
@@ -37,6 +39,36 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"a\\b", "c\\", "", 1, "a\\b/c\\1", "c\\1"},
                       PathCase{"d", "p", "", 9223372036854775807LL, "d/p9223372036854775807",
                                "p9223372036854775807"}));
+
+// The k-th file's number counts from the first number and is padded to the width, never cut.
+TEST(PieceFilePaths, NumbersFromTheFirstNumberPaddedToTheWidth) {
+  const struct {
+    std::int64_t first;
+    int digits;
+    std::int64_t k;
+    const char* path;
+  } cases[] = {{1, 0, 1, "d/f1"},       {0, 0, 1, "d/f0"},      {0, 3, 1, "d/f000"},
+               {1, 3, 12, "d/f012"},    {1, 2, 100, "d/f100"},  {5, 1, 6, "d/f10"},
+               {1, 18, 1, "d/f000000000000000001"}};
+  for (const auto& c : cases) {
+    PieceFilePaths paths("d", "f", "", c.first, c.digits);
+    EXPECT_EQ(paths.PathOf(c.k), c.path);
+  }
+}
+
+// A name's digits are a number of the run only when the run writes that number so.
+TEST(PieceFilePaths, ReadsBackOnlyNumbersWrittenAsTheRunWritesThem) {
+  const struct {
+    const char* digits;
+    int width;
+    std::optional<std::int64_t> number;
+  } cases[] = {{"7", 0, 7},  {"07", 0, {}},   {"07", 2, 7},  {"7", 2, {}},     {"123", 2, 123},
+               {"0", 0, 0},  {"00", 2, 0},    {"", 0, {}},   {"1a", 0, {}},    {"-1", 0, {}},
+               {"1234567890123456789", 0, {}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberOfText(c.digits, c.width), c.number) << c.digits << " width " << c.width;
+  }
+}
 
 TEST(PieceFilePaths, ReusesItsBufferFromPieceToPiece) {
   PieceFilePaths paths("d", "datei", ".txt");

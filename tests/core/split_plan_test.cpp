@@ -104,6 +104,31 @@ INSTANTIATE_TEST_SUITE_P(
                                "sub/teil4"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// With options the plan counts the files the run keeps and names them as the run does; files
+// already there count as replaced or older only when their numbers are written the run's way.
+TEST(PlanSplit, CountsAndNamesByTheRunsOptions) {
+  testing::TempDirectory root;
+  const std::string dir = root / "out";
+  fs::create_directory(dir);
+  for (const char* name : {"f05", "f11", "f12", "f7", "f0012", "f04"}) {
+    testing::WriteFileBytes(dir + "/" + name, "old");
+  }
+  SplitRules rules;
+  rules.trim = true;
+  rules.skipEmpty = true;
+  rules.firstNumber = 5;
+  rules.width = {NumberWidth::Kind::Auto, 0};
+  // 7 pieces, one of them only white space: 6 files, numbered 05 … 10.
+  const SplitPlan plan = PlanSplit(".", "a.b. .c.d.e.f", dir, "f", "", rules);
+  EXPECT_EQ(plan.files, 6);
+  EXPECT_EQ(plan.firstPath, dir + "/f05");
+  EXPECT_EQ(plan.lastPath, dir + "/f10");
+  EXPECT_EQ(plan.replaced, 1);  // f05; f04 comes before the first number
+  EXPECT_EQ(plan.older, 2);     // f11 and f12; "f7" and "f0012" are not the run's names
+  EXPECT_EQ(plan.firstOlderPath, dir + "/f11");
+  EXPECT_EQ(plan.lastOlderPath, dir + "/f12");
+}
+
 TEST(PlanSplit, RefusesWhatTheRunRefuses) {
   EXPECT_EQ(testing::FailureMessageOf([] { PlanSplit("", "a", "out", "f", ""); }),
             "No delimiter given");

@@ -115,6 +115,72 @@ class AccessibilityTest : public ::testing::Test {
     return found;
   }
 
+  // Opens the control's context menu by a real right click and finds its item over the bus: a
+  // plain or a check item with that caption; nothing when the menu does not offer it.
+  AtspiAccessible* MenuItem(const char* control, const std::string& caption) {
+    XInput input(x.Display());
+    input.ClickAt(main_->x + CentreOf(control).x, main_->y + CentreOf(control).y, 3);
+    AtspiAccessible* item = nullptr;
+    WaitUntil([&] {
+      item = ShownMenuItem(caption);
+      return item != nullptr;
+    });
+    return item;
+  }
+
+  // The menu item with that caption that is on the screen now, if any.
+  AtspiAccessible* ShownMenuItem(const std::string& caption) {
+    nodes_.clear();
+    Walk(application_.get(), nodes_);
+    for (AtspiAccessible* named : Named(caption)) {
+      const AtspiRole role = atspi_accessible_get_role(named, nullptr);
+      Ref<AtspiStateSet> states(atspi_accessible_get_state_set(named));
+      if ((role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM) &&
+          atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING)) {
+        return named;
+      }
+    }
+    return nullptr;
+  }
+
+  // Closes the open menu with Escape, as a person does, and waits until it is gone.
+  bool CloseMenuShowing(const std::string& caption) {
+    XInput(x.Display()).PressKey(XK_Escape);
+    return WaitUntil([&] { return ShownMenuItem(caption) == nullptr; });
+  }
+
+  // Chooses the item from the control's context menu, as an assistive tool does.
+  void Choose(const char* control, const std::string& caption) {
+    AtspiAccessible* item = MenuItem(control, caption);
+    ASSERT_NE(item, nullptr) << "the menu did not offer " << caption;
+    Ref<AtspiAction> action(atspi_accessible_get_action_iface(item));
+    ASSERT_TRUE(action);
+    ASSERT_TRUE(atspi_action_do_action(action.get(), 0, nullptr));
+    // The menu goes before the item's work is done; the next right click must find it gone.
+    ASSERT_TRUE(WaitUntil([&] { return ShownMenuItem(caption) == nullptr; }));
+  }
+
+  // The field's description as a screen reader reads it, once it is expected.
+  bool DescriptionBecomes(AtspiAccessible* object, const std::string& expected,
+                          std::string& description) {
+    return WaitUntil([&] {
+      atspi_accessible_clear_cache(object);
+      description = Owned(atspi_accessible_get_description(object, nullptr));
+      return description == expected;
+    });
+  }
+
+  AtspiAccessible* FieldAt(const char* control) {
+    for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
+      const AtspiRect extents = ExtentsOf(field);
+      if (extents.x == main_->x + DesignOf(control).left &&
+          extents.y == main_->y + DesignOf(control).top) {
+        return field;
+      }
+    }
+    return nullptr;
+  }
+
   std::vector<AtspiAccessible*> WithRole(AtspiRole role) {
     std::vector<AtspiAccessible*> found;
     for (const Node& node : nodes_)
@@ -219,14 +285,7 @@ TEST_F(AccessibilityTest, ButtonDescriptionForeseesTheClickAfterTyping) {
 // The delimiter field's context menu, opened by a real right click and chosen from over the bus,
 // sets the field to the named character; an invisible one is named in the field's description.
 TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
-  AtspiAccessible* delimiterField = nullptr;
-  for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
-    const AtspiRect extents = ExtentsOf(field);
-    if (extents.x == main_->x + DesignOf("Edit1").left &&
-        extents.y == main_->y + DesignOf("Edit1").top) {
-      delimiterField = field;
-    }
-  }
+  AtspiAccessible* delimiterField = FieldAt("Edit1");
   ASSERT_NE(delimiterField, nullptr) << "no text field where the delimiter field is";
   const struct {
     const char* item;
@@ -237,32 +296,82 @@ TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
                  {"Semikolon", ";", ""},
                  {"Komma", ",", ""},
                  {"Leerzeichen", " ", "Trennzeichen: Leerzeichen"},
-                 {"Senkrechter Strich", "|", ""}};
-  XInput input(x.Display());
+                 {"Senkrechter Strich", "|", ""},
+                 {"Leerzeile", "\n\n", "Trennzeichen: Leerzeile"}};
   for (const auto& choice : choices) {
     SCOPED_TRACE(choice.item);
-    input.ClickAt(main_->x + CentreOf("Edit1").x, main_->y + CentreOf("Edit1").y, 3);
-    AtspiAccessible* item = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      nodes_.clear();
-      Walk(application_.get(), nodes_);
-      for (AtspiAccessible* named : Named(choice.item)) {
-        if (atspi_accessible_get_role(named, nullptr) == ATSPI_ROLE_MENU_ITEM) item = named;
-      }
-      return item != nullptr;
-    })) << "the menu did not offer the item";
-    Ref<AtspiAction> action(atspi_accessible_get_action_iface(item));
-    ASSERT_TRUE(action);
-    ASSERT_TRUE(atspi_action_do_action(action.get(), 0, nullptr));
+    Choose("Edit1", choice.item);
     EXPECT_TRUE(WaitUntil([&] { return TextOf(delimiterField) == choice.character; }))
         << "the field holds \"" << TextOf(delimiterField) << "\"";
     std::string description;
-    EXPECT_TRUE(WaitUntil([&] {
-      atspi_accessible_clear_cache(delimiterField);
-      description = Owned(atspi_accessible_get_description(delimiterField, nullptr));
-      return description == choice.description;
-    })) << description;
+    EXPECT_TRUE(DescriptionBecomes(delimiterField, choice.description, description))
+        << description;
   }
+}
+
+// The options of the context menus, chosen over the bus after real right clicks, shape what a
+// real click then writes from a text typed for real: paragraphs cut at blank lines, trimmed, the
+// empty ones skipped, the numbers of one width. The check items show their state when the menu
+// opens; the button's description tells the options before the click.
+TEST_F(AccessibilityTest, MenuOptionsShapeTheFilesOfAClick) {
+  const auto checked = [](AtspiAccessible* item) {
+    Ref<AtspiStateSet> states(atspi_accessible_get_state_set(item));
+    return atspi_state_set_contains(states.get(), ATSPI_STATE_CHECKED);
+  };
+  XInput input(x.Display());
+  AtspiAccessible* quotes = MenuItem("Edit1", "Anführungszeichen schützen");
+  ASSERT_NE(quotes, nullptr);
+  EXPECT_EQ(atspi_accessible_get_role(quotes, nullptr), ATSPI_ROLE_CHECK_MENU_ITEM);
+  EXPECT_TRUE(checked(quotes)) << "quotes protect from the start";
+  AtspiAccessible* trim = ShownMenuItem("Leerraum am Rand entfernen");
+  ASSERT_NE(trim, nullptr);
+  EXPECT_FALSE(checked(trim));
+  ASSERT_TRUE(CloseMenuShowing("Leerraum am Rand entfernen"));
+
+  Choose("Edit1", "Leerzeile");
+  Choose("Edit1", "Leerraum am Rand entfernen");
+  Choose("Edit1", "Leere Stücke überspringen");
+  Choose("Edit3", "Nummern gleich breit (01, 02 \u2026)");
+  trim = MenuItem("Edit1", "Leerraum am Rand entfernen");
+  ASSERT_NE(trim, nullptr);
+  EXPECT_TRUE(checked(trim)) << "the menu shows the option that was chosen";
+  AtspiAccessible* whole = ShownMenuItem("Ganze Zeichenfolge trennt");
+  ASSERT_NE(whole, nullptr);
+  EXPECT_TRUE(checked(whole)) << "\"Leerzeile\" cuts at the whole text";
+  ASSERT_TRUE(CloseMenuShowing("Ganze Zeichenfolge trennt"));
+
+  std::string typed;
+  for (int k = 1; k <= 10; ++k) typed += "  Absatz " + std::to_string(k) + "\nzweite Zeile \n\n";
+  typed += "\n\n";
+  input.ClickAt(main_->x + kMemo.x, main_->y + kMemo.y);
+  input.Type(typed);
+
+  const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
+  ASSERT_EQ(buttons.size(), 1u);
+  std::string description;
+  EXPECT_TRUE(DescriptionBecomes(
+      buttons[0],
+      "Legt 10 Dateien an: ./ausgabe/datei01 \u2026 ./ausgabe/datei10\nOptionen: ganze "
+      "Zeichenfolge trennt \u00b7 Leerraum am Rand entfernt \u00b7 leere Stücke übersprungen "
+      "\u00b7 Nummern gleich breit",
+      description))
+      << description;
+
+  input.ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        return !Named("Fertig. Es wurden 10 Textdateien angelegt.").empty();
+      },
+      Patience(milliseconds(10000))))
+      << "no completion message";
+  std::map<std::string, std::string> expected;
+  for (int k = 1; k <= 10; ++k) {
+    expected[(k < 10 ? "datei0" : "datei") + std::to_string(k)] =
+        "Absatz " + std::to_string(k) + "\nzweite Zeile\n";
+  }
+  EXPECT_EQ(FilesBelow(root.Path() / "ausgabe"), expected);
 }
 
 // After a real stop (Escape in the progress window) the box offers to take the run back:

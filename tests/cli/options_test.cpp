@@ -1,0 +1,176 @@
+// varkello-split's options as a script uses them: what they write, what they refuse, and that the
+// dry run tells what the run with the same options then does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "tests/support/process_runner.h"
+#include "tests/support/temp_directory.h"
+
+namespace varkello {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FilesBelow;
+using testing::ProcessOptions;
+using testing::ProcessResult;
+using Files = std::map<std::string, std::string>;
+
+class OptionsTest : public ::testing::Test {
+ protected:
+  ProcessResult Run(std::vector<std::string> args, ProcessOptions options = {}) {
+    args.insert(args.begin(), VARKELLO_SPLIT);
+    options.workingDirectory = root.Path();
+    return testing::RunProcess(args, options);
+  }
+  ProcessResult RunOnPipe(std::vector<std::string> args, std::string text) {
+    ProcessOptions options;
+    options.standardInput = std::move(text);
+    return Run(std::move(args), options);
+  }
+
+  testing::TempDirectory root;
+};
+
+// A log split at its line feeds, the way people use it: no empty last file, names that sort.
+TEST_F(OptionsTest, SplitsALogIntoNamesThatSort) {
+  std::string log;
+  for (int line = 1; line <= 12; ++line) log += "Zeile " + std::to_string(line) + "\n";
+  testing::WriteFileBytes(root / "log.txt", log);
+  for (const char* input : {"log.txt", "-"}) {
+    SCOPED_TRACE(input);
+    fs::remove_all(root / "o");
+    ProcessOptions options;
+    if (std::string(input) == "-") options.standardInputFile = root / "log.txt";
+    std::vector<std::string> args = {"-d", "\n", "--elide-empty-files", "--digits=auto", "-o",
+                                     "o", "--verbose"};
+    if (std::string(input) != "-") args.push_back(input);
+    const ProcessResult result = Run(args, options);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    std::string listed;
+    Files expected;
+    for (int line = 1; line <= 12; ++line) {
+      const std::string name = (line < 10 ? "datei0" : "datei") + std::to_string(line);
+      listed += "o/" + name + "\n";
+      expected[name] = "Zeile " + std::to_string(line) + "\n";
+    }
+    EXPECT_EQ(result.out, listed + "Fertig. Es wurden 12 Textdateien angelegt.\n");
+    EXPECT_EQ(FilesBelow(root / "o"), expected);
+  }
+}
+
+// The same through a pipe, which the numbers of one width make the program keep in a temporary
+// file first.
+TEST_F(OptionsTest, AutoWidthFromAPipe) {
+  std::string text;
+  for (int k = 0; k < 100; ++k) text += "t" + std::to_string(k) + ".";
+  const ProcessResult result = RunOnPipe({"--digits=auto", "--start=0", "-o", "o"}, text);
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Files files = FilesBelow(root / "o");
+  ASSERT_EQ(files.size(), 101u);
+  EXPECT_EQ(files.begin()->first, "datei000");
+  EXPECT_EQ(files.at("datei099"), "t99\n");
+  EXPECT_EQ(files.rbegin()->first, "datei100");
+}
+
+// More files than allowed: nothing is made, from a file and from a pipe alike; at the limit the
+// run goes on.
+TEST_F(OptionsTest, MaxFilesRefusesBeforeAnythingIsMade) {
+  std::string text;
+  for (int k = 0; k < 5000; ++k) text += "z\n";
+  testing::WriteFileBytes(root / "in.txt", text);
+  const std::string refusal =
+      "varkello-split: would write 5001 files, more than --max-files=100\n";
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "file");
+    const std::vector<std::string> args = {"-d", "\n", "--max-files=100", "-o", "made/o"};
+    ProcessResult result;
+    if (pipe) {
+      result = RunOnPipe(args, text);
+    } else {
+      std::vector<std::string> withFile = args;
+      withFile.push_back("in.txt");
+      result = Run(withFile);
+    }
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, refusal);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(root / "made"));
+    const ProcessResult planned = Run({"-n", "-d", "\n", "--max-files=100", "-o", "made/o", "in.txt"});
+    EXPECT_EQ(planned.exitStatus, 1);
+    EXPECT_EQ(planned.err, refusal);
+  }
+  const ProcessResult atTheLimit =
+      Run({"-d", "\n", "--elide-empty-files", "--max-files=5000", "-o", "made/o", "in.txt"});
+  EXPECT_EQ(atTheLimit.exitStatus, 0) << atTheLimit.err;
+  EXPECT_EQ(atTheLimit.out, "Fertig. Es wurden 5000 Textdateien angelegt.\n");
+}
+
+// For every set of options the dry run names the count, the first and the last file that the run
+// then writes.
+TEST_F(OptionsTest, DryRunTellsWhatTheRunWithTheSameOptionsWrites) {
+  testing::WriteFileBytes(root / "in.txt",
+                          "\"Eins\", sagte sie. \r\n\r\nZwei.  .\n\nDrei. Vier.. F\u00fcnf.\n");
+  const std::vector<std::vector<std::string>> optionSets = {
+      {},
+      {"--delimiter-string=\n\n"},
+      {"--delimiter-string=\n\n", "--trim", "--elide-empty-files"},
+      {"--no-quotes", "--trim"},
+      {"--elide-empty-files", "--digits=auto"},
+      {"--start=0", "--digits=4", "-p", "teil-", "-s", ".txt"},
+      {"--start=7", "--digits=auto", "--elide-empty-files", "--trim"},
+  };
+  for (std::vector<std::string> options : optionSets) {
+    std::ostringstream trace;
+    for (const std::string& option : options) trace << option << ' ';
+    SCOPED_TRACE(trace.str());
+    fs::remove_all(root / "o");
+    options.insert(options.end(), {"-o", "o", "in.txt"});
+    std::vector<std::string> dry = options;
+    dry.insert(dry.begin(), "-n");
+    const ProcessResult planned = Run(dry);
+    ASSERT_EQ(planned.exitStatus, 0) << planned.err;
+    const ProcessResult ran = Run(options);
+    ASSERT_EQ(ran.exitStatus, 0) << ran.err;
+    // The run's files in the order of their numbers: by length of name, then by name.
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : FilesBelow(root / "o")) names.push_back("o/" + name);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    std::string expected = "Would write " + std::to_string(names.size()) +
+                           (names.size() == 1 ? " file" : " files");
+    if (!names.empty()) expected += ": " + names.front();
+    if (names.size() > 1) expected += " to " + names.back();
+    EXPECT_EQ(planned.out.substr(0, planned.out.find('\n')), expected);
+  }
+}
+
+// -d cuts at one character; more is said once on standard error, and the cut stays as it was.
+TEST_F(OptionsTest, DelimiterOfSeveralCharactersIsWarnedAbout) {
+  const struct {
+    const char* delimiter;
+    const char* warning;
+  } cases[] = {
+      {"\\n", "varkello-split: only the first character \"\\\" of the delimiter cuts; "
+              "--delimiter-string cuts at the whole text\n"},
+      {"ab", "varkello-split: only the first character \"a\" of the delimiter cuts; "
+             "--delimiter-string cuts at the whole text\n"},
+      {"\u00e4", ""},
+      {",", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.delimiter);
+    fs::remove_all(root / "o");
+    const ProcessResult result = RunOnPipe({"-d", c.delimiter, "-o", "o"}, "x\\n,y");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, c.warning);
+  }
+  const ProcessResult quiet = RunOnPipe({"-o", "o"}, "x");
+  EXPECT_EQ(quiet.err, "");
+}
+
+}  // namespace
+}  // namespace varkello
