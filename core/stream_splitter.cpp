@@ -14,7 +14,7 @@ namespace varkello {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-constexpr std::size_t kNotSearched = kNone - 1;
+constexpr std::size_t kUndecided = kNone - 1;
 
 std::size_t Find(std::string_view block, std::size_t at, char byte) {
   const void* found = std::memchr(block.data() + at, byte, block.size() - at);
@@ -35,6 +35,19 @@ StreamSplitter::StreamSplitter(const Cut& cut, PieceSink& sink)
     at += length;
   }
   if (tokens_.empty()) throw std::invalid_argument("the delimiter must not be empty");
+  // A single byte is found fastest by memchr; anything longer, or a line break (a CR or an LF, and
+  // in a text of lines a frequent one), by its first two bytes together.
+  const auto addStart = [](ByteSet& set, Token token) {
+    if (token != kBreak) return set.Add(static_cast<unsigned char>(token));
+    set.Add('\r');
+    set.Add('\n');
+  };
+  findPairs_ = tokens_.size() > 1 || tokens_[0] == kBreak;
+  addStart(firstBytes_, tokens_[0]);
+  if (tokens_.size() > 1) {
+    addStart(secondBytes_, tokens_[1]);
+    if (tokens_[0] == kBreak) secondBytes_.Add('\n');  // the LF of a first break CR LF
+  }
   // fallback_[q]: the longest proper prefix of the first q tokens that is also their suffix.
   fallback_.assign(tokens_.size() + 1, 0);
   for (std::size_t q = 1, k = 0; q < tokens_.size(); ++q) {
@@ -81,7 +94,6 @@ bool StreamSplitter::Feed(std::string_view block) {
   }
   carriageReturn_ = CarriageReturn::None;
   pieceFrom_ = heldFrom_ = at;
-  nextCr_ = nextLf_ = kNotSearched;
   while (at < block.size()) {
     switch (state_) {
       case State::TextStart:
@@ -156,12 +168,9 @@ std::size_t StreamSplitter::StartPiece(std::string_view block, std::size_t at) {
   return at;
 }
 
-std::size_t StreamSplitter::NextCandidate(std::string_view block, std::size_t at) {
-  if (tokens_[0] != kBreak) return Find(block, at, static_cast<char>(tokens_[0]));
-  // Both searches are remembered, so that a text of many LFs and no CR is scanned for CR once.
-  if (nextCr_ == kNotSearched || (nextCr_ != kNone && nextCr_ < at)) nextCr_ = Find(block, at, '\r');
-  if (nextLf_ == kNotSearched || (nextLf_ != kNone && nextLf_ < at)) nextLf_ = Find(block, at, '\n');
-  return std::min(nextCr_, nextLf_);
+std::size_t StreamSplitter::NextCandidate(std::string_view block, std::size_t at) const {
+  if (!findPairs_) return Find(block, at, static_cast<char>(tokens_[0]));
+  return FindBytePair(block, at, firstBytes_, secondBytes_);
 }
 
 void StreamSplitter::GivePending(std::string_view block, std::size_t upTo) {
@@ -203,6 +212,17 @@ void StreamSplitter::DropHeld(std::size_t count) {
   }
 }
 
+std::size_t StreamSplitter::WholeDelimiterAt(std::string_view block, std::size_t at) const {
+  std::size_t end = at;
+  for (const Token wanted : tokens_) {
+    if (end == block.size()) return kUndecided;
+    std::size_t length = 0;
+    if (TokenAt(block, end, length) != wanted) return kNone;
+    end += length;
+  }
+  return end;
+}
+
 std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t at) {
   std::size_t pos = at;
   for (;;) {
@@ -212,6 +232,23 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
         if (pos == kNone) {
           GivePending(block, block.size());
           return block.size();
+        }
+        // Most places are decided within the block at once, without holding anything back; only
+        // a delimiter cut by the block's end goes through the token-by-token match below.
+        const std::size_t end = WholeDelimiterAt(block, pos);
+        if (end == kNone) {
+          std::size_t length = 0;
+          TokenAt(block, pos, length);
+          pos += length;
+          continue;
+        }
+        if (end != kUndecided) {
+          GivePending(block, pos);
+          if (end == block.size() && tokens_.back() == kBreak && block[end - 1] == '\r') {
+            carriageReturn_ = CarriageReturn::EndedDelimiter;
+          }
+          End(State::AfterDelimiter);
+          return end;
         }
       } else {
         pieceFrom_ = pos;  // right after a closing quote: no piece yet

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_pairs.h"
 #include "core/piece_sink.h"
 #include "core/split_rules.h"
 
@@ -57,7 +58,10 @@ class StreamSplitter {
   std::size_t ScanForDelimiter(std::string_view block, std::size_t at);
   std::size_t ScanQuoted(std::string_view block, std::size_t at);
   // The next position at or after at where the delimiter's first token may start, or npos.
-  std::size_t NextCandidate(std::string_view block, std::size_t at);
+  std::size_t NextCandidate(std::string_view block, std::size_t at) const;
+  // Whether the whole delimiter stands at at, when the block tells: its end, or npos when it does
+  // not stand there, or kUndecided when the block ends before that is known.
+  std::size_t WholeDelimiterAt(std::string_view block, std::size_t at) const;
   // The token at at, and how many bytes it takes.
   Token TokenAt(std::string_view block, std::size_t at, std::size_t& length) const;
   // The first count held tokens turn out to be text.
@@ -84,8 +88,9 @@ class StreamSplitter {
   std::size_t heldFrom_ = 0;
   std::size_t pieceFrom_ = 0;  // the piece's bytes in the current block not yet handed on
   CarriageReturn carriageReturn_ = CarriageReturn::None;
-  // Positions of the next CR and LF in the current block, for delimiters that start with a break.
-  std::size_t nextCr_ = 0, nextLf_ = 0;
+  // What the delimiter's first two bytes can be, for finding where it may start.
+  bool findPairs_ = false;
+  ByteSet firstBytes_, secondBytes_;
 };
 
 }  // namespace varkello
