@@ -1,54 +1,55 @@
-// The pair search, 64 places at a time with SSE2 (every x86-64 has it; elsewhere a plain loop):
-// a mask bit per place for "its byte is in the first set" and one for "in the second set", the
-// second shifted onto the place before it. A text of short lines cut at blank lines has an LF at
-// every line, which a search for the first byte alone would stop at; the pairs have almost none.
+// The pair search: 64 places at a time with vectors, where the processor has them (SSE2 on every
+// x86-64, AVX2 on most), then a plain loop for the rest. A mask bit per place says "its byte is in
+// the first set", one "in the second set"; the second, shifted onto the place before, picks the
+// pairs. A text of short lines cut at blank lines has an LF at every line, which a search for the
+// first byte alone would stop at; the pairs have almost none.
 #include "core/byte_pairs.h"
 
-#include <cstdint>
+#include "core/byte_pairs_scan.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
 namespace varkello {
+namespace byte_pairs {
+
+#if defined(__x86_64__)
 namespace {
 
-#if defined(__SSE2__)
-// A set as vectors of its bytes, compared 64 places at a time: bit k of the mask says whether
-// byte k is in the set. Sets of one or two bytes (a byte, a line break's CR and LF) take two
-// comparisons a vector, sets of three take three.
-class SetVectors {
+class Sse2Lanes {
  public:
-  explicit SetVectors(const unsigned char* set, int count)
-      : a_(_mm_set1_epi8(static_cast<char>(set[0]))),
-        b_(_mm_set1_epi8(static_cast<char>(set[1]))),
-        c_(_mm_set1_epi8(static_cast<char>(set[2]))),
-        three_(count == 3) {}
+  explicit Sse2Lanes(const SetBytes& set)
+      : a_(_mm_set1_epi8(static_cast<char>(set.bytes[0]))),
+        b_(_mm_set1_epi8(static_cast<char>(set.bytes[1]))),
+        c_(_mm_set1_epi8(static_cast<char>(set.bytes[2]))),
+        three_(set.count == 3) {}
 
-  std::uint64_t Mask(const unsigned char* p) const {
-    return three_ ? Mask64<true>(p) : Mask64<false>(p);
+  std::uint64_t Mask64(const unsigned char* p) const {
+    return Mask16(p) | Mask16(p + 16) << 16 | Mask16(p + 32) << 32 | Mask16(p + 48) << 48;
   }
 
  private:
-  template <bool kThree>
   std::uint64_t Mask16(const unsigned char* p) const {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, a_), _mm_cmpeq_epi8(bytes, b_));
-    if constexpr (kThree) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, c_));
-    return static_cast<std::uint16_t>(_mm_movemask_epi8(found));
-  }
-  template <bool kThree>
-  std::uint64_t Mask64(const unsigned char* p) const {
-    return Mask16<kThree>(p) | Mask16<kThree>(p + 16) << 16 | Mask16<kThree>(p + 32) << 32 |
-           Mask16<kThree>(p + 48) << 48;
+    if (three_) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, c_));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
   }
 
   __m128i a_, b_, c_;
   bool three_;
 };
-#endif
 
 }  // namespace
+
+std::size_t ScanSse2(std::string_view text, std::size_t& at, const SetBytes& first,
+                     const SetBytes* second) {
+  return ScanWith<Sse2Lanes>(text, at, first, second);
+}
+#endif
+
+}  // namespace byte_pairs
 
 void ByteSet::Add(unsigned char byte) {
   if (Has(byte) || count_ == 3) return;
@@ -65,31 +66,19 @@ bool ByteSet::Has(unsigned char byte) const {
 
 std::size_t FindBytePair(std::string_view text, std::size_t at, const ByteSet& first,
                          const ByteSet& second) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-#if defined(__SSE2__)
-  const SetVectors firstSet(first.bytes_, first.count_);
-  const SetVectors secondSet(second.bytes_, second.count_);
-  const bool sameSets = second.Empty() || (first.count_ == second.count_ &&
-                                           first.Has(second.bytes_[0]) &&
-                                           first.Has(second.bytes_[1]) &&
-                                           first.Has(second.bytes_[2]));
-  for (; at + 64 <= size; at += 64) {
-    const std::uint64_t firsts = firstSet.Mask(bytes + at);
-    if (firsts == 0) continue;
-    std::uint64_t seconds = ~std::uint64_t{0};
-    if (!second.Empty()) seconds = sameSets ? firsts : secondSet.Mask(bytes + at);
-    // The last place's follower lies in the next 64, or past the end, where it is not known yet.
-    const bool lastFollowed =
-        at + 64 == size || second.Empty() || second.Has(bytes[at + 64]);
-    const std::uint64_t pairs =
-        firsts & ((seconds >> 1) | (std::uint64_t{lastFollowed} << 63));
-    if (pairs != 0) return at + static_cast<std::size_t>(__builtin_ctzll(pairs));
-  }
+  using namespace byte_pairs;
+#if defined(__x86_64__)
+  static const Scan64 scan = __builtin_cpu_supports("avx2") ? ScanAvx2 : ScanSse2;
+  const SetBytes firstBytes{{first.bytes_[0], first.bytes_[1], first.bytes_[2]}, first.count_};
+  const SetBytes secondBytes{{second.bytes_[0], second.bytes_[1], second.bytes_[2]},
+                             second.count_};
+  const std::size_t found = scan(text, at, firstBytes, second.Empty() ? nullptr : &secondBytes);
+  if (found != std::string_view::npos) return found;
 #endif
-  for (; at < size; ++at) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (; at < text.size(); ++at) {
     if (!first.Has(bytes[at])) continue;
-    if (at + 1 == size || second.Empty() || second.Has(bytes[at + 1])) return at;
+    if (at + 1 == text.size() || second.Empty() || second.Has(bytes[at + 1])) return at;
   }
   return std::string_view::npos;
 }
