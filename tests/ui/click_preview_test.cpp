@@ -19,7 +19,18 @@ struct Wording {
   SplitPlan plan;
   std::string delimiterText;
   std::string hint;
+  SplitRules rules = {};
 };
+
+SplitRules AllOptions() {
+  SplitRules rules;
+  rules.wholeDelimiter = true;
+  rules.quotes = false;
+  rules.trim = true;
+  rules.skipEmpty = true;
+  rules.width = {NumberWidth::Kind::Auto, 0};
+  return rules;
+}
 
 void PrintTo(const Wording& wording, std::ostream* out) { *out << wording.name; }
 
@@ -32,7 +43,8 @@ SplitPlan Plan(std::int64_t files, std::string first, std::string last, std::int
 class ClickPreviewWording : public ::testing::TestWithParam<Wording> {};
 
 TEST_P(ClickPreviewWording, SaysWhatTheClickWillDo) {
-  EXPECT_EQ(DescribeClick(GetParam().plan, GetParam().delimiterText), GetParam().hint);
+  EXPECT_EQ(DescribeClick(GetParam().plan, GetParam().delimiterText, GetParam().rules),
+            GetParam().hint);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,8 +71,33 @@ INSTANTIATE_TEST_SUITE_P(
         Wording{"InvisibleFirstCharacters", Plan(1, "a/1", "a/1"), "\t;",
                 "Legt 1 Datei an: a/1\nNur das erste Zeichen, ein Tabulator, trennt."},
         Wording{"OneMultiByteCharacterIsNoHint", Plan(1, "a/1", "a/1"), "\u20ac",
-                "Legt 1 Datei an: a/1"}),
+                "Legt 1 Datei an: a/1"},
+        Wording{"EveryOptionNamedAndAWholeTextNoFirstCharacterHint",
+                Plan(12, "a/datei01", "a/datei12"), "\n\n",
+                "Legt 12 Dateien an: a/datei01 \u2026 a/datei12\nOptionen: ganze Zeichenfolge "
+                "trennt \u00b7 Anführungszeichen ohne Schutz \u00b7 Leerraum am Rand entfernt "
+                "\u00b7 leere Stücke übersprungen \u00b7 Nummern gleich breit",
+                AllOptions()}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The delimiter field names what one cannot see, as the rules cut at it.
+TEST(DelimiterName, NamesInvisibleDelimitersAsTheyCut) {
+  SplitRules whole;
+  whole.wholeDelimiter = true;
+  const struct {
+    const char* text;
+    bool wholeText;
+    const char* name;
+  } cases[] = {{"\n\n", true, "Leerzeile"},       {"\r\n\r\n", true, "Leerzeile"},
+               {"\n", true, "Zeilenumbruch"},      {"\r\n", true, "Zeilenumbruch"},
+               {"\n\n\n", true, ""},              {"\t", true, "Tabulator"},
+               {"ab", true, ""},                   {"\n\n", false, "Zeilenumbruch"},
+               {" x", false, "Leerzeichen"},       {"", false, ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DelimiterName(c.text, c.wholeText ? whole : SplitRules{}), c.name)
+        << ::testing::PrintToString(c.text);
+  }
+}
 
 TEST(GermanNumber, GroupsThousandsWithFullStops) {
   EXPECT_EQ(GermanNumber(0), "0");
