@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -166,6 +167,9 @@ int Run(const varkello::cli::Options& options) {
 int main(int argc, char** argv) {
   using namespace varkello::cli;
   HoldClosedStandardStreams();
+  // Past a file size limit (ulimit -f) a write fails with "File too large" and is reported like any
+  // failed write, instead of the signal ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (const auto* options = std::get_if<Options>(&parsed)) {
     WarnOfIgnoredCharacters(*options);

@@ -27,14 +27,16 @@ constexpr std::size_t kGatherSize = std::size_t{256} << 10;
 FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& shownPath,
                          const std::optional<FileIdentity>& textFile, bool& created) {
   constexpr unsigned kNewFileMode = 0666;
-  FileDescriptor file = OpenAt(directoryFd, name, O_RDWR | O_CREAT | O_EXCL, kNewFileMode);
+  // Write-only: a file the user may write but not read (mode 0200) is the user's to replace, and
+  // the locks, the kind and the identity need no more than that.
+  FileDescriptor file = OpenAt(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL, kNewFileMode);
   if (file.IsOpen()) {
     created = true;
     if (!TakeExclusiveFlock(file.Get())) FailToCreateFile(shownPath, kLockedByAnotherProcess);
     return file;
   }
   if (errno != EEXIST) FailToCreateFile(shownPath, errno);
-  file = OpenAt(directoryFd, name, O_RDWR | O_CREAT, kNewFileMode);
+  file = OpenAt(directoryFd, name, O_WRONLY | O_CREAT, kNewFileMode);
   if (!file.IsOpen()) FailToCreateFile(shownPath, errno);
   if (!TakeExclusiveFlock(file.Get()) || !TakeExclusiveRecordLock(file.Get())) {
     FailToCreateFile(shownPath, kLockedByAnotherProcess);

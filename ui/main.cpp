@@ -2,6 +2,7 @@
 // files given, the event loop.
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
                  wrong->message.c_str(), kProgramUsage);
     return kExitUsage;
   }
+  // Past a file size limit (ulimit -f) a piece's write fails with "File too large" and goes to the
+  // error dialog like any failed write, instead of the signal ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     Application().Initialize(argc, argv);
   } catch (const std::exception& failure) {

@@ -247,6 +247,20 @@ TEST_F(VarkelloSplitTest, FailuresOfTheOperationExitWithStatusOne) {
   EXPECT_FALSE(fs::exists(root.Path() / "full/datei3"));
 }
 
+// Under a file size limit a piece too large fails as any write does, named, instead of the signal
+// ending the program without a word.
+TEST_F(VarkelloSplitTest, FileSizeLimitIsAWriteFailure) {
+  ProcessOptions options = FromPipe(std::string(5000, 'x') + ".kurz");
+  options.workingDirectory = root.Path();
+  const ProcessResult result = testing::RunProcess(
+      {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\"", VARKELLO_SPLIT, "-o", "big"}, options);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "varkello-split: Stream write error: big/datei1: File too large\n");
+  const std::string kept = ReadFileBytes(root / "big/datei1");  // what the limit let through
+  EXPECT_LT(kept.size(), 5000u);
+  EXPECT_EQ(kept, std::string(kept.size(), 'x'));
+}
+
 TEST_F(VarkelloSplitTest, WrongUsageExitsWithStatusTwoAndTouchesNothing) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-x"}, "unknown option: -x"},

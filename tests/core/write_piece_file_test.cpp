@@ -129,5 +129,20 @@ TEST_F(WritePieceFileTest, PermissionDeniedForAnUnprivilegedUser) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// A file the user owns and may write but not read is the user's to replace, as a shell's ">" does.
+TEST_F(WritePieceFileTest, ReplacesAWriteOnlyFileOfTheUser) {
+  fs::permissions(root.Path(), fs::perms::all, fs::perm_options::add);
+  const std::string path = root / "mine/f1";
+  const std::string message = testing::RunInChild([&] {
+    if (!testing::DropRootPrivileges()) return std::string("cannot drop root");
+    fs::create_directory(root.Path() / "mine");
+    WriteFileBytes(path, "alt und lang\n");
+    fs::permissions(path, fs::perms::owner_write);
+    return FailureMessageOf([&] { WritePieceFile(path, "neu"); });
+  });
+  EXPECT_EQ(message, "(no failure)");
+  EXPECT_EQ(ReadFileBytes(path), "neu\n");
+}
+
 }  // namespace
 }  // namespace varkello
