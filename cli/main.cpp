@@ -151,7 +151,9 @@ int Run(const varkello::cli::Options& options) {
     Complain("write error: " + varkello::SystemErrorText(errno));
     return kExitFailure;
   }
-  if (result.stopped) {
+  // A stop asked for before the run ends ends it by the signal, also one that came as the input
+  // ended: a script must see the signal, not a success.
+  if (result.stopped || cli::StopRequested().load()) {
     std::string message = "interrupted after " + std::to_string(result.filesWritten) + " files";
     if (!result.removedFile.empty()) {
       message += "; removed the unfinished \"" + result.removedFile + "\"";

@@ -27,13 +27,20 @@ FileText::FileText(const std::string& path, WaitForInput waitForInput)
       fd_(STDIN_FILENO),
       waitForInput_(std::move(waitForInput)),
       buffer_(new char[kBlockSize]) {
+  // Opening a FIFO waits for its writer, and a signal does not end that wait: where the caller
+  // waits for input itself, the open does not wait, and the FIFO is waited on as a pipe is.
+  const bool waitsItself = static_cast<bool>(waitForInput_);
   if (path != "-") {
-    opened_ = OpenAt(AT_FDCWD, path.c_str(), O_RDONLY);
+    opened_ = OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | (waitsItself ? O_NONBLOCK : 0));
     if (!opened_.IsOpen()) FailToRead(name_, errno);
     fd_ = opened_.Get();
   }
   struct stat status {};
   if (::fstat(fd_, &status) != 0) FailToRead(name_, errno);
+  if (path != "-" && waitsItself && !S_ISFIFO(status.st_mode)) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags == -1 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == -1) FailToRead(name_, errno);
+  }
   if (S_ISDIR(status.st_mode)) FailToRead(name_, EISDIR);
   if (S_ISREG(status.st_mode)) {
     file_ = FileIdentity{status.st_dev, status.st_ino};
@@ -51,7 +58,7 @@ TextSource::Block FileText::Next() {
   if (!size_ && waitForInput_ && !waitForInput_(fd_)) return {};
   const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
   if (got < 0) {
-    if (errno == EINTR) return {};
+    if (errno == EINTR || errno == EAGAIN) return {};
     FailToRead(name_, errno);
   }
   return {{buffer_.get(), static_cast<std::size_t>(got)}, got == 0};

@@ -47,9 +47,10 @@ bool PieceFileWriter::BeginPiece() {
   if (directoryError_ != 0) FailToCreateFile(path, directoryError_);
   if (!directoryOpened_) OpenAndLockDirectory();
   if (directoryHandle_.IsOpen()) {
-    file_.emplace(directoryHandle_.Get(), paths_.NameInDirectory(), path, gather_, textFile_);
+    file_.emplace(directoryHandle_.Get(), paths_.NameInDirectory(), path, gather_, textFile_,
+                  control_.stopRequested);
   } else {
-    file_.emplace(AT_FDCWD, path.c_str(), path, gather_, textFile_);
+    file_.emplace(AT_FDCWD, path.c_str(), path, gather_, textFile_, control_.stopRequested);
   }
   if (control_.createdFiles != nullptr && file_->Created()) {
     control_.createdFiles->push_back({path, file_->Identity()});

@@ -9,6 +9,7 @@
 #include "core/piece_cutter.h"
 #include "core/piece_file_writer.h"
 #include "core/temporary_file.h"
+#include "core/write_piece_file.h"
 
 namespace varkello {
 namespace {
@@ -56,6 +57,30 @@ std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSourc
   return counter.count;
 }
 
+// The writing pass, from the first block on. A stop asked for before the run ends ends it as
+// stopped, also one that came as the text ended: every piece whose end was read is whole.
+SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutter& cutter,
+                          PieceFileWriter& files) {
+  for (;; block = source.Next()) {
+    if (!block.bytes.empty()) {  // empty: the end, or a signal broke a wait for input
+      files.AddBytesRead(block.bytes.size());
+      if (!cutter.Feed(block.bytes)) return {files.FilesWritten(), true, {}};
+      files.ReportProgress();
+    }
+    if (block.end) {
+      const bool finished = cutter.Finish();
+      return {files.FilesWritten(), !finished || files.StopRequested(), {}};
+    }
+    // A stop reads no further: a pipe or a terminal may make it wait for ever, and a piece that
+    // never ends would be written for ever. What a piece left unfinished has written is no file
+    // of it. Asked before every read, since the stop may have come while the job was busy.
+    if (files.StopRequested()) {
+      if (cutter.InPiece()) files.AbandonPiece();
+      return {files.FilesWritten(), true, files.RemovedFile()};
+    }
+  }
+}
+
 }  // namespace
 
 SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
@@ -74,29 +99,22 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   }
   TextSource& source = spooled ? *spooled : text;
   TextSource::Block block = source.Next();
+  // A stop before any of the text came makes nothing, not even the directory.
+  while (block.bytes.empty() && !block.end) {  // a signal broke the wait for input
+    if (StopRequested(control)) return {0, true, {}};
+    block = source.Next();
+  }
   // A directory that could not be made shows as the first file's failure, with its reason.
   const int directoryError = MakeDirectories(directory);
 
   PieceFileWriter files(directory, PieceFilePaths(directory, nameStart, nameEnd, rules.firstNumber, digits),
                         directoryError, control, text.File());
   PieceCutter cutter(delimiterText, rules, files);
-  for (;; block = source.Next()) {
-    if (!block.bytes.empty()) {  // empty: the end, or a signal broke a wait for input
-      files.AddBytesRead(block.bytes.size());
-      if (!cutter.Feed(block.bytes)) return {files.FilesWritten(), true, {}};
-      files.ReportProgress();
-    }
-    if (block.end) {
-      const bool finished = cutter.Finish();
-      return {files.FilesWritten(), !finished, {}};
-    }
-    // A stop reads no further: a pipe or a terminal may make it wait for ever, and a piece that
-    // never ends would be written for ever. What a piece left unfinished has written is no file
-    // of it. Asked before every read, since the stop may have come while the job was busy.
-    if (files.StopRequested()) {
-      if (cutter.InPiece()) files.AbandonPiece();
-      return {files.FilesWritten(), true, files.RemovedFile()};
-    }
+  try {
+    return WriteAllPieces(block, source, cutter, files);
+  } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole
+    files.AbandonPiece();
+    return {files.FilesWritten(), true, files.RemovedFile()};
   }
 }
 

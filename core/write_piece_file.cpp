@@ -36,7 +36,9 @@ FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& s
     return file;
   }
   if (errno != EEXIST) FailToCreateFile(shownPath, errno);
-  file = OpenAt(directoryFd, name, O_WRONLY | O_CREAT, kNewFileMode);
+  // Not waiting: opening a FIFO for writing would wait for a reader (and fails with ENXIO
+  // instead, what a socket gives too); a device is made to wait on its writes again below.
+  file = OpenAt(directoryFd, name, O_WRONLY | O_CREAT | O_NONBLOCK, kNewFileMode);
   if (!file.IsOpen()) FailToCreateFile(shownPath, errno);
   if (!TakeExclusiveFlock(file.Get()) || !TakeExclusiveRecordLock(file.Get())) {
     FailToCreateFile(shownPath, kLockedByAnotherProcess);
@@ -49,6 +51,10 @@ FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& s
   if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) {
     FailToCreateFile(shownPath, ENXIO);  // what opening a socket gives
   }
+  const int flags = ::fcntl(file.Get(), F_GETFL);
+  if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    FailToCreateFile(shownPath, errno);
+  }
   // Devices cannot be truncated, and truncating an empty file only costs write-back.
   if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(file.Get(), 0) != 0) {
     FailToCreateFile(shownPath, errno);
@@ -57,14 +63,22 @@ FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& s
 }
 
 // Writes every byte, continuing after short writes. 0, or the error number when a write stores
-// nothing or fails.
-int WriteAll(const FileDescriptor& file, std::string_view bytes) {
+// nothing or fails. A write that a signal broke off goes on, unless stop has been set meanwhile:
+// a device that does not drain would hold the stop for ever.
+int WriteAll(const FileDescriptor& file, std::string_view bytes, const std::atomic<bool>* stop) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(file.Get(), bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR) {
+      if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw WriteStopped{};
+      continue;
+    }
     if (written < 0) return errno;
     if (written == 0) return ENOSPC;  // a write that stores nothing: no room for more
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    // A signal ends a waiting write early with what it has stored so far.
+    if (!bytes.empty() && stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      throw WriteStopped{};
+    }
   }
   return 0;
 }
@@ -85,9 +99,11 @@ void FailToCreateFile(const std::string& shownPath, const std::string& reason) {
 }
 
 PieceFileOutput::PieceFileOutput(int directoryFd, const char* name, const std::string& shownPath,
-                                 std::string& gather, std::optional<FileIdentity> textFile)
+                                 std::string& gather, std::optional<FileIdentity> textFile,
+                                 const std::atomic<bool>* stop)
     : directoryFd_(directoryFd),
       name_(name),
+      stop_(stop),
       file_(OpenEmpty(directoryFd, name, shownPath, textFile, created_)),
       shownPath_(shownPath),
       gather_(gather) {
@@ -101,14 +117,14 @@ void PieceFileOutput::Append(std::string_view pieceBytes) {
 void PieceFileOutput::Put(std::string_view fileBytes) {
   if (gather_.size() + fileBytes.size() > kGatherSize) Flush();
   if (fileBytes.size() >= kGatherSize) {
-    if (const int error = WriteAll(file_, fileBytes)) FailToWrite(shownPath_, error);
+    if (const int error = WriteAll(file_, fileBytes, stop_)) FailToWrite(shownPath_, error);
   } else {
     gather_.append(fileBytes);
   }
 }
 
 void PieceFileOutput::Flush() {
-  if (const int error = WriteAll(file_, gather_)) FailToWrite(shownPath_, error);
+  if (const int error = WriteAll(file_, gather_, stop_)) FailToWrite(shownPath_, error);
   gather_.clear();
 }
 

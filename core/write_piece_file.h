@@ -1,6 +1,7 @@
 // Writing one piece as one text file.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,11 @@ class PieceFileOutput {
   // ""<shownPath>" is the text being split; nothing was written to it". name, shownPath and
   // gather are lent for the file's lifetime; gather is a buffer, so that a run of many files
   // reuses one.
+  // stop, when given, is looked at when a signal breaks a write that waits (a terminal nobody
+  // reads): once it is set, the write gives up with WriteStopped.
   PieceFileOutput(int directoryFd, const char* name, const std::string& shownPath,
-                  std::string& gather, std::optional<FileIdentity> textFile = std::nullopt);
+                  std::string& gather, std::optional<FileIdentity> textFile = std::nullopt,
+                  const std::atomic<bool>* stop = nullptr);
 
   void Append(std::string_view pieceBytes);
   // Ends the last line, writes what is gathered and closes the file. Fails with
@@ -45,12 +49,17 @@ class PieceFileOutput {
 
   int directoryFd_;
   const char* name_;
+  const std::atomic<bool>* stop_;
   bool created_ = false;
   FileDescriptor file_;
   const std::string& shownPath_;
   std::string& gather_;
   FileBytesConverter converter_;
 };
+
+// Raised by a write that a stop broke off before its bytes were all written: the piece cannot be
+// completed, and the run ends by the stop rule. No failure: nothing went wrong.
+struct WriteStopped {};
 
 // Creates or replaces the file at path with the piece's lines, each followed by one LF, by the
 // rules of PieceFileOutput.

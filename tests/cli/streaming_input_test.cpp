@@ -1,6 +1,7 @@
 // varkello-split reads its input as it comes: ragged pipes, files that shrink under it, and
 // interruptions by SIGINT and SIGTERM.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -237,13 +238,11 @@ TEST(StreamingInput, StopThatCameDuringAWriteEndsTheNextWait) {
   EXPECT_TRUE(fs::is_symlink(dir / "datei1"));
 }
 
-// A second signal of any kind ends the program at once, also inside a write that cannot go on:
-// here the piece file is a terminal that nobody reads.
-TEST(StreamingInput, SecondSignalEndsAWriteThatBlocks) {
-  const std::pair<int, int> cases[] = {
-      {SIGINT, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGINT}, {SIGTERM, SIGTERM}, {SIGHUP, SIGINT}};
-  for (const auto& [first, second] : cases) {
-    SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+// The first signal ends a write that cannot go on (a terminal nobody reads) as it ends a wait for
+// input: the piece is not whole, the terminal is not removed, the program ends by the signal.
+TEST(StreamingInput, FirstSignalEndsAWriteThatBlocks) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
     testing::TempDirectory root;
     const fs::path dir = root.Path() / "out";
     fs::create_directory(dir);
@@ -253,9 +252,29 @@ TEST(StreamingInput, SecondSignalEndsAWriteThatBlocks) {
 
     testing::RunningSplit run({"-o", dir.string(), root / "in"}, root.Path() / "err");
     ASSERT_TRUE(terminal.WaitForBytes(10000)) << "the piece never reached the terminal";
-    run.Stop(first);
-    run.Signal(second);
-    EXPECT_EQ(run.WaitAtMost(kPatience), "signal " + std::to_string(second));
+    run.Stop(signal);
+    EXPECT_EQ(run.WaitAtMost(kPatience), "signal " + std::to_string(signal));
+    EXPECT_EQ(ReadFileBytes(root / "err"), "varkello-split: interrupted after 0 files\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "datei1"));
+  }
+}
+
+// A stop before any of the text came makes nothing, not even the directory: a FIFO that no writer
+// has opened yet, and a pipe whose producer has written nothing.
+TEST(StreamingInput, StopBeforeAnyTextMakesNothing) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO without a writer" : "silent pipe");
+    testing::TempDirectory root;
+    const fs::path input = root.Path() / "in.fifo";
+    ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+    std::vector<std::string> args = {"-o", (root.Path() / "made/by/stop").string()};
+    if (fifo) args.push_back(input.string());
+    testing::RunningSplit run(args, root.Path() / "err");
+    ASSERT_TRUE(testing::WaitUntilSignalCaught(run.Pid(), SIGTERM, kPatience));
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.WaitAtMost(kPatience), "signal " + std::to_string(SIGTERM));
+    EXPECT_EQ(ReadFileBytes(root / "err"), "varkello-split: interrupted after 0 files\n");
+    EXPECT_FALSE(fs::exists(root.Path() / "made"));
   }
 }
 

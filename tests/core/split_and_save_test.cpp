@@ -302,5 +302,32 @@ TEST_F(SplitAndSaveTest, ProgressCountsEveryFileWrittenAndTheBytesRead) {
   EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::uint64_t>>{{1, 5}}));
 }
 
+// A stop that came as the text ended still ends the run as stopped, with every piece whose end
+// was read whole: the last one ended by the end of the text.
+TEST(SplitAndSave, StopThatCameAsTheTextEndedIsAStop) {
+  testing::TempDirectory root;
+  std::atomic<bool> stop = false;
+  struct EndThenStop final : TextSource {
+    explicit EndThenStop(std::atomic<bool>& stop) : stop_(stop) {}
+    Block Next() override {
+      if (!given_) {
+        given_ = true;
+        return {"eins.zwei", false};
+      }
+      stop_ = true;  // the signal arrives as the input ends
+      return {{}, true};
+    }
+    std::atomic<bool>& stop_;
+    bool given_ = false;
+  } text(stop);
+  SaveControl control;
+  control.stopRequested = &stop;
+  const SaveResult result = SplitAndSave(".", text, root / "out", "f", "", {}, control);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(result.filesWritten, 2);
+  EXPECT_EQ(result.removedFile, "");
+  EXPECT_EQ(FilesBelow(root / "out"), (Files{{"f1", "eins\n"}, {"f2", "zwei\n"}}));
+}
+
 }  // namespace
 }  // namespace varkello
