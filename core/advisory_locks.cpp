@@ -27,4 +27,13 @@ bool TakeExclusiveRecordLock(int fd) {
   return result == 0 || (errno != EAGAIN && errno != EACCES);
 }
 
+bool AnotherHoldsALock(int fd) {
+  if (!TakeExclusiveFlock(fd)) return true;
+  ::flock(fd, LOCK_UN);
+  struct flock wholeFile {};
+  wholeFile.l_type = F_WRLCK;
+  wholeFile.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &wholeFile) == 0 && wholeFile.l_type != F_UNLCK;
+}
+
 }  // namespace varkello

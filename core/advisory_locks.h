@@ -12,4 +12,9 @@ bool TakeExclusiveFlock(int fd);
 // another holder refuses it, as above.
 bool TakeExclusiveRecordLock(int fd);
 
+// Whether another open file holds a lock on fd that TakeExclusiveFlock or TakeExclusiveRecordLock
+// would be refused by; fd may be open for reading only. Looking takes the flock for a moment and
+// gives it back at once.
+bool AnotherHoldsALock(int fd);
+
 }  // namespace varkello

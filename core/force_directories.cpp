@@ -2,7 +2,10 @@
 // directory. Walks up to the nearest existing directory, then creates the rest top down.
 #include "force_directories.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -27,16 +30,11 @@ std::string CollapseSlashRuns(const std::string& path) {
   return collapsed;
 }
 
-}  // namespace
-
-bool ForceDirectories(const std::string& dir) { return MakeDirectories(dir) == 0; }
-
-int MakeDirectories(const std::string& dir) {
+// The directories of dir still to create, deepest first. Fails on an empty dir.
+std::vector<std::string> MissingSteps(const std::string& dir) {
   if (dir.empty()) throw Failure("Cannot create empty directory");
   std::string path = CollapseSlashRuns(dir);
   if (path.size() > 1 && path.back() == '/') path.pop_back();
-
-  // Directories still to create, deepest first.
   std::vector<std::string> missing;
   while (path != "/" && !IsDirectory(path)) {
     missing.push_back(path);
@@ -44,6 +42,15 @@ int MakeDirectories(const std::string& dir) {
     if (lastSlash == std::string::npos) break;  // relative: the working directory is the top
     path.erase(lastSlash == 0 ? 1 : lastSlash);
   }
+  return missing;
+}
+
+}  // namespace
+
+bool ForceDirectories(const std::string& dir) { return MakeDirectories(dir) == 0; }
+
+int MakeDirectories(const std::string& dir) {
+  const std::vector<std::string> missing = MissingSteps(dir);
   for (auto step = missing.rbegin(); step != missing.rend(); ++step) {
     if (::mkdir(step->c_str(), 0777) == 0) continue;
     const int error = errno;
@@ -51,6 +58,24 @@ int MakeDirectories(const std::string& dir) {
     if (!IsDirectory(*step)) return ENOTDIR;  // a file, or a link to one, has the name
     // another process made it meanwhile
   }
+  return 0;
+}
+
+int DirectoriesWouldFail(const std::string& dir) {
+  const std::vector<std::string> missing = MissingSteps(dir);
+  if (missing.empty()) return 0;
+  const std::string& top = missing.back();  // made first, in the nearest existing directory
+  struct stat status {};
+  if (::lstat(top.c_str(), &status) == 0) return ENOTDIR;  // a file, or a link, has the name
+  if (errno == ENAMETOOLONG || errno == ENOTDIR || errno == ELOOP) return errno;
+  const std::size_t lastSlash = top.rfind('/');
+  const std::string parent = lastSlash == std::string::npos ? "." : top.substr(0, lastSlash + 1);
+  if (::faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  for (const std::string& step : missing) {
+    const std::size_t nameStart = step.rfind('/') + 1;  // npos + 1 is 0: a relative top
+    if (step.size() - nameStart > NAME_MAX) return ENAMETOOLONG;
+  }
+  if (missing.front().size() >= PATH_MAX) return ENAMETOOLONG;
   return 0;
 }
 

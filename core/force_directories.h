@@ -15,4 +15,10 @@ bool ForceDirectories(const std::string& dir);
 // the step that failed (ENOTDIR where something that is not a directory is in the way).
 int MakeDirectories(const std::string& dir);
 
+// The error number MakeDirectories would give for dir, found without creating anything: 0 when
+// dir exists as a directory or its missing steps could be made (the nearest existing one is a
+// directory the user may write into, no step's name is taken or too long). Fails as
+// MakeDirectories does on an empty dir.
+int DirectoriesWouldFail(const std::string& dir);
+
 }  // namespace varkello

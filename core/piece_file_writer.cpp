@@ -20,6 +20,10 @@ PieceFileWriter::PieceFileWriter(const std::string& directory, PieceFilePaths pa
       textFile_(textFile),
       paths_(std::move(paths)) {}
 
+std::string AnotherRunMessage(const std::string& directory) {
+  return "Another run is writing into the directory \"" + directory + "\"";
+}
+
 bool PieceFileWriter::StopRequested() const {
   return control_.stopRequested != nullptr &&
          control_.stopRequested->load(std::memory_order_relaxed);
@@ -37,7 +41,7 @@ void PieceFileWriter::OpenAndLockDirectory() {
     return;
   }
   if (!TakeExclusiveFlock(directoryHandle_.Get())) {
-    throw Failure("Another run is writing into the directory \"" + directory_ + "\"");
+    throw Failure(AnotherRunMessage(directory_));
   }
 }
 

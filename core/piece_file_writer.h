@@ -54,4 +54,7 @@ class PieceFileWriter final : public PieceSink {
   std::string removedFile_;
 };
 
+// "Another run is writing into the directory "<directory>"": a second run is refused so.
+std::string AnotherRunMessage(const std::string& directory);
+
 }  // namespace varkello

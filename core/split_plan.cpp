@@ -2,11 +2,24 @@
 #include "core/split_plan.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <memory>
 #include <optional>
 
+#include "core/advisory_locks.h"
+#include "core/failure.h"
+#include "core/file_descriptor.h"
+#include "core/force_directories.h"
 #include "core/piece_file_paths.h"
+#include "core/piece_file_writer.h"
+#include "core/write_piece_file.h"
 #include "core/split_delimited_text.h"
 
 namespace varkello {
@@ -27,7 +40,7 @@ std::optional<std::int64_t> PieceNumberOf(std::string_view name, std::string_vie
 // higher numbers that it would leave.
 void LookIntoDirectory(const std::string& directory, std::string_view nameStart,
                        std::string_view nameEnd, std::int64_t firstNumber, int digits,
-                       SplitPlan& plan) {
+                       SplitPlan& plan, std::vector<std::int64_t>& existing) {
   // The name start may hold folders of its own: the files lie where its last slash says.
   const std::string prefix = directory + "/" + std::string(nameStart);
   const std::size_t slash = prefix.rfind('/');
@@ -45,6 +58,7 @@ void LookIntoDirectory(const std::string& directory, std::string_view nameStart,
     if (!number || *number < firstNumber) continue;
     if (*number <= lastNumber) {
       ++plan.replaced;
+      existing.push_back(*number - firstNumber + 1);
       continue;
     }
     if (plan.older++ == 0 || *number < lowest) lowest = *number;
@@ -56,6 +70,108 @@ void LookIntoDirectory(const std::string& directory, std::string_view nameStart,
     plan.firstOlderPath = paths.PathOf(lowest - firstNumber + 1);
     plan.lastOlderPath = paths.PathOf(highest - firstNumber + 1);
   }
+}
+
+// The first failure of the run that can be known without writing, as the k-th file meets it.
+class FirstFailure {
+ public:
+  // Runs check, which fails as the run would at its k-th file; keeps the earliest such failure.
+  template <typename Check>
+  void At(std::int64_t k, Check&& check) {
+    if (failure_ && k >= k_) return;
+    try {
+      check();
+    } catch (const Failure& failure) {
+      failure_ = failure;
+      k_ = k;
+    }
+  }
+  void RaiseAny() const {
+    if (failure_) throw *failure_;
+  }
+
+ private:
+  std::optional<Failure> failure_;
+  std::int64_t k_ = 0;
+};
+
+// The first file of the run whose name is longer than a file system takes, or 0.
+std::int64_t FirstNameTooLong(std::string_view nameInFolder, std::string_view nameEnd,
+                              std::int64_t firstNumber, int digits, std::int64_t files) {
+  // Names only grow with their numbers: the first number of each width is where one may pass.
+  for (std::int64_t number = firstNumber, k = 1; k <= files;) {
+    const std::string text = NumberText(number, digits);
+    if (nameInFolder.size() + text.size() + nameEnd.size() > NAME_MAX) return k;
+    std::int64_t nextWidth = 1;
+    for (std::size_t d = 0; d < text.size(); ++d) nextWidth *= 10;
+    if (nextWidth <= number) break;
+    k += nextWidth - number;
+    number = nextWidth;
+  }
+  return 0;
+}
+
+// What the run would fail with before it writes, by the checks the writer itself makes: the
+// directory, its lock, what stands at the names the run would write, whether new names may be
+// made there and are not too long. Fails with the run's own message for its earliest file.
+void CheckAsTheRunWould(const std::string& directory, std::string_view nameStart,
+                        std::string_view nameEnd, std::int64_t firstNumber, int digits,
+                        std::int64_t files, const std::vector<std::int64_t>& existing,
+                        const std::optional<FileIdentity>& textFile) {
+  const int directoryError = DirectoriesWouldFail(directory);  // fails on an empty directory
+  if (files == 0) return;
+  PieceFilePaths paths(directory, nameStart, nameEnd, firstNumber, digits);
+  if (directoryError != 0) FailToCreateFile(paths.PathOf(1), directoryError);
+  const std::string firstPath = paths.PathOf(1);
+  const std::string firstName = paths.NameInDirectory();
+  // Creating a file at a name that ends in a slash is creating a directory's file.
+  if (firstName.ends_with('/')) FailToCreateFile(firstPath, EISDIR);
+  FirstFailure first;
+  // The name in its folder: the name start after its last slash, the number, the name end.
+  const std::string_view startInFolder = nameStart.substr(nameStart.rfind('/') + 1);
+  const std::int64_t tooLong =
+      nameEnd.find('/') == std::string_view::npos
+          ? FirstNameTooLong(startInFolder, nameEnd, firstNumber, digits, files)
+          : 0;
+  if (tooLong > 0) {
+    const std::string path = paths.PathOf(tooLong);
+    first.At(tooLong, [&] { FailToCreateFile(path, ENAMETOOLONG); });
+  }
+  FileDescriptor folder = OpenAt(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!folder.IsOpen()) {
+    // Made by the run, so new and empty: folders of the name start are not in it.
+    if (firstName.find('/') != std::string::npos) FailToCreateFile(firstPath, ENOENT);
+    first.RaiseAny();
+    return;
+  }
+  if (!TakeExclusiveFlock(folder.Get())) throw Failure(AnotherRunMessage(directory));
+  ::flock(folder.Get(), LOCK_UN);
+
+  for (const std::int64_t k : existing) {
+    const std::string path = paths.PathOf(k);
+    first.At(k, [&] { ProbePieceFile(folder.Get(), paths.NameInDirectory(), path, textFile); });
+  }
+  // The first name the run creates: its folder must be there (the name start may hold folders)
+  // and writable.
+  std::vector<std::int64_t> sorted = existing;  // in the directory's order, not the numbers'
+  std::sort(sorted.begin(), sorted.end());
+  std::int64_t firstNew = 1;
+  for (const std::int64_t k : sorted) {
+    if (k == firstNew) ++firstNew;
+  }
+  if (firstNew <= files) {
+    const std::string path = paths.PathOf(firstNew);
+    const std::string_view name = paths.NameInDirectory();
+    const std::size_t slash = name.rfind('/');
+    const std::string folderOfNames =
+        slash == std::string_view::npos ? "." : std::string(name.substr(0, slash));
+    first.At(firstNew, [&] {
+      if (::faccessat(folder.Get(), folderOfNames.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        FailToCreateFile(path, errno);
+      }
+    });
+  }
+  first.RaiseAny();
 }
 
 }  // namespace
@@ -71,7 +187,10 @@ SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std:
     plan.firstPath = paths.PathOf(1);
     plan.lastPath = paths.PathOf(plan.files);
   }
-  LookIntoDirectory(directory, nameStart, nameEnd, rules.firstNumber, digits, plan);
+  std::vector<std::int64_t> existing;
+  LookIntoDirectory(directory, nameStart, nameEnd, rules.firstNumber, digits, plan, existing);
+  CheckAsTheRunWould(directory, nameStart, nameEnd, rules.firstNumber, digits, plan.files,
+                     existing, text.File());
   return plan;
 }
 

@@ -45,12 +45,7 @@ FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& s
   }
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) FailToCreateFile(shownPath, errno);
-  if (textFile && *textFile == FileIdentity{status.st_dev, status.st_ino}) {
-    throw Failure("\"" + shownPath + "\" is the text being split; nothing was written to it");
-  }
-  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) {
-    FailToCreateFile(shownPath, ENXIO);  // what opening a socket gives
-  }
+  CheckExistingPieceFile(status, shownPath, textFile);
   const int flags = ::fcntl(file.Get(), F_GETFL);
   if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
     FailToCreateFile(shownPath, errno);
@@ -89,6 +84,36 @@ int WriteAll(const FileDescriptor& file, std::string_view bytes, const std::atom
 }
 
 }  // namespace
+
+void CheckExistingPieceFile(const struct stat& status, const std::string& shownPath,
+                            const std::optional<FileIdentity>& textFile) {
+  if (textFile && *textFile == FileIdentity{status.st_dev, status.st_ino}) {
+    throw Failure("\"" + shownPath + "\" is the text being split; nothing was written to it");
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) {
+    FailToCreateFile(shownPath, ENXIO);  // what opening a socket gives
+  }
+}
+
+void ProbePieceFile(int directoryFd, const char* name, const std::string& shownPath,
+                    const std::optional<FileIdentity>& textFile) {
+  struct stat status {};
+  if (::fstatat(directoryFd, name, &status, 0) != 0) {
+    if (errno == ENOENT) return;  // free, or a link to a name that is: the run creates it
+    FailToCreateFile(shownPath, errno);
+  }
+  // In the order the writer meets them: its open, its locks, then what the file is.
+  if (S_ISDIR(status.st_mode)) FailToCreateFile(shownPath, EISDIR);
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) FailToCreateFile(shownPath, ENXIO);
+  if (::faccessat(directoryFd, name, W_OK, AT_EACCESS) != 0) FailToCreateFile(shownPath, errno);
+  if (S_ISREG(status.st_mode)) {
+    const FileDescriptor file = OpenAt(directoryFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.IsOpen() && AnotherHoldsALock(file.Get())) {
+      FailToCreateFile(shownPath, kLockedByAnotherProcess);
+    }
+  }
+  CheckExistingPieceFile(status, shownPath, textFile);
+}
 
 void FailToCreateFile(const std::string& shownPath, int errorNumber) {
   FailToCreateFile(shownPath, SystemErrorText(errorNumber));

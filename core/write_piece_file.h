@@ -1,6 +1,8 @@
 // Writing one piece as one text file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <optional>
 #include <string>
@@ -64,6 +66,18 @@ struct WriteStopped {};
 // Creates or replaces the file at path with the piece's lines, each followed by one LF, by the
 // rules of PieceFileOutput.
 void WritePieceFile(const std::string& path, std::string_view piece);
+
+// The checks of what already stands where a piece goes, on what stat says of it: the text being
+// split is never replaced, and only regular files and devices take a piece. Fails as the writer
+// does.
+void CheckExistingPieceFile(const struct stat& status, const std::string& shownPath,
+                            const std::optional<FileIdentity>& textFile);
+
+// The writer's failure for the name in the open directory directoryFd that can be known without
+// writing: what stands there and whether it may and can be written now. Nothing for a name that
+// is free.
+void ProbePieceFile(int directoryFd, const char* name, const std::string& shownPath,
+                    const std::optional<FileIdentity>& textFile);
 
 // "Unable to create file "<shownPath>": <the system's text for errorNumber>".
 [[noreturn]] void FailToCreateFile(const std::string& shownPath, int errorNumber);

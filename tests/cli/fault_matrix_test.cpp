@@ -36,6 +36,9 @@ struct Fault {
   int exitStatus;
   std::string err;                                 // "DIR" stands for the output directory
   std::function<void(const fs::path& dir)> check;  // what must hold afterwards
+  // Whether the failure can be known without writing, so that the dry run fails the same way: a
+  // full disk cannot.
+  bool foreseen = true;
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -53,17 +56,36 @@ class FaultMatrix : public ::testing::TestWithParam<Fault> {
   testing::TempDirectory root;
 };
 
+// Each fault first through the dry run, in a fresh copy of the same state: where the run fails in
+// a way that can be known without writing, the dry run fails the same way, naming the same file,
+// and writes nothing; otherwise it plans. Then the run itself.
 TEST_P(FaultMatrix, FailsCleanlyAndLosesNothing) {
   const Fault& fault = GetParam();
+  const auto run = [&fault](const fs::path& top, bool dryRun) {
+    const fs::path dir = top / "out";
+    fs::create_directory(dir);
+    if (fault.setUp) fault.setUp(dir);
+    std::vector<std::string> argv = {VARKELLO_SPLIT};
+    if (dryRun) argv.push_back("-n");
+    for (const std::string& arg : fault.args) argv.push_back(Replace(arg, "DIR", dir.string()));
+    testing::ProcessOptions options;
+    options.standardInput = fault.input;
+    options.workingDirectory = top;
+    return testing::RunProcess(argv, options);
+  };
+  testing::TempDirectory planned;
+  const ProcessResult plan = run(planned.Path(), true);
+  const std::string planDir = (planned.Path() / "out").string();
+  if (fault.exitStatus == 1 && fault.foreseen) {
+    EXPECT_EQ(plan.exitStatus, 1) << "the dry run did not foresee the failure: " << plan.out;
+    EXPECT_EQ(plan.err, Replace(fault.err, "DIR", planDir));
+  } else {
+    EXPECT_EQ(plan.exitStatus, 0) << plan.err;
+    EXPECT_NE(plan.out.find("Would write"), std::string::npos);
+  }
+
   const fs::path dir = root.Path() / "out";
-  fs::create_directory(dir);
-  if (fault.setUp) fault.setUp(dir);
-  std::vector<std::string> argv = {VARKELLO_SPLIT};
-  for (const std::string& arg : fault.args) argv.push_back(Replace(arg, "DIR", dir.string()));
-  testing::ProcessOptions options;
-  options.standardInput = fault.input;
-  options.workingDirectory = root.Path();
-  const ProcessResult result = testing::RunProcess(argv, options);
+  const ProcessResult result = run(root.Path(), false);
   EXPECT_EQ(result.exitStatus, fault.exitStatus);
   EXPECT_EQ(result.err, Replace(fault.err, "DIR", dir.string()));
   if (fault.check) fault.check(dir);
@@ -152,7 +174,54 @@ INSTANTIATE_TEST_SUITE_P(
               [](const fs::path& dir) {
                 EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
                 EXPECT_FALSE(fs::exists(dir / "datei3"));
-              }},
+              },
+              false},
+        Fault{"DirectoryPathIsARegularFile",
+              "a",
+              {"-o", "DIR/file"},
+              [](const fs::path& dir) { WriteFileBytes(dir / "file", "x"); },
+              1,
+              "varkello-split: Unable to create file \"DIR/file/datei1\": Not a directory\n",
+              [](const fs::path& dir) { EXPECT_EQ(ReadFileBytes(dir / "file"), "x"); }},
+        Fault{"DirectoryPathIsADanglingLink",
+              "a",
+              {"-o", "DIR/link/sub"},
+              [](const fs::path& dir) { fs::create_symlink(dir / "nowhere", dir / "link"); },
+              1,
+              "varkello-split: Unable to create file \"DIR/link/sub/datei1\": Not a directory\n",
+              [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "nowhere")); }},
+        Fault{"LinkToADirectoryAtAPieceName",
+              "a.b",
+              {"-o", "DIR"},
+              [](const fs::path& dir) {
+                fs::create_directory(dir / "folder");
+                fs::create_directory_symlink(dir / "folder", dir / "datei2");
+              },
+              1,
+              "varkello-split: Unable to create file \"DIR/datei2\": Is a directory\n",
+              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir / "folder")); }},
+        Fault{"NameStartInAFolderThatIsMissing",
+              "a",
+              {"-o", "DIR", "-p", "nosuch/datei"},
+              nullptr,
+              1,
+              "varkello-split: Unable to create file \"DIR/nosuch/datei1\": No such file or "
+              "directory\n",
+              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+        Fault{"NameEndWithASlash",
+              "a",
+              {"-o", "DIR", "-s", "/"},
+              nullptr,
+              1,
+              "varkello-split: Unable to create file \"DIR/datei1/\": Is a directory\n",
+              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+        Fault{"EmptyDirectoryText",
+              "a",
+              {"-o", ""},
+              nullptr,
+              1,
+              "varkello-split: Cannot create empty directory\n",
+              nullptr},
         Fault{"EmptyInput",
               "",
               {"-o", "DIR"},

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
+#include "core/file_text.h"
+#include "core/split_and_save.h"
+#include "tests/support/child_process.h"
 #include "tests/support/failure_message.h"
 #include "tests/support/temp_directory.h"
 
@@ -127,6 +132,84 @@ TEST(PlanSplit, CountsAndNamesByTheRunsOptions) {
   EXPECT_EQ(plan.older, 2);     // f11 and f12; "f7" and "f0012" are not the run's names
   EXPECT_EQ(plan.firstOlderPath, dir + "/f11");
   EXPECT_EQ(plan.lastOlderPath, dir + "/f12");
+}
+
+// What another process holds and what the text itself is: the plan fails as the run then does,
+// naming the same file, and the run writes the files before it.
+TEST(PlanSplit, FailsWhereTheRunFails) {
+  struct State {
+    const char* name;
+    std::function<std::unique_ptr<testing::LockHolder>(const std::string& dir)> setUp;
+    std::string message;  // DIR stands for the directory
+  };
+  const State states[] = {
+      {"PieceFileLockedByFlock",
+       [](const std::string& dir) {
+         testing::WriteFileBytes(dir + "/f2", "fremd\n");
+         return std::make_unique<testing::LockHolder>(dir + "/f2");
+       },
+       "Unable to create file \"DIR/f2\": locked by another process"},
+      {"PieceFileLockedByARecordLock",
+       [](const std::string& dir) {
+         testing::WriteFileBytes(dir + "/f2", "fremd\n");
+         return std::make_unique<testing::LockHolder>(dir + "/f2", testing::LockKind::RecordLock);
+       },
+       "Unable to create file \"DIR/f2\": locked by another process"},
+      {"DirectoryOfAnotherRun",
+       [](const std::string& dir) { return std::make_unique<testing::LockHolder>(dir); },
+       "Another run is writing into the directory \"DIR\""},
+      {"TextIsAPieceFile", [](const std::string&) { return nullptr; },
+       "\"DIR/f2\" is the text being split; nothing was written to it"},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    testing::TempDirectory root;
+    const std::string dir = root / "out";
+    fs::create_directory(dir);
+    testing::WriteFileBytes(root / "text", "a.b.c");
+    std::string input = root / "text";
+    if (std::string(state.name) == "TextIsAPieceFile") {
+      fs::rename(input, dir + "/f2");
+      input = dir + "/f2";
+    }
+    const auto holder = state.setUp(dir);
+    std::string expected = state.message;
+    expected.replace(expected.find("DIR"), 3, dir);
+    FileText planned(input);
+    EXPECT_EQ(testing::FailureMessageOf([&] { PlanSplit(".", planned, dir, "f", ""); }), expected);
+    FileText text(input);
+    EXPECT_EQ(testing::FailureMessageOf([&] { SplitAndSave(".", text, dir, "f", ""); }), expected);
+  }
+}
+
+// As a user without root: a directory or a piece file without write permission.
+TEST(PlanSplit, FailsWhereTheRunFailsForAnUnprivilegedUser) {
+  testing::TempDirectory root;
+  fs::permissions(root.Path(), fs::perms::all, fs::perm_options::add);
+  const std::string closed = root / "closed";
+  const std::string file = root / "file";
+  fs::create_directory(closed);
+  fs::create_directory(file);
+  testing::WriteFileBytes(file + "/f1", "fremd\n");
+  fs::permissions(file, fs::perms::all, fs::perm_options::add);
+  fs::permissions(file + "/f1", fs::perms::owner_read | fs::perms::group_read |
+                                    fs::perms::others_read);
+  fs::permissions(closed, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const std::string messages = testing::RunInChild([&] {
+    if (!testing::DropRootPrivileges()) return std::string("cannot drop root");
+    std::string both;
+    for (const std::string& dir : {closed, closed + "/sub", file}) {
+      both += testing::FailureMessageOf([&] { PlanSplit(".", "a", dir, "f", ""); }) + "|" +
+              testing::FailureMessageOf([&] { SplitAndSave(".", "a", dir, "f", ""); }) + "\n";
+    }
+    return both;
+  });
+  const std::string closedFile = "Unable to create file \"" + closed + "/f1\": Permission denied";
+  const std::string subFile = "Unable to create file \"" + closed + "/sub/f1\": Permission denied";
+  const std::string fileFile = "Unable to create file \"" + file + "/f1\": Permission denied";
+  EXPECT_EQ(messages, closedFile + "|" + closedFile + "\n" + subFile + "|" + subFile + "\n" +
+                          fileFile + "|" + fileFile + "\n");
 }
 
 TEST(PlanSplit, RefusesWhatTheRunRefuses) {
