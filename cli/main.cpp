@@ -113,6 +113,7 @@ int Plan(const varkello::cli::Options& options) {
     Complain(failure.what());
     return kExitFailure;
   }
+  if (plan.unlockable) Complain(UnlockedMessage(*plan.unlockable));
   return WriteOutput(DescribePlan(plan));
 }
 
@@ -128,6 +129,7 @@ int Run(const varkello::cli::Options& options) {
       progress.Update(done.filesWritten, done.bytesRead);
     };
     control.stopRequested = &cli::StopRequested();
+    control.onWarning = [](const std::string& message) { Complain(message); };
     if (options.maxFiles) {
       control.onCounted = [&options](std::int64_t files) { CheckMostFiles(options, files); };
     }

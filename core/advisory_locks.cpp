@@ -8,13 +8,16 @@
 
 namespace varkello {
 
-bool TakeExclusiveFlock(int fd) {
+FlockResult TryExclusiveFlock(int fd) {
   int result;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  return result == 0 || errno != EWOULDBLOCK;
+  if (result == 0) return FlockResult::Taken;
+  return errno == EWOULDBLOCK ? FlockResult::HeldByAnother : FlockResult::NotSupported;
 }
+
+bool TakeExclusiveFlock(int fd) { return TryExclusiveFlock(fd) != FlockResult::HeldByAnother; }
 
 bool TakeExclusiveRecordLock(int fd) {
   struct flock wholeFile {};

@@ -3,6 +3,13 @@
 
 namespace varkello {
 
+// What became of an attempt to flock a file.
+enum class FlockResult { Taken, HeldByAnother, NotSupported };
+
+// Takes an exclusive flock on fd without waiting; NotSupported where the file system cannot lock,
+// with errno telling why.
+FlockResult TryExclusiveFlock(int fd);
+
 // Takes an exclusive flock on fd without waiting. False only when another open file holds one; a
 // file system that cannot lock gives true, so that the run goes on there as it would without.
 bool TakeExclusiveFlock(int fd);

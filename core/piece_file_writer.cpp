@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "core/advisory_locks.h"
 #include "core/failure.h"
 
 namespace varkello {
@@ -20,28 +19,24 @@ PieceFileWriter::PieceFileWriter(const std::string& directory, PieceFilePaths pa
       textFile_(textFile),
       paths_(std::move(paths)) {}
 
-std::string AnotherRunMessage(const std::string& directory) {
-  return "Another run is writing into the directory \"" + directory + "\"";
-}
-
 bool PieceFileWriter::StopRequested() const {
   return control_.stopRequested != nullptr &&
          control_.stopRequested->load(std::memory_order_relaxed);
 }
 
-// Resolving the directory once spares the kernel a path walk per file, and its handle carries the
-// run's lock. A directory that may be entered but not read cannot be opened for the lock; it is
-// written all the same, unlocked, as is one on a file system without locks. When it cannot be
-// opened at all the files are named by their full paths, so each fails with the system's reason.
+// Resolving the directory once spares the kernel a path walk per file; the lock goes on the
+// folder the files land in. When the directory cannot be opened at all the files are named by
+// their full paths, so each fails with the system's reason.
 void PieceFileWriter::OpenAndLockDirectory() {
   directoryOpened_ = true;
   directoryHandle_ = OpenAt(AT_FDCWD, directory_.c_str(), O_RDONLY | O_DIRECTORY);
   if (!directoryHandle_.IsOpen()) {
     directoryHandle_ = OpenAt(AT_FDCWD, directory_.c_str(), O_PATH | O_DIRECTORY);
-    return;
   }
-  if (!TakeExclusiveFlock(directoryHandle_.Get())) {
-    throw Failure(AnotherRunMessage(directory_));
+  if (!directoryHandle_.IsOpen()) return;
+  folderLock_.emplace(directoryHandle_.Get(), directory_, paths_.NameInDirectory());
+  if (folderLock_->Unlockable() && control_.onWarning) {
+    control_.onWarning(UnlockedMessage(*folderLock_->Unlockable()));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/file_descriptor.h"
+#include "core/folder_lock.h"
 #include "core/piece_file_paths.h"
 #include "core/piece_sink.h"
 #include "core/save_control.h"
@@ -16,8 +17,9 @@ namespace varkello {
 
 // The k-th piece goes to the k-th path of paths. Each file is created when its piece begins and
 // closed when it ends, so a failure or a stop leaves every earlier file complete. From its first
-// file to its end the writer holds a lock on the directory, so that a second run into the same
-// directory is refused before it writes anything instead of mixing its files in.
+// file to its end the writer holds a lock on the folder the files land in (FolderLock), so that
+// a second run into the same folder is refused before it writes anything instead of mixing its
+// files in.
 class PieceFileWriter final : public PieceSink {
  public:
   // directoryError: 0, or why the directory could not be made, which the first file then fails
@@ -47,14 +49,12 @@ class PieceFileWriter final : public PieceSink {
   std::optional<FileIdentity> textFile_;
   PieceFilePaths paths_;
   FileDescriptor directoryHandle_;
+  std::optional<FolderLock> folderLock_;
   bool directoryOpened_ = false;
   std::string gather_;
   std::optional<PieceFileOutput> file_;
   SaveProgress progress_;
   std::string removedFile_;
 };
-
-// "Another run is writing into the directory "<directory>"": a second run is refused so.
-std::string AnotherRunMessage(const std::string& directory);
 
 }  // namespace varkello

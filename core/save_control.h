@@ -29,6 +29,8 @@ struct SaveControl {
   // one width) and tells the count here, before anything is made; a failure raised here ends the
   // run with nothing written.
   std::function<void(std::int64_t files)> onCounted;
+  // What the run says on the way without stopping: that the folder could not be locked.
+  std::function<void(const std::string& message)> onWarning;
   // Each file's path once it is written and closed, in order.
   std::function<void(const std::string& path)> onFileWritten;
 };

@@ -3,8 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <limits.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +13,11 @@
 #include <memory>
 #include <optional>
 
-#include "core/advisory_locks.h"
 #include "core/failure.h"
 #include "core/file_descriptor.h"
 #include "core/force_directories.h"
 #include "core/piece_file_paths.h"
-#include "core/piece_file_writer.h"
+#include "core/folder_lock.h"
 #include "core/write_piece_file.h"
 #include "core/split_delimited_text.h"
 
@@ -48,6 +47,18 @@ void LookIntoDirectory(const std::string& directory, std::string_view nameStart,
   const std::string_view start = std::string_view(prefix).substr(slash + 1);
   if (nameEnd.find('/') != std::string_view::npos) return;  // no entry of the folder is named so
   const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+  if (!entries && errno == EACCES) {
+    // A folder that may be entered but not read (a drop box): the run's own names are looked up
+    // one by one; older files it cannot see.
+    PieceFilePaths paths(directory, nameStart, nameEnd, firstNumber, digits);
+    struct stat status {};
+    for (std::int64_t k = 1; k <= plan.files; ++k) {
+      if (::stat(paths.PathOf(k).c_str(), &status) != 0) continue;
+      ++plan.replaced;
+      existing.push_back(k);
+    }
+    return;
+  }
   if (!entries) return;  // a folder that is missing holds nothing to replace
   const std::int64_t lastNumber = firstNumber + plan.files - 1;
   std::int64_t lowest = 0;
@@ -117,7 +128,8 @@ std::int64_t FirstNameTooLong(std::string_view nameInFolder, std::string_view na
 void CheckAsTheRunWould(const std::string& directory, std::string_view nameStart,
                         std::string_view nameEnd, std::int64_t firstNumber, int digits,
                         std::int64_t files, const std::vector<std::int64_t>& existing,
-                        const std::optional<FileIdentity>& textFile) {
+                        const std::optional<FileIdentity>& textFile,
+                        std::optional<FolderLock::Unlocked>& unlockable) {
   const int directoryError = DirectoriesWouldFail(directory);  // fails on an empty directory
   if (files == 0) return;
   PieceFilePaths paths(directory, nameStart, nameEnd, firstNumber, digits);
@@ -138,14 +150,17 @@ void CheckAsTheRunWould(const std::string& directory, std::string_view nameStart
     first.At(tooLong, [&] { FailToCreateFile(path, ENAMETOOLONG); });
   }
   FileDescriptor folder = OpenAt(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!folder.IsOpen()) {  // one that may be entered but not read, as the writer opens it
+    folder = OpenAt(AT_FDCWD, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
   if (!folder.IsOpen()) {
     // Made by the run, so new and empty: folders of the name start are not in it.
     if (firstName.find('/') != std::string::npos) FailToCreateFile(firstPath, ENOENT);
     first.RaiseAny();
     return;
   }
-  if (!TakeExclusiveFlock(folder.Get())) throw Failure(AnotherRunMessage(directory));
-  ::flock(folder.Get(), LOCK_UN);
+  const FolderLock lock(folder.Get(), directory, firstName, true);
+  unlockable = lock.Unlockable();
 
   for (const std::int64_t k : existing) {
     const std::string path = paths.PathOf(k);
@@ -190,7 +205,7 @@ SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std:
   std::vector<std::int64_t> existing;
   LookIntoDirectory(directory, nameStart, nameEnd, rules.firstNumber, digits, plan, existing);
   CheckAsTheRunWould(directory, nameStart, nameEnd, rules.firstNumber, digits, plan.files,
-                     existing, text.File());
+                     existing, text.File(), plan.unlockable);
   return plan;
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/folder_lock.h"
 #include "core/split_rules.h"
 #include "core/text_source.h"
 
@@ -17,6 +19,7 @@ struct SplitPlan {
   std::int64_t replaced = 0;        // how many of those names exist already
   std::int64_t older = 0;           // existing files of the same name with higher numbers
   std::string firstOlderPath, lastOlderPath;  // the lowest and the highest numbered of those
+  std::optional<FolderLock::Unlocked> unlockable = {};  // the folder of the files cannot be locked
 };
 
 // The plan of SplitAndSave with the same arguments: the files counted by the run's own rules and

@@ -57,6 +57,16 @@ FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& s
   return file;
 }
 
+// After a write that a signal broke off, or that stored less than asked: once a stop is asked for,
+// no write waits again. The file no longer blocks, so that one that would make a write wait (a
+// terminal nobody reads) is given up, while one that takes bytes is written on and one in trouble
+// (a terminal hung up) reports it as a failure.
+void StopWaitingIfStopped(const FileDescriptor& file, const std::atomic<bool>* stop) {
+  if (stop == nullptr || !stop->load(std::memory_order_relaxed)) return;
+  const int flags = ::fcntl(file.Get(), F_GETFL);
+  if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags | O_NONBLOCK) == -1) throw WriteStopped{};
+}
+
 // Writes every byte, continuing after short writes. 0, or the error number when a write stores
 // nothing or fails. A write that a signal broke off goes on, unless stop has been set meanwhile:
 // a device that does not drain would hold the stop for ever.
@@ -64,16 +74,15 @@ int WriteAll(const FileDescriptor& file, std::string_view bytes, const std::atom
   while (!bytes.empty()) {
     const ssize_t written = ::write(file.Get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
-      if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw WriteStopped{};
+      StopWaitingIfStopped(file, stop);
       continue;
     }
+    if (written < 0 && errno == EAGAIN) throw WriteStopped{};  // it would wait, after a stop
     if (written < 0) return errno;
     if (written == 0) return ENOSPC;  // a write that stores nothing: no room for more
     bytes.remove_prefix(static_cast<std::size_t>(written));
     // A signal ends a waiting write early with what it has stored so far.
-    if (!bytes.empty() && stop != nullptr && stop->load(std::memory_order_relaxed)) {
-      throw WriteStopped{};
-    }
+    if (!bytes.empty()) StopWaitingIfStopped(file, stop);
   }
   return 0;
 }

@@ -77,6 +77,11 @@ std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText,
                 ? "\nNur das erste Zeichen \u201e" + std::string(first) + "\u201c trennt."
                 : "\nNur das erste Zeichen, ein " + invisible + ", trennt.";
   }
+  if (plan.unlockable) {
+    text += "\nDas Verzeichnis \u201e" + plan.unlockable->folder +
+            "\u201c l\u00e4sst sich nicht sperren: ein anderer Lauf k\u00f6nnte gleichzeitig "
+            "hineinschreiben.";
+  }
   return text + OptionsNote(rules);
 }
 

@@ -15,7 +15,8 @@ namespace varkello::ui {
 // NAME) bleiben liegen" when there are such; on a line of its own "Nur das erste Zeichen „X“
 // trennt." when only the first character cuts and the delimiter text holds more (an invisible X
 // named: "Nur das erste Zeichen, ein Leerzeichen, trennt."); and on a last line the options that
-// are on ("Optionen: ganze Zeichenfolge trennt · …").
+// are on ("Optionen: ganze Zeichenfolge trennt · …"); before those, when the folder of the files
+// cannot be locked, a line that says so.
 std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText,
                           const SplitRules& rules = {});
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/split_plan.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failure_message.h"
 #include "tests/support/ragged_text.h"
@@ -300,6 +301,54 @@ TEST_F(SplitAndSaveTest, ProgressCountsEveryFileWrittenAndTheBytesRead) {
   std::filesystem::create_symlink("/dev/full", root / "full/f2");
   FailureMessageOf([&] { SplitAndSave(".", "a.b.c", root / "full", "f", "", {}, control); });
   EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::uint64_t>>{{1, 5}}));
+}
+
+// The lock goes on the folder the files land in: a run whose name start names a folder below the
+// directory is refused while another run writes into that folder, and not for a run into the
+// directory above it.
+TEST(SplitAndSave, LocksTheFolderTheFilesLandIn) {
+  testing::TempDirectory root;
+  const std::string dir = root / "o";
+  fs::create_directories(dir + "/sub");
+  {
+    testing::LockHolder otherRun(dir + "/sub");
+    EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b", dir, "sub/datei", ""); }),
+              "Another run is writing into the directory \"" + dir + "/sub\"");
+    EXPECT_EQ(FailureMessageOf([&] { PlanSplit(".", "a.b", dir, "sub/datei", ""); }),
+              "Another run is writing into the directory \"" + dir + "/sub\"");
+    EXPECT_EQ(SplitAndSave(".", "a.b", dir, "datei", "").filesWritten, 2);
+  }
+  EXPECT_EQ(FilesBelow(dir + "/sub"), Files{});
+  EXPECT_EQ(SplitAndSave(".", "a.b", dir, "sub/datei", "").filesWritten, 2);
+}
+
+// A folder that may be written but not read cannot be locked: the run goes on and says so, and
+// the plan says so too and finds the file the run replaces by its name (as a user without root,
+// for whom the permission counts).
+TEST(SplitAndSave, SaysWhenTheFolderCannotBeLocked) {
+  testing::TempDirectory root;
+  fs::permissions(root.Path(), fs::perms::all, fs::perm_options::add);
+  const std::string dropBox = root / "drop";
+  fs::create_directory(dropBox);
+  fs::permissions(dropBox, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
+                               fs::perms::others_write | fs::perms::others_exec);
+  const std::string said = testing::RunInChild([&] {
+    if (!testing::DropRootPrivileges()) return std::string("cannot drop root");
+    std::string warnings;
+    SaveControl control;
+    control.onWarning = [&warnings](const std::string& message) { warnings += message + "\n"; };
+    testing::WriteFileBytes(dropBox + "/f2", "alt\n");
+    const SplitPlan plan = PlanSplit(".", "a.b", dropBox, "f", "");
+    if (plan.unlockable) warnings += UnlockedMessage(*plan.unlockable) + "\n";
+    warnings += "replaces " + std::to_string(plan.replaced) + "\n";
+    warnings += std::to_string(SplitAndSave(".", "a.b", dropBox, "f", "", {}, control).filesWritten);
+    return warnings;
+  });
+  const std::string warning = "The directory \"" + dropBox +
+                              "\" cannot be locked (Permission denied): another run could write "
+                              "into it meanwhile\n";
+  EXPECT_EQ(said, warning + "replaces 1\n" + warning + "2");
+  EXPECT_EQ(FilesBelow(dropBox), (Files{{"f1", "a\n"}, {"f2", "b\n"}}));
 }
 
 // A stop that came as the text ended still ends the run as stopped, with every piece whose end

@@ -1,0 +1,48 @@
+// Finding, opening and locking the folder of the piece files.
+#include "core/folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+#include "core/advisory_locks.h"
+#include "core/failure.h"
+#include "core/system_error_text.h"
+
+namespace varkello {
+
+std::string AnotherRunMessage(const std::string& folder) {
+  return "Another run is writing into the directory \"" + folder + "\"";
+}
+
+FolderLock::FolderLock(int directoryFd, const std::string& directory,
+                       const std::string& nameInDirectory, bool probeOnly) {
+  const std::size_t slash = nameInDirectory.rfind('/');
+  const std::string below = slash == std::string::npos ? "" : nameInDirectory.substr(0, slash);
+  const std::string shown = below.empty() ? directory : directory + "/" + below;
+  held_ = OpenAt(directoryFd, below.empty() ? "." : below.c_str(),
+                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int reason = errno;
+  if (!held_.IsOpen() && (reason == ENOENT || reason == ENOTDIR)) return;
+  if (held_.IsOpen()) {
+    switch (TryExclusiveFlock(held_.Get())) {
+      case FlockResult::Taken:
+        if (probeOnly) ::flock(held_.Get(), LOCK_UN);
+        return;
+      case FlockResult::HeldByAnother:
+        throw Failure(AnotherRunMessage(shown));
+      case FlockResult::NotSupported:
+        reason = errno;
+        break;
+    }
+  }
+  unlockable_ = Unlocked{shown, SystemErrorText(reason)};
+}
+
+std::string UnlockedMessage(const FolderLock::Unlocked& unlocked) {
+  return "The directory \"" + unlocked.folder + "\" cannot be locked (" + unlocked.reason +
+         "): another run could write into it meanwhile";
+}
+
+}  // namespace varkello
