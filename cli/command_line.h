@@ -17,9 +17,9 @@ struct Options {
   std::string directory{kInitialDirectory};
   std::string prefix{kInitialNameStart};
   std::string suffix{kInitialNameEnd};
-  std::string input = "-";  // "-" is standard input
-  bool dryRun = false;      // tell what the run would do, and do nothing
-  SplitRules rules;         // cut, trimming, skipping and numbers
+  std::string input = "-";               // "-" is standard input
+  bool dryRun = false;                   // tell what the run would do, and do nothing
+  SplitRules rules;                      // cut, trimming, skipping and numbers
   bool delimiterGiven = false;           // -d was given (not the default)
   std::optional<std::int64_t> maxFiles;  // refuse a run that would write more files
   bool verbose = false;                  // name every file as it is written

@@ -86,8 +86,8 @@ std::string DescribePlan(const varkello::SplitPlan& plan) {
 // A run that would write more files than --max-files allows is refused before anything is made.
 void CheckMostFiles(const varkello::cli::Options& options, std::int64_t files) {
   if (options.maxFiles && files > *options.maxFiles) {
-    throw varkello::Failure("would write " + std::to_string(files) + " files, more than --max-files=" +
-                            std::to_string(*options.maxFiles));
+    throw varkello::Failure("would write " + std::to_string(files) +
+                            " files, more than --max-files=" + std::to_string(*options.maxFiles));
   }
 }
 

@@ -70,8 +70,7 @@ std::size_t FindBytePair(std::string_view text, std::size_t at, const ByteSet& f
 #if defined(__x86_64__)
   static const Scan64 scan = __builtin_cpu_supports("avx2") ? ScanAvx2 : ScanSse2;
   const SetBytes firstBytes{{first.bytes_[0], first.bytes_[1], first.bytes_[2]}, first.count_};
-  const SetBytes secondBytes{{second.bytes_[0], second.bytes_[1], second.bytes_[2]},
-                             second.count_};
+  const SetBytes secondBytes{{second.bytes_[0], second.bytes_[1], second.bytes_[2]}, second.count_};
   const std::size_t found = scan(text, at, firstBytes, second.Empty() ? nullptr : &secondBytes);
   if (found != std::string_view::npos) return found;
 #endif

@@ -15,9 +15,7 @@ class Avx2Lanes {
         c_(_mm256_set1_epi8(static_cast<char>(set.bytes[2]))),
         three_(set.count == 3) {}
 
-  std::uint64_t Mask64(const unsigned char* p) const {
-    return Mask32(p) | Mask32(p + 32) << 32;
-  }
+  std::uint64_t Mask64(const unsigned char* p) const { return Mask32(p) | Mask32(p + 32) << 32; }
 
  private:
   std::uint64_t Mask32(const unsigned char* p) const {

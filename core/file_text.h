@@ -2,14 +2,14 @@
 // front ends share.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <sys/types.h>
 
 #include "core/file_descriptor.h"
 #include "core/text_source.h"

@@ -21,8 +21,8 @@ FolderLock::FolderLock(int directoryFd, const std::string& directory,
   const std::size_t slash = nameInDirectory.rfind('/');
   const std::string below = slash == std::string::npos ? "" : nameInDirectory.substr(0, slash);
   const std::string shown = below.empty() ? directory : directory + "/" + below;
-  held_ = OpenAt(directoryFd, below.empty() ? "." : below.c_str(),
-                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  held_ =
+      OpenAt(directoryFd, below.empty() ? "." : below.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int reason = errno;
   if (!held_.IsOpen() && (reason == ENOENT || reason == ENOTDIR)) return;
   if (held_.IsOpen()) {

@@ -16,7 +16,8 @@ PieceFilePaths::PieceFilePaths(std::string_view directory, std::string_view name
 
 const std::string& PieceFilePaths::PathOf(std::int64_t k) {
   char digits[24];
-  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), firstNumber_ + k - 1);
+  const std::int64_t number = firstNumber_ + (k - 1);  // k - 1 first: k may be the largest
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
   path_.resize(nameStartEnd_);
   const auto length = static_cast<int>(end - digits);
   if (length < digits_) path_.append(static_cast<std::size_t>(digits_ - length), '0');

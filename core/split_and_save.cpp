@@ -107,7 +107,8 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   // A directory that could not be made shows as the first file's failure, with its reason.
   const int directoryError = MakeDirectories(directory);
 
-  PieceFileWriter files(directory, PieceFilePaths(directory, nameStart, nameEnd, rules.firstNumber, digits),
+  PieceFileWriter files(directory,
+                        PieceFilePaths(directory, nameStart, nameEnd, rules.firstNumber, digits),
                         directoryError, control, text.File());
   PieceCutter cutter(delimiterText, rules, files);
   try {

@@ -42,7 +42,8 @@ class PieceCollector final : public PieceSink {
 
  private:
   bool InText(std::string_view bytes) const {
-    return bytes.data() >= text_.data() && bytes.data() + bytes.size() <= text_.data() + text_.size();
+    return bytes.data() >= text_.data() &&
+           bytes.data() + bytes.size() <= text_.data() + text_.size();
   }
 
   PieceList& pieces_;
@@ -71,8 +72,7 @@ std::int64_t CountFiles(std::string_view text, std::string_view delimiterText,
   return CountFiles(source, delimiterText, rules);
 }
 
-std::int64_t CountFiles(TextSource& text, std::string_view delimiterText,
-                        const SplitRules& rules) {
+std::int64_t CountFiles(TextSource& text, std::string_view delimiterText, const SplitRules& rules) {
   PieceCounter counter;
   PieceCutter cutter(delimiterText, rules, counter);
   for (;;) {

@@ -3,23 +3,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/file_descriptor.h"
+#include "core/folder_lock.h"
 #include "core/force_directories.h"
 #include "core/piece_file_paths.h"
-#include "core/folder_lock.h"
-#include "core/write_piece_file.h"
 #include "core/split_delimited_text.h"
+#include "core/write_piece_file.h"
 
 namespace varkello {
 namespace {
@@ -64,8 +63,7 @@ void LookIntoDirectory(const std::string& directory, std::string_view nameStart,
   std::int64_t lowest = 0;
   std::int64_t highest = 0;
   while (const dirent* entry = ::readdir(entries.get())) {
-    const std::optional<std::int64_t> number =
-        PieceNumberOf(entry->d_name, start, nameEnd, digits);
+    const std::optional<std::int64_t> number = PieceNumberOf(entry->d_name, start, nameEnd, digits);
     if (!number || *number < firstNumber) continue;
     if (*number <= lastNumber) {
       ++plan.replaced;
@@ -192,8 +190,7 @@ void CheckAsTheRunWould(const std::string& directory, std::string_view nameStart
 }  // namespace
 
 SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std::string& directory,
-                    std::string_view nameStart, std::string_view nameEnd,
-                    const SplitRules& rules) {
+                    std::string_view nameStart, std::string_view nameEnd, const SplitRules& rules) {
   SplitPlan plan;
   plan.files = CountFiles(text, delimiterText, rules);
   const int digits = PaddedDigits(rules, plan.files);
@@ -204,8 +201,8 @@ SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std:
   }
   std::vector<std::int64_t> existing;
   LookIntoDirectory(directory, nameStart, nameEnd, rules.firstNumber, digits, plan, existing);
-  CheckAsTheRunWould(directory, nameStart, nameEnd, rules.firstNumber, digits, plan.files,
-                     existing, text.File(), plan.unlockable);
+  CheckAsTheRunWould(directory, nameStart, nameEnd, rules.firstNumber, digits, plan.files, existing,
+                     text.File(), plan.unlockable);
   return plan;
 }
 

@@ -18,8 +18,9 @@ constexpr std::size_t kUndecided = kNone - 1;
 
 std::size_t Find(std::string_view block, std::size_t at, char byte) {
   const void* found = std::memchr(block.data() + at, byte, block.size() - at);
-  return found == nullptr ? kNone
-                          : static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
+  return found == nullptr
+             ? kNone
+             : static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
 }
 
 }  // namespace
@@ -275,8 +276,8 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
     heldLengths_.push_back(static_cast<std::uint8_t>(length));
     ++matched_;
     pos += length;
-    const bool carriageReturnAtEnd = pos == block.size() && token == kBreak && length == 1 &&
-                                     block[pos - 1] == '\r';
+    const bool carriageReturnAtEnd =
+        pos == block.size() && token == kBreak && length == 1 && block[pos - 1] == '\r';
     if (matched_ < tokens_.size()) {
       if (carriageReturnAtEnd) carriageReturn_ = CarriageReturn::Held;
       continue;

@@ -59,7 +59,8 @@ std::string_view TemporaryFile::ReadNext() {
   if (!buffer_) buffer_.reset(new char[kBlockSize]);
   reading_ = true;
   for (;;) {
-    const ssize_t got = ::pread(file_.Get(), buffer_.get(), kBlockSize, static_cast<off_t>(readAt_));
+    const ssize_t got =
+        ::pread(file_.Get(), buffer_.get(), kBlockSize, static_cast<off_t>(readAt_));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) FailInTemporaryFile(errno);
     readAt_ += static_cast<std::uint64_t>(got);

@@ -12,7 +12,9 @@ std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('
 // "Optionen: …" for the options that are on; empty when none is.
 std::string OptionsNote(const SplitRules& rules) {
   std::string note;
-  auto add = [&note](const char* option) { note += (note.empty() ? "" : " \u00b7 ") + std::string(option); };
+  auto add = [&note](const char* option) {
+    note += (note.empty() ? "" : " \u00b7 ") + std::string(option);
+  };
   if (rules.wholeDelimiter) add("ganze Zeichenfolge trennt");
   if (!rules.quotes) add("Anführungszeichen ohne Schutz");
   if (rules.trim) add("Leerraum am Rand entfernt");

@@ -153,8 +153,8 @@ TForm1::TForm1(ScreenScale scale)
   using Width = NumberWidth::Kind;
   Edit3.AddContextMenuItems({{"Nummern gleich breit (01, 02 \u2026)",
                               [this] {
-                                rules_.width.kind = rules_.width.kind == Width::Auto ? Width::Plain
-                                                                                     : Width::Auto;
+                                rules_.width.kind =
+                                    rules_.width.kind == Width::Auto ? Width::Plain : Width::Auto;
                                 RulesChanged();
                               },
                               [this] { return rules_.width.kind == Width::Auto; }}});
@@ -208,7 +208,7 @@ void TForm1::RunSplit(std::optional<std::int64_t> total,
   };
   auto run = std::make_shared<Run>();
   StartJob(
-      *this, {total ? SavingCaption : SplittingFileCaption, "Abbrechen"},
+      *this, {total ? SavingCaption : SplittingFileCaption, "Abbrechen", splitQuietStart},
       [run, split = std::move(split)](JobState& state) {
         SaveControl control;
         control.stopRequested = &state.stopRequested;

@@ -2,6 +2,7 @@
 // that splits and saves, and the label that empties the fields.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ class TForm1 : public TForm {
   TLabel& Label5;
   TLabel& Label6;
   TMemo& Memo1;  // the text to split
+
+  // How long a split works before its progress window shows; shorter ones show the busy cursor.
+  std::chrono::milliseconds splitQuietStart{500};
 
   // Splits the text and saves the pieces; failures go on to the error dialog.
   void Button1Click();

@@ -113,153 +113,154 @@ void MakeSocketFile(const fs::path& path) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultMatrix,
-    ::testing::Values(
-        Fault{"PiecePathIsADirectory",
-              "a.b.c",
-              {"-o", "DIR"},
-              [](const fs::path& dir) { fs::create_directory(dir / "datei2"); },
-              1,
-              "varkello-split: Unable to create file \"DIR/datei2\": Is a directory\n",
-              [](const fs::path& dir) {
-                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
-                EXPECT_TRUE(fs::is_empty(dir / "datei2"));
-                EXPECT_FALSE(fs::exists(dir / "datei3"));
-              }},
-        Fault{"DanglingSymbolicLinkIsFollowed",
-              "a.b",
-              {"-o", "DIR"},
-              [](const fs::path& dir) {
-                fs::create_symlink(dir.parent_path() / "made", dir / "datei2");
-              },
-              0,
-              "",
-              [](const fs::path& dir) {
-                EXPECT_EQ(ReadFileBytes(dir.parent_path() / "made"), "b\n");
-              }},
-        Fault{"SymbolicLinkToAFileElsewhereIsFollowed",
-              "a.b",
-              {"-o", "DIR"},
-              [](const fs::path& dir) {
-                WriteFileBytes(dir.parent_path() / "elsewhere", "a longer old content\n");
-                fs::create_symlink(dir.parent_path() / "elsewhere", dir / "datei1");
-              },
-              0,
-              "",
-              [](const fs::path& dir) {
-                EXPECT_TRUE(fs::is_symlink(dir / "datei1"));
-                EXPECT_EQ(ReadFileBytes(dir.parent_path() / "elsewhere"), "a\n");
-              }},
-        Fault{"NameLongerThanTheFileSystemAllows",
-              "a",
-              {"-o", "DIR", "-p", std::string(300, 'n')},
-              nullptr,
-              1,
-              "varkello-split: Unable to create file \"DIR/" + std::string(300, 'n') +
-                  "1\": File name too long\n",
-              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
-        Fault{"PathLongerThanPathMax",
-              "a",
-              {"-o", "DIR/" + std::string(5000, 'd')},
-              nullptr,
-              1,
-              "varkello-split: Unable to create file \"DIR/" + std::string(5000, 'd') +
-                  "/datei1\": File name too long\n",
-              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
-        Fault{"DiskFullThroughDevFull",
-              "a.b.c",
-              {"-o", "DIR"},
-              [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "datei2"); },
-              1,
-              "varkello-split: Stream write error: DIR/datei2: No space left on device\n",
-              [](const fs::path& dir) {
-                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
-                EXPECT_FALSE(fs::exists(dir / "datei3"));
-              },
-              false},
-        Fault{"DirectoryPathIsARegularFile",
-              "a",
-              {"-o", "DIR/file"},
-              [](const fs::path& dir) { WriteFileBytes(dir / "file", "x"); },
-              1,
-              "varkello-split: Unable to create file \"DIR/file/datei1\": Not a directory\n",
-              [](const fs::path& dir) { EXPECT_EQ(ReadFileBytes(dir / "file"), "x"); }},
-        Fault{"DirectoryPathIsADanglingLink",
-              "a",
-              {"-o", "DIR/link/sub"},
-              [](const fs::path& dir) { fs::create_symlink(dir / "nowhere", dir / "link"); },
-              1,
-              "varkello-split: Unable to create file \"DIR/link/sub/datei1\": Not a directory\n",
-              [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "nowhere")); }},
-        Fault{"LinkToADirectoryAtAPieceName",
-              "a.b",
-              {"-o", "DIR"},
-              [](const fs::path& dir) {
-                fs::create_directory(dir / "folder");
-                fs::create_directory_symlink(dir / "folder", dir / "datei2");
-              },
-              1,
-              "varkello-split: Unable to create file \"DIR/datei2\": Is a directory\n",
-              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir / "folder")); }},
-        Fault{"NameStartInAFolderThatIsMissing",
-              "a",
-              {"-o", "DIR", "-p", "nosuch/datei"},
-              nullptr,
-              1,
-              "varkello-split: Unable to create file \"DIR/nosuch/datei1\": No such file or "
-              "directory\n",
-              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
-        Fault{"NameEndWithASlash",
-              "a",
-              {"-o", "DIR", "-s", "/"},
-              nullptr,
-              1,
-              "varkello-split: Unable to create file \"DIR/datei1/\": Is a directory\n",
-              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
-        Fault{"EmptyDirectoryText",
-              "a",
-              {"-o", ""},
-              nullptr,
-              1,
-              "varkello-split: Cannot create empty directory\n",
-              nullptr},
-        Fault{"EmptyInput",
-              "",
-              {"-o", "DIR"},
-              nullptr,
-              0,
-              "",
-              [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
-        Fault{"OnlyDelimiters",
-              "....",
-              {"-o", "DIR"},
-              nullptr,
-              0,
-              "",
-              [](const fs::path& dir) {
-                EXPECT_EQ(testing::EntriesIn(dir), 5u);
-                for (int k = 1; k <= 5; ++k)
-                  EXPECT_EQ(fs::file_size(dir / ("datei" + std::to_string(k))), 0u);
-              }},
-        Fault{"OnlyQuotes",
-              "\"\"\"\"\"",
-              {"-o", "DIR"},
-              nullptr,
-              0,
-              "",
-              [](const fs::path& dir) {
-                EXPECT_EQ(testing::EntriesIn(dir), 1u);
-                EXPECT_EQ(ReadFileBytes(dir / "datei1"), "\"\"\n");
-              }},
-        Fault{"NulBytesAndInvalidUtf8",
-              std::string("\0\xff.\xc3\x28\0", 6),
-              {"-o", "DIR"},
-              nullptr,
-              0,
-              "",
-              [](const fs::path& dir) {
-                EXPECT_EQ(ReadFileBytes(dir / "datei1"), std::string("\0\xff\n", 3));
-                EXPECT_EQ(ReadFileBytes(dir / "datei2"), std::string("\xc3\x28\0\n", 4));
-              }}),
+    ::testing::
+        Values(Fault{"PiecePathIsADirectory",
+                     "a.b.c",
+                     {"-o", "DIR"},
+                     [](const fs::path& dir) { fs::create_directory(dir / "datei2"); },
+                     1,
+                     "varkello-split: Unable to create file \"DIR/datei2\": Is a directory\n",
+                     [](const fs::path& dir) {
+                       EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                       EXPECT_TRUE(fs::is_empty(dir / "datei2"));
+                       EXPECT_FALSE(fs::exists(dir / "datei3"));
+                     }},
+               Fault{"DanglingSymbolicLinkIsFollowed",
+                     "a.b",
+                     {"-o", "DIR"},
+                     [](const fs::path& dir) {
+                       fs::create_symlink(dir.parent_path() / "made", dir / "datei2");
+                     },
+                     0,
+                     "",
+                     [](const fs::path& dir) {
+                       EXPECT_EQ(ReadFileBytes(dir.parent_path() / "made"), "b\n");
+                     }},
+               Fault{"SymbolicLinkToAFileElsewhereIsFollowed",
+                     "a.b",
+                     {"-o", "DIR"},
+                     [](const fs::path& dir) {
+                       WriteFileBytes(dir.parent_path() / "elsewhere", "a longer old content\n");
+                       fs::create_symlink(dir.parent_path() / "elsewhere", dir / "datei1");
+                     },
+                     0,
+                     "",
+                     [](const fs::path& dir) {
+                       EXPECT_TRUE(fs::is_symlink(dir / "datei1"));
+                       EXPECT_EQ(ReadFileBytes(dir.parent_path() / "elsewhere"), "a\n");
+                     }},
+               Fault{"NameLongerThanTheFileSystemAllows",
+                     "a",
+                     {"-o", "DIR", "-p", std::string(300, 'n')},
+                     nullptr,
+                     1,
+                     "varkello-split: Unable to create file \"DIR/" + std::string(300, 'n') +
+                         "1\": File name too long\n",
+                     [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+               Fault{"PathLongerThanPathMax",
+                     "a",
+                     {"-o", "DIR/" + std::string(5000, 'd')},
+                     nullptr,
+                     1,
+                     "varkello-split: Unable to create file \"DIR/" + std::string(5000, 'd') +
+                         "/datei1\": File name too long\n",
+                     [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+               Fault{"DiskFullThroughDevFull",
+                     "a.b.c",
+                     {"-o", "DIR"},
+                     [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "datei2"); },
+                     1,
+                     "varkello-split: Stream write error: DIR/datei2: No space left on device\n",
+                     [](const fs::path& dir) {
+                       EXPECT_EQ(ReadFileBytes(dir / "datei1"), "a\n");
+                       EXPECT_FALSE(fs::exists(dir / "datei3"));
+                     },
+                     false},
+               Fault{"DirectoryPathIsARegularFile",
+                     "a",
+                     {"-o", "DIR/file"},
+                     [](const fs::path& dir) { WriteFileBytes(dir / "file", "x"); },
+                     1,
+                     "varkello-split: Unable to create file \"DIR/file/datei1\": Not a directory\n",
+                     [](const fs::path& dir) { EXPECT_EQ(ReadFileBytes(dir / "file"), "x"); }},
+               Fault{"DirectoryPathIsADanglingLink",
+                     "a",
+                     {"-o", "DIR/link/sub"},
+                     [](const fs::path& dir) { fs::create_symlink(dir / "nowhere", dir / "link"); },
+                     1,
+                     "varkello-split: Unable to create file \"DIR/link/sub/datei1\": Not a "
+                     "directory\n",
+                     [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "nowhere")); }},
+               Fault{"LinkToADirectoryAtAPieceName",
+                     "a.b",
+                     {"-o", "DIR"},
+                     [](const fs::path& dir) {
+                       fs::create_directory(dir / "folder");
+                       fs::create_directory_symlink(dir / "folder", dir / "datei2");
+                     },
+                     1,
+                     "varkello-split: Unable to create file \"DIR/datei2\": Is a directory\n",
+                     [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir / "folder")); }},
+               Fault{"NameStartInAFolderThatIsMissing",
+                     "a",
+                     {"-o", "DIR", "-p", "nosuch/datei"},
+                     nullptr,
+                     1,
+                     "varkello-split: Unable to create file \"DIR/nosuch/datei1\": No such file or "
+                     "directory\n",
+                     [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+               Fault{"NameEndWithASlash",
+                     "a",
+                     {"-o", "DIR", "-s", "/"},
+                     nullptr,
+                     1,
+                     "varkello-split: Unable to create file \"DIR/datei1/\": Is a directory\n",
+                     [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+               Fault{"EmptyDirectoryText",
+                     "a",
+                     {"-o", ""},
+                     nullptr,
+                     1,
+                     "varkello-split: Cannot create empty directory\n",
+                     nullptr},
+               Fault{"EmptyInput",
+                     "",
+                     {"-o", "DIR"},
+                     nullptr,
+                     0,
+                     "",
+                     [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+               Fault{"OnlyDelimiters",
+                     "....",
+                     {"-o", "DIR"},
+                     nullptr,
+                     0,
+                     "",
+                     [](const fs::path& dir) {
+                       EXPECT_EQ(testing::EntriesIn(dir), 5u);
+                       for (int k = 1; k <= 5; ++k)
+                         EXPECT_EQ(fs::file_size(dir / ("datei" + std::to_string(k))), 0u);
+                     }},
+               Fault{"OnlyQuotes",
+                     "\"\"\"\"\"",
+                     {"-o", "DIR"},
+                     nullptr,
+                     0,
+                     "",
+                     [](const fs::path& dir) {
+                       EXPECT_EQ(testing::EntriesIn(dir), 1u);
+                       EXPECT_EQ(ReadFileBytes(dir / "datei1"), "\"\"\n");
+                     }},
+               Fault{"NulBytesAndInvalidUtf8",
+                     std::string("\0\xff.\xc3\x28\0", 6),
+                     {"-o", "DIR"},
+                     nullptr,
+                     0,
+                     "",
+                     [](const fs::path& dir) {
+                       EXPECT_EQ(ReadFileBytes(dir / "datei1"), std::string("\0\xff\n", 3));
+                       EXPECT_EQ(ReadFileBytes(dir / "datei2"), std::string("\xc3\x28\0\n", 4));
+                     }}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // What stands where a piece file goes need not be a file: devices are written, the rest refused.

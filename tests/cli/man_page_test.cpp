@@ -50,12 +50,13 @@ TEST(ManPage, ListsTheOptionsThatHelpLists) {
   std::string text = Replaced(roff.str(), "\\-", "-");
   for (const char* font : {"\\fB", "\\fI", "\\fR"}) text = Replaced(text, font, "");
   const std::set<std::string> fromHelp = OptionsIn(cli::kHelpText);
-  EXPECT_EQ(fromHelp,
-            (std::set<std::string>{"-d", "--delimiter", "--delimiter-string", "--no-quotes",
-                                   "--trim", "--elide-empty-files", "--start", "--digits",
-                                   "--max-files", "-o", "--directory", "-p", "--prefix", "-s",
-                                   "--suffix", "-n", "--dry-run", "--verbose", "--help",
-                                   "--version"}));
+  EXPECT_EQ(fromHelp, (std::set<std::string>{"-d",          "--delimiter", "--delimiter-string",
+                                             "--no-quotes", "--trim",      "--elide-empty-files",
+                                             "--start",     "--digits",    "--max-files",
+                                             "-o",          "--directory", "-p",
+                                             "--prefix",    "-s",          "--suffix",
+                                             "-n",          "--dry-run",   "--verbose",
+                                             "--help",      "--version"}));
   const std::set<std::string> fromPage = OptionsIn(text);
   for (const std::string& option : fromHelp) EXPECT_TRUE(fromPage.count(option)) << option;
   for (const std::string& option : fromPage) EXPECT_TRUE(fromHelp.count(option)) << option;

@@ -44,8 +44,8 @@ TEST_F(OptionsTest, SplitsALogIntoNamesThatSort) {
     fs::remove_all(root / "o");
     ProcessOptions options;
     if (std::string(input) == "-") options.standardInputFile = root / "log.txt";
-    std::vector<std::string> args = {"-d", "\n", "--elide-empty-files", "--digits=auto", "-o",
-                                     "o", "--verbose"};
+    std::vector<std::string> args = {"-d", "\n",       "--elide-empty-files", "--digits=auto", "-o",
+                                     "o",  "--verbose"};
     if (std::string(input) != "-") args.push_back(input);
     const ProcessResult result = Run(args, options);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -81,8 +81,7 @@ TEST_F(OptionsTest, MaxFilesRefusesBeforeAnythingIsMade) {
   std::string text;
   for (int k = 0; k < 5000; ++k) text += "z\n";
   testing::WriteFileBytes(root / "in.txt", text);
-  const std::string refusal =
-      "varkello-split: would write 5001 files, more than --max-files=100\n";
+  const std::string refusal = "varkello-split: would write 5001 files, more than --max-files=100\n";
   for (const bool pipe : {false, true}) {
     SCOPED_TRACE(pipe ? "pipe" : "file");
     const std::vector<std::string> args = {"-d", "\n", "--max-files=100", "-o", "made/o"};
@@ -98,7 +97,8 @@ TEST_F(OptionsTest, MaxFilesRefusesBeforeAnythingIsMade) {
     EXPECT_EQ(result.err, refusal);
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(fs::exists(root / "made"));
-    const ProcessResult planned = Run({"-n", "-d", "\n", "--max-files=100", "-o", "made/o", "in.txt"});
+    const ProcessResult planned =
+        Run({"-n", "-d", "\n", "--max-files=100", "-o", "made/o", "in.txt"});
     EXPECT_EQ(planned.exitStatus, 1);
     EXPECT_EQ(planned.err, refusal);
   }
@@ -140,8 +140,8 @@ TEST_F(OptionsTest, DryRunTellsWhatTheRunWithTheSameOptionsWrites) {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
       return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
-    std::string expected = "Would write " + std::to_string(names.size()) +
-                           (names.size() == 1 ? " file" : " files");
+    std::string expected =
+        "Would write " + std::to_string(names.size()) + (names.size() == 1 ? " file" : " files");
     if (!names.empty()) expected += ": " + names.front();
     if (names.size() > 1) expected += " to " + names.back();
     EXPECT_EQ(planned.out.substr(0, planned.out.find('\n')), expected);
@@ -154,10 +154,12 @@ TEST_F(OptionsTest, DelimiterOfSeveralCharactersIsWarnedAbout) {
     const char* delimiter;
     const char* warning;
   } cases[] = {
-      {"\\n", "varkello-split: only the first character \"\\\" of the delimiter cuts; "
-              "--delimiter-string cuts at the whole text\n"},
-      {"ab", "varkello-split: only the first character \"a\" of the delimiter cuts; "
-             "--delimiter-string cuts at the whole text\n"},
+      {"\\n",
+       "varkello-split: only the first character \"\\\" of the delimiter cuts; "
+       "--delimiter-string cuts at the whole text\n"},
+      {"ab",
+       "varkello-split: only the first character \"a\" of the delimiter cuts; "
+       "--delimiter-string cuts at the whole text\n"},
       {"\u00e4", ""},
       {",", ""},
   };

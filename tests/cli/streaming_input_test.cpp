@@ -1,8 +1,8 @@
 // varkello-split reads its input as it comes: ragged pipes, files that shrink under it, and
 // interruptions by SIGINT and SIGTERM.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -47,8 +47,12 @@ TEST(PieceFilePaths, NumbersFromTheFirstNumberPaddedToTheWidth) {
     int digits;
     std::int64_t k;
     const char* path;
-  } cases[] = {{1, 0, 1, "d/f1"},       {0, 0, 1, "d/f0"},      {0, 3, 1, "d/f000"},
-               {1, 3, 12, "d/f012"},    {1, 2, 100, "d/f100"},  {5, 1, 6, "d/f10"},
+  } cases[] = {{1, 0, 1, "d/f1"},
+               {0, 0, 1, "d/f0"},
+               {0, 3, 1, "d/f000"},
+               {1, 3, 12, "d/f012"},
+               {1, 2, 100, "d/f100"},
+               {5, 1, 6, "d/f10"},
                {1, 18, 1, "d/f000000000000000001"}};
   for (const auto& c : cases) {
     PieceFilePaths paths("d", "f", "", c.first, c.digits);
@@ -62,8 +66,16 @@ TEST(PieceFilePaths, ReadsBackOnlyNumbersWrittenAsTheRunWritesThem) {
     const char* digits;
     int width;
     std::optional<std::int64_t> number;
-  } cases[] = {{"7", 0, 7},  {"07", 0, {}},   {"07", 2, 7},  {"7", 2, {}},     {"123", 2, 123},
-               {"0", 0, 0},  {"00", 2, 0},    {"", 0, {}},   {"1a", 0, {}},    {"-1", 0, {}},
+  } cases[] = {{"7", 0, 7},
+               {"07", 0, {}},
+               {"07", 2, 7},
+               {"7", 2, {}},
+               {"123", 2, 123},
+               {"0", 0, 0},
+               {"00", 2, 0},
+               {"", 0, {}},
+               {"1a", 0, {}},
+               {"-1", 0, {}},
                {"1234567890123456789", 0, {}}};
   for (const auto& c : cases) {
     EXPECT_EQ(NumberOfText(c.digits, c.width), c.number) << c.digits << " width " << c.width;

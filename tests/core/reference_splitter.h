@@ -107,8 +107,8 @@ inline std::vector<ModelFile> ReferenceFiles(const std::string& text,
   // Which bytes make the first character is the delimiter field's own rule, tested on its own.
   const std::string delimiter =
       rules.wholeDelimiter ? delimiterText : std::string(FirstCharacter(delimiterText));
-  std::vector<std::string> pieces = ReferenceSplit(text, delimiter, rules.quotes ? '"' : -1,
-                                                   rules.wholeDelimiter);
+  std::vector<std::string> pieces =
+      ReferenceSplit(text, delimiter, rules.quotes ? '"' : -1, rules.wholeDelimiter);
   std::vector<std::string> kept;
   for (std::string piece : pieces) {
     if (rules.trim) {
@@ -123,7 +123,8 @@ inline std::vector<ModelFile> ReferenceFiles(const std::string& text,
   }
   const std::int64_t last = rules.firstNumber + static_cast<std::int64_t>(kept.size()) - 1;
   std::size_t width = 0;
-  if (rules.width.kind == NumberWidth::Kind::Fixed) width = static_cast<std::size_t>(rules.width.digits);
+  if (rules.width.kind == NumberWidth::Kind::Fixed)
+    width = static_cast<std::size_t>(rules.width.digits);
   if (rules.width.kind == NumberWidth::Kind::Auto) width = std::to_string(last).size();
   std::vector<ModelFile> files;
   for (std::size_t k = 0; k < kept.size(); ++k) {

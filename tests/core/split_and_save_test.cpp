@@ -341,7 +341,8 @@ TEST(SplitAndSave, SaysWhenTheFolderCannotBeLocked) {
     const SplitPlan plan = PlanSplit(".", "a.b", dropBox, "f", "");
     if (plan.unlockable) warnings += UnlockedMessage(*plan.unlockable) + "\n";
     warnings += "replaces " + std::to_string(plan.replaced) + "\n";
-    warnings += std::to_string(SplitAndSave(".", "a.b", dropBox, "f", "", {}, control).filesWritten);
+    warnings +=
+        std::to_string(SplitAndSave(".", "a.b", dropBox, "f", "", {}, control).filesWritten);
     return warnings;
   });
   const std::string warning = "The directory \"" + dropBox +

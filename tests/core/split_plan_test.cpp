@@ -192,8 +192,8 @@ TEST(PlanSplit, FailsWhereTheRunFailsForAnUnprivilegedUser) {
   fs::create_directory(file);
   testing::WriteFileBytes(file + "/f1", "fremd\n");
   fs::permissions(file, fs::perms::all, fs::perm_options::add);
-  fs::permissions(file + "/f1", fs::perms::owner_read | fs::perms::group_read |
-                                    fs::perms::others_read);
+  fs::permissions(file + "/f1",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(closed, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   const std::string messages = testing::RunInChild([&] {

@@ -124,18 +124,26 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"BlankLineInLfText", "\n\n", "a\nb\n\nc\n", {"a\nb", "c\n"}, true},
         BoundaryCase{"BlankLineInCrLfText", "\n\n", "a\r\nb\r\n\r\nc", {"a\r\nb", "c"}, true},
         BoundaryCase{"BlankLineInCrText", "\n\n", "a\rb\r\rc\r", {"a\rb", "c\r"}, true},
-        BoundaryCase{"BlankLineOfMixedBreaks", "\r\n\r\n", "a\n\r\nb\r\n\rc", {"a", "b", "c"}, true},
-        // CR LF is one break: its LF starts no second one, and a lone CR before it is one of its own.
+        BoundaryCase{
+            "BlankLineOfMixedBreaks", "\r\n\r\n", "a\n\r\nb\r\n\rc", {"a", "b", "c"}, true},
+        // CR LF is one break: its LF starts no second one, and a lone CR before it is one of its
+        // own.
         BoundaryCase{"CrLfIsOneBreak", "\n\n", "a\r\nb\r\r\nc", {"a\r\nb", "c"}, true},
         BoundaryCase{"ThreeBreaksCutOnceLeftmost", "\n\n", "a\n\n\nb", {"a", "\nb"}, true},
         BoundaryCase{"WordDelimiter", "--", "a-b--c---d", {"a-b", "c", "-d"}, true},
         BoundaryCase{"SelfOverlappingDelimiter", "aab", "aaab.aab", {"a", ".", ""}, true},
         BoundaryCase{"DelimiterNeverCompletes", "\n--\n", "a\n-b\n--", {"a\n-b\n--"}, true},
-        BoundaryCase{"DelimiterAfterClosingQuote", "\n\n", "\"a\n\nb\"\r\n\r\nc", {"a\n\nb", "c"}, true},
+        BoundaryCase{
+            "DelimiterAfterClosingQuote", "\n\n", "\"a\n\nb\"\r\n\r\nc", {"a\n\nb", "c"}, true},
         BoundaryCase{"DelimiterStartAfterClosingQuote", "xyz", "\"a\"xyxyz", {"a", "xy", ""}, true},
         BoundaryCase{"BreakAtTheEndOfTheDelimiter", "x\n", "1x\r\n2x\r3", {"1", "2", "3"}, true},
         // Quotes off: a quote is a byte like any other.
-        BoundaryCase{"QuotesOff", ".", "\"Hallo\", sagte sie. Gut.", {"\"Hallo\", sagte sie", " Gut", ""}, false, false},
+        BoundaryCase{"QuotesOff",
+                     ".",
+                     "\"Hallo\", sagte sie. Gut.",
+                     {"\"Hallo\", sagte sie", " Gut", ""},
+                     false,
+                     false},
         BoundaryCase{"QuotesOffWholeText", "\"\"", "a\"\"b\"c", {"a", "b\"c"}, true, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -145,10 +153,17 @@ TEST(StreamSplitter, AgreesWithTheModelInRandomBlocks) {
   std::mt19937 random(8);
   const std::string alphabet = "a.\"\r\n\xc3\xa4\xe2\x82\xac";
   const Cut cuts[] = {
-      {".", false, kQuote},     {"\"", false, kQuote},      {"\xc3\xa4", false, kQuote},
-      {kEuro, false, kQuote},   {".", false, {}},          {"\n\n", true, kQuote},
-      {"\r\n", true, {}},       {"a.a", true, kQuote},      {"\n.\r", true, {}},
-      {"aa", true, kQuote},     {kEuro + "\n", true, kQuote},
+      {".", false, kQuote},
+      {"\"", false, kQuote},
+      {"\xc3\xa4", false, kQuote},
+      {kEuro, false, kQuote},
+      {".", false, {}},
+      {"\n\n", true, kQuote},
+      {"\r\n", true, {}},
+      {"a.a", true, kQuote},
+      {"\n.\r", true, {}},
+      {"aa", true, kQuote},
+      {kEuro + "\n", true, kQuote},
   };
   for (const Cut& cut : cuts) {
     for (int round = 0; round < 4000; ++round) {
@@ -160,8 +175,8 @@ TEST(StreamSplitter, AgreesWithTheModelInRandomBlocks) {
       for (auto block = blocks.Next(); !block.end; block = blocks.Next())
         splitter.Feed(block.bytes);
       splitter.Finish();
-      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, cut.delimiter, cut.quote ? *cut.quote : -1,
-                                                     cut.breaksAlike))
+      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, cut.delimiter,
+                                                     cut.quote ? *cut.quote : -1, cut.breaksAlike))
           << "delimiter " << testing::Printable(cut.delimiter) << " text "
           << testing::Printable(text);
     }

@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       SplitAndSave(delimiterText, blocks, directory.string(), nameStart, nameEnd, rules)
           .filesWritten;
 
-  const std::vector<testing::ModelFile> model =
-      testing::ReferenceFiles(text, delimiterText, rules);
+  const std::vector<testing::ModelFile> model = testing::ReferenceFiles(text, delimiterText, rules);
   Check(count == static_cast<std::int64_t>(model.size()));
   std::set<std::string> expectedNames;
   for (const testing::ModelFile& file : model) {

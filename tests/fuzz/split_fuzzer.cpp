@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/line_breaks.h"
-#include "core/split_delimited_text.h"
 #include "core/piece_cutter.h"
+#include "core/split_delimited_text.h"
 #include "core/split_rules.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/fuzz_input.h"

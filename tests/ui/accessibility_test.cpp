@@ -304,8 +304,7 @@ TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
     EXPECT_TRUE(WaitUntil([&] { return TextOf(delimiterField) == choice.character; }))
         << "the field holds \"" << TextOf(delimiterField) << "\"";
     std::string description;
-    EXPECT_TRUE(DescriptionBecomes(delimiterField, choice.description, description))
-        << description;
+    EXPECT_TRUE(DescriptionBecomes(delimiterField, choice.description, description)) << description;
   }
 }
 

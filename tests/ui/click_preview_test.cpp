@@ -88,11 +88,16 @@ TEST(DelimiterName, NamesInvisibleDelimitersAsTheyCut) {
     const char* text;
     bool wholeText;
     const char* name;
-  } cases[] = {{"\n\n", true, "Leerzeile"},       {"\r\n\r\n", true, "Leerzeile"},
-               {"\n", true, "Zeilenumbruch"},      {"\r\n", true, "Zeilenumbruch"},
-               {"\n\n\n", true, ""},              {"\t", true, "Tabulator"},
-               {"ab", true, ""},                   {"\n\n", false, "Zeilenumbruch"},
-               {" x", false, "Leerzeichen"},       {"", false, ""}};
+  } cases[] = {{"\n\n", true, "Leerzeile"},
+               {"\r\n\r\n", true, "Leerzeile"},
+               {"\n", true, "Zeilenumbruch"},
+               {"\r\n", true, "Zeilenumbruch"},
+               {"\n\n\n", true, ""},
+               {"\t", true, "Tabulator"},
+               {"ab", true, ""},
+               {"\n\n", false, "Zeilenumbruch"},
+               {" x", false, "Leerzeichen"},
+               {"", false, ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(DelimiterName(c.text, c.wholeText ? whole : SplitRules{}), c.name)
         << ::testing::PrintToString(c.text);

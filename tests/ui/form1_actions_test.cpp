@@ -314,16 +314,21 @@ TEST_F(Form1ActionsTest, MessageBoxWithAVeryLongWordFitsTheScreen) {
   EXPECT_LE(box.frame.y + box.frame.height, gdk_screen_get_height(screen));
 }
 
+// However long the split takes on this machine (under valgrind, say), it ends before a quiet start
+// of an hour: only the busy cursor, no progress window.
 TEST_F(Form1ActionsTest, ShortJobShowsNoProgressWindow) {
   Fields fields;
   fields.text = "a.b.c";
   Fill(fields);
+  const auto usual = Form1->splitQuietStart;
+  Form1->splitQuietStart = std::chrono::hours(1);
   bool progressSeen = false;
   testing::Poller watch([&] {
     progressSeen = progressSeen || FindProgressWindow() != nullptr;
     return false;
   });
   EXPECT_TRUE(ClickButton1Answering(kOkStock).shown);
+  Form1->splitQuietStart = usual;
   EXPECT_FALSE(progressSeen);
 }
 

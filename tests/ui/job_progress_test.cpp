@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <future>
+#include <memory>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "tests/ui/support/gtk_driver.h"
 #include "ui/unit1.h"
@@ -31,33 +31,54 @@ bool ProgressWindowShown() {
   return shown;
 }
 
+// A job whose work waits until the test lets it end. Destroyed, it lets the work end and waits for
+// the job's end, so that a test that failed midway leaves no job behind for the next.
 class HeldJob {
  public:
   // then runs when the job finishes.
-  explicit HeldJob(std::chrono::milliseconds quietStart, std::function<void()> then = {}) {
+  explicit HeldJob(std::chrono::milliseconds quietStart, std::function<void()> then = {})
+      : state_(std::make_shared<State>()) {
+    std::shared_future<void> released = state_->release.get_future().share();
     StartJob(
         *Form1,
         {[](const JobState&, auto) { return std::string("Arbeite"); }, "Abbrechen", quietStart},
-        [this](JobState&) {
-          while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        },
-        [this, then = std::move(then)](const JobEnd&) {
-          ended_ = true;
-          textAtEnd_ = std::string(Form1->Memo1.Text().View());
+        [released](JobState&) { released.wait(); },
+        [state = state_, then = std::move(then)](const JobEnd&) {
+          state->ended = true;
+          state->textAtEnd = std::string(Form1->Memo1.Text().View());
           if (then) then();
         });
   }
+  ~HeldJob() {
+    Release();
+    testing::ProcessEventsUntil([state = state_] { return state->ended; });
+  }
+  HeldJob(const HeldJob&) = delete;
+  HeldJob& operator=(const HeldJob&) = delete;
+
   // Lets the work end and waits until the job has ended and what it handed back was handled.
   bool Finish() {
-    released_ = true;
-    return testing::ProcessEventsUntil([this] { return ended_; }) && testing::ProcessEventsSoFar();
+    Release();
+    return testing::ProcessEventsUntil([this] { return state_->ended; }) &&
+           testing::ProcessEventsSoFar();
   }
-  const std::string& TextAtEnd() const { return textAtEnd_; }
+  const std::string& TextAtEnd() const { return state_->textAtEnd; }
 
  private:
-  std::atomic<bool> released_{false};
-  bool ended_ = false;
-  std::string textAtEnd_;
+  // Shared with the job, which may outlive a test that gave up on it.
+  struct State {
+    std::promise<void> release;
+    bool released = false;
+    bool ended = false;
+    std::string textAtEnd;
+  };
+  void Release() {
+    if (state_->released) return;
+    state_->released = true;
+    state_->release.set_value();
+  }
+
+  std::shared_ptr<State> state_;
 };
 
 class JobInputTest : public ::testing::Test {
