@@ -54,6 +54,20 @@ SplitRules Numbers(std::int64_t first, NumberWidth width, bool skip = false) {
   return rules;
 }
 
+// datei<number> for the numbers first … last, zero-padded to width, each holding its number plus
+// shift and a line feed.
+Files NumberedFiles(int first, int last, int width, int shift) {
+  Files files;
+  for (int number = first; number <= last; ++number) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < static_cast<std::size_t>(width)) {
+      digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    }
+    files["datei" + digits] = std::to_string(number + shift) + "\n";
+  }
+  return files;
+}
+
 struct RuleCase {
   const char* name;
   std::string delimiter, text;
@@ -166,47 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "a.b",
                  Numbers(99, {Kind::Fixed, 2}),
                  {{"datei99", "a\n"}, {"datei100", "b\n"}}},
-        RuleCase{"AutoWidthOfTheLastNumber",
-                 ".",
-                 "0.1.2.3.4.5.6.7.8.9",
-                 Numbers(1, {Kind::Auto}),
-                 {{"datei01", "0\n"},
-                  {"datei02", "1\n"},
-                  {"datei03", "2\n"},
-                  {"datei04", "3\n"},
-                  {"datei05", "4\n"},
-                  {"datei06", "5\n"},
-                  {"datei07", "6\n"},
-                  {"datei08", "7\n"},
-                  {"datei09", "8\n"},
-                  {"datei10", "9\n"}}},
-        RuleCase{"AutoWidthFromZero",
-                 ".",
-                 "0.1.2.3.4.5.6.7.8.9",
-                 Numbers(0, {Kind::Auto}),
-                 {{"datei0", "0\n"},
-                  {"datei1", "1\n"},
-                  {"datei2", "2\n"},
-                  {"datei3", "3\n"},
-                  {"datei4", "4\n"},
-                  {"datei5", "5\n"},
-                  {"datei6", "6\n"},
-                  {"datei7", "7\n"},
-                  {"datei8", "8\n"},
-                  {"datei9", "9\n"}}},
-        RuleCase{"AutoWidthCountsAfterSkipping",
-                 ".",
-                 "1.2.3.4.5.6.7.8.9.",
-                 Numbers(1, {Kind::Auto}, true),
-                 {{"datei1", "1\n"},
-                  {"datei2", "2\n"},
-                  {"datei3", "3\n"},
-                  {"datei4", "4\n"},
-                  {"datei5", "5\n"},
-                  {"datei6", "6\n"},
-                  {"datei7", "7\n"},
-                  {"datei8", "8\n"},
-                  {"datei9", "9\n"}}},
+        RuleCase{"AutoWidthOfTheLastNumber", ".", "0.1.2.3.4.5.6.7.8.9", Numbers(1, {Kind::Auto}),
+                 NumberedFiles(1, 10, 2, -1)},
+        RuleCase{"AutoWidthFromZero", ".", "0.1.2.3.4.5.6.7.8.9", Numbers(0, {Kind::Auto}),
+                 NumberedFiles(0, 9, 1, 0)},
+        RuleCase{"AutoWidthCountsAfterSkipping", ".", "1.2.3.4.5.6.7.8.9.",
+                 Numbers(1, {Kind::Auto}, true), NumberedFiles(1, 9, 1, 0)},
         RuleCase{"AutoWidthOfNothing", ".", "", Numbers(1, {Kind::Auto}), {}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
