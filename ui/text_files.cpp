@@ -219,4 +219,13 @@ std::string SizeForPeople(std::int64_t bytes) {
   return text;
 }
 
+std::string Windows1252Question(const NotUtf8Text& file) {
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", file.byte);
+  return "\u201e" + file.shownName + "\u201c ist kein UTF-8-Text (Byte " + byte + " an Stelle " +
+         std::to_string(file.offset + 1) +
+         ").\nAls Windows-1252 gelesen, ist es Text: mit Umlauten, \u20ac und "
+         "typografischen Anf\u00fchrungszeichen.";
+}
+
 }  // namespace varkello::ui

@@ -28,8 +28,12 @@ struct FileTooLarge {
 struct NotUtf8Text {
   std::string shownName;
   unsigned char byte = 0;
-  std::size_t offset = 0;
+  std::size_t offset = 0;  // of that byte, from 0
 };
+
+// The question for such a file: "„NAME“ ist kein UTF-8-Text (Byte 0xFC an Stelle 24). …", the
+// place counted from 1 as people count.
+std::string Windows1252Question(const NotUtf8Text& file);
 
 struct TextFromFiles {
   std::string text;     // the files' texts one after the other, nothing between them

@@ -3,7 +3,6 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -362,13 +361,7 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
 // As a text editor does with such a file: it is read as Windows-1252 (Latin-1 with € and
 // typographic quotes) if the user says so.
 void TForm1::OfferWindows1252(const NotUtf8Text& file, const FileList& files, int offset) {
-  char byte[8];
-  std::snprintf(byte, sizeof byte, "0x%02X", file.byte);
-  const std::string text = "\u201e" + file.shownName + "\u201c ist kein UTF-8-Text (Byte " + byte +
-                           " an Stelle " + std::to_string(file.offset) +
-                           ").\nAls Windows-1252 gelesen, ist es Text: mit Umlauten, \u20ac und "
-                           "typografischen Anf\u00fchrungszeichen.";
-  if (ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION, text,
+  if (ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION, Windows1252Question(file),
                     {"Abbrechen", "Als Windows-1252 einfügen"}) == 1) {
     InsertFileTexts(files, offset, DropReply(), true);
   }

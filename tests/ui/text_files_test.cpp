@@ -209,6 +209,14 @@ TEST(ReadTextFiles, AddressesWithEscapesAndUmlautsNameTheFileAsItReads) {
             "Unable to insert file \"" + bad + "\": Not UTF-8 text (byte 0x81 at offset 0)");
 }
 
+// The byte that is not UTF-8 is named at its place as people count it: the 24th byte is place 24.
+TEST(Windows1252Question, CountsThePlaceFromOne) {
+  EXPECT_EQ(Windows1252Question({"alt.txt", 0xFC, 23}),
+            "\u201ealt.txt\u201c ist kein UTF-8-Text (Byte 0xFC an Stelle 24).\nAls "
+            "Windows-1252 gelesen, ist es Text: mit Umlauten, \u20ac und typografischen "
+            "Anf\u00fchrungszeichen.");
+}
+
 TEST(SizeForPeople, ReadsAsPeopleSaySizes) {
   EXPECT_EQ(SizeForPeople(0), "0 bytes");
   EXPECT_EQ(SizeForPeople(1023), "1023 bytes");
