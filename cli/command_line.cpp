@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "core/decoded_text.h"
+
 namespace varkello::cli {
 
 const char* const kUsageLine = "Usage: varkello-split [OPTION]... [FILE]";
@@ -27,6 +29,8 @@ const char* const kHelpText =
     "      --digits=auto           zero-pad the numbers to the width of the last one, so\n"
     "                              that the names sort in any listing\n"
     "      --max-files=N           write nothing when the run would write more than N files\n"
+    "      --encoding=NAME         read the text as NAME (any name iconv knows, such as\n"
+    "                              windows-1252) and write it as UTF-8\n"
     "  -o, --directory=DIR         save into DIR, created when missing (default \"./ausgabe\")\n"
     "  -p, --prefix=TEXT           start of every file name (default \"datei\")\n"
     "  -s, --suffix=TEXT           end of every file name (default none)\n"
@@ -37,6 +41,8 @@ const char* const kHelpText =
     "      --version               show the version and exit\n"
     "\n"
     "The text is read from FILE, or from standard input when FILE is missing or \"-\".\n"
+    "A UTF-8 byte-order mark at the start is dropped, and UTF-16 with its byte-order mark\n"
+    "is read as text; any other bytes stay as they are.\n"
     "A piece that starts with a double quote runs to its closing quote; a doubled quote\n"
     "in it stands for one. Line breaks are written as LF. --digits=auto and --max-files\n"
     "count the files first: a file is read twice, standard input kept in a temporary\n"
@@ -91,6 +97,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     kDigits,
     kMaxFiles,
     kVerbose,
+    kEncoding,
   };
   static const option kLongOptions[] = {
       {"delimiter", required_argument, nullptr, 'd'},
@@ -102,6 +109,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       {"digits", required_argument, nullptr, kDigits},
       {"max-files", required_argument, nullptr, kMaxFiles},
       {"verbose", no_argument, nullptr, kVerbose},
+      {"encoding", required_argument, nullptr, kEncoding},
       {"directory", required_argument, nullptr, 'o'},
       {"prefix", required_argument, nullptr, 'p'},
       {"suffix", required_argument, nullptr, 's'},
@@ -162,6 +170,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       }
       case kVerbose:
         options.verbose = true;
+        break;
+      case kEncoding:
+        if (!EncodingKnown(optarg)) return UsageError{std::string("unknown encoding: ") + optarg};
+        options.encoding = optarg;
         break;
       case 'o':
         options.directory = optarg;

@@ -23,6 +23,7 @@ struct Options {
   bool delimiterGiven = false;           // -d was given (not the default)
   std::optional<std::int64_t> maxFiles;  // refuse a run that would write more files
   bool verbose = false;                  // name every file as it is written
+  std::string encoding;                  // the text's encoding, when not told by a byte-order mark
 };
 
 struct ShowHelp {};

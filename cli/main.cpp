@@ -14,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/interruption.h"
 #include "cli/progress_line.h"
+#include "core/decoded_text.h"
 #include "core/delimiter.h"
 #include "core/failure.h"
 #include "core/file_text.h"
@@ -106,7 +107,8 @@ int Plan(const varkello::cli::Options& options) {
   SplitPlan plan;
   try {
     FileText input(options.input);
-    plan = PlanSplit(options.delimiter, input, options.directory, options.prefix, options.suffix,
+    DecodedText text(input, input.Name(), options.encoding);
+    plan = PlanSplit(options.delimiter, text, options.directory, options.prefix, options.suffix,
                      options.rules);
     CheckMostFiles(options, plan.files);
   } catch (const std::exception& failure) {
@@ -138,7 +140,8 @@ int Run(const varkello::cli::Options& options) {
       std::setvbuf(stdout, nullptr, _IOLBF, 0);
       control.onFileWritten = [](const std::string& path) { std::printf("%s\n", path.c_str()); };
     }
-    result = SplitAndSave(options.delimiter, input, options.directory, options.prefix,
+    DecodedText text(input, input.Name(), options.encoding);
+    result = SplitAndSave(options.delimiter, text, options.directory, options.prefix,
                           options.suffix, options.rules, control);
   } catch (const Failure& failure) {
     // The window shows the message alone; here there is room for which file and why.

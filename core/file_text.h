@@ -32,6 +32,8 @@ class FileText final : public TextSource {
   std::optional<FileIdentity> File() const override { return file_; }
   // A regular file goes back to where it was when opened.
   bool Rewind() override;
+  // The name messages give it: the path, or "standard input".
+  const std::string& Name() const { return name_; }
   // The input's size when it is a regular file, for showing the share done.
   std::optional<std::uint64_t> Size() const { return size_; }
 

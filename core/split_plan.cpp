@@ -1,4 +1,5 @@
-// The plan: the pieces counted by the splitter itself, the directory read once.
+// The plan: the pieces counted by the run's own rules, the directory read once, and the writer's
+// checks made without writing.
 #include "core/split_plan.h"
 
 #include <dirent.h>

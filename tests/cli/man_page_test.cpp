@@ -56,7 +56,7 @@ TEST(ManPage, ListsTheOptionsThatHelpLists) {
                                              "-o",          "--directory", "-p",
                                              "--prefix",    "-s",          "--suffix",
                                              "-n",          "--dry-run",   "--verbose",
-                                             "--help",      "--version"}));
+                                             "--encoding",  "--help",      "--version"}));
   const std::set<std::string> fromPage = OptionsIn(text);
   for (const std::string& option : fromHelp) EXPECT_TRUE(fromPage.count(option)) << option;
   for (const std::string& option : fromPage) EXPECT_TRUE(fromHelp.count(option)) << option;

@@ -174,5 +174,71 @@ TEST_F(OptionsTest, DelimiterOfSeveralCharactersIsWarnedAbout) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// Text as editors read it: a UTF-8 byte-order mark dropped, UTF-16 with its mark converted, a
+// named encoding converted; without them bytes stay bytes. From a file and through a pipe fed a
+// byte at a time, so that the mark is cut across reads.
+TEST_F(OptionsTest, ReadsTextAsEditorsDo) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options;
+    Files files;
+  } cases[] = {
+      {"Utf8Mark",
+       "\xef\xbb\xbf"
+       "eins.zwei",
+       {},
+       {{"datei1", "eins\n"}, {"datei2", "zwei\n"}}},
+      {"Utf16LittleEndian",
+       std::string("\xff\xfe"
+                   "A\0.\0\xfc\0",
+                   8),
+       {},
+       {{"datei1", "A\n"}, {"datei2", "\xc3\xbc\n"}}},
+      {"Utf16BigEndian",
+       std::string("\xfe\xff\0A\0.\0\xfc", 8),
+       {},
+       {{"datei1", "A\n"}, {"datei2", "\xc3\xbc\n"}}},
+      {"Windows1252",
+       "Gr\xfc\xdf"
+       "e.\x80 \x84so\x93",
+       {"--encoding=windows-1252"},
+       {{"datei1",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e\n"},
+        {"datei2", "\xe2\x82\xac \xe2\x80\x9eso\xe2\x80\x9c\n"}}},
+      {"BytesStayBytes",
+       "\xfc.\xef\xbb\xbf",
+       {},
+       {{"datei1", "\xfc\n"}, {"datei2", "\xef\xbb\xbf\n"}}},
+  };
+  for (const auto& c : cases) {
+    for (const bool pipe : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (pipe ? " through a pipe" : " from a file"));
+      fs::remove_all(root / "o");
+      std::vector<std::string> args = c.options;
+      args.insert(args.end(), {"-o", "o"});
+      ProcessOptions options;
+      if (pipe) {
+        options.standardInput = c.bytes;
+        options.inputWrites = {1};
+      } else {
+        testing::WriteFileBytes(root / "in", c.bytes);
+        args.push_back("in");
+      }
+      const ProcessResult result = Run(args, options);
+      EXPECT_EQ(result.exitStatus, 0) << result.err;
+      EXPECT_EQ(FilesBelow(root / "o"), c.files);
+    }
+  }
+  const ProcessResult unknown = RunOnPipe({"--encoding=keine"}, "x");
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')),
+            "varkello-split: unknown encoding: keine");
+  const ProcessResult wrong = RunOnPipe({"--encoding=UTF-8", "-o", "falsch"}, "gut.\xff");
+  EXPECT_EQ(wrong.exitStatus, 1);
+  EXPECT_EQ(wrong.err, "varkello-split: cannot read \"standard input\": not UTF-8 text (byte 5)\n");
+}
+
 }  // namespace
 }  // namespace varkello
