@@ -6,8 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "tests/support/process_runner.h"
-#include "tests/support/temp_directory.h"
+#include "tests/cli/split_program_test.h"
 
 namespace varkello {
 namespace {
@@ -18,21 +17,7 @@ using testing::ProcessOptions;
 using testing::ProcessResult;
 using Files = std::map<std::string, std::string>;
 
-class OptionsTest : public ::testing::Test {
- protected:
-  ProcessResult Run(std::vector<std::string> args, ProcessOptions options = {}) {
-    args.insert(args.begin(), VARKELLO_SPLIT);
-    options.workingDirectory = root.Path();
-    return testing::RunProcess(args, options);
-  }
-  ProcessResult RunOnPipe(std::vector<std::string> args, std::string text) {
-    ProcessOptions options;
-    options.standardInput = std::move(text);
-    return Run(std::move(args), options);
-  }
-
-  testing::TempDirectory root;
-};
+class OptionsTest : public testing::SplitProgramTest {};
 
 // A log split at its line feeds, the way people use it: no empty last file, names that sort.
 TEST_F(OptionsTest, SplitsALogIntoNamesThatSort) {

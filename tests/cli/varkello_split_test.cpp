@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/split_and_save.h"
+#include "tests/cli/split_program_test.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_directory.h"
@@ -39,16 +40,7 @@ ProcessOptions ErrorsToTerminal() {
   return options;
 }
 
-class VarkelloSplitTest : public ::testing::Test {
- protected:
-  ProcessResult Run(std::vector<std::string> args, ProcessOptions options = {}) {
-    args.insert(args.begin(), VARKELLO_SPLIT);
-    options.workingDirectory = root.Path();
-    return testing::RunProcess(args, options);
-  }
-
-  testing::TempDirectory root;
-};
+class VarkelloSplitTest : public testing::SplitProgramTest {};
 
 TEST_F(VarkelloSplitTest, SplitsAFileWithTheWindowsDefaults) {
   testing::WriteFileBytes(root / "text.txt", "Satz eins. Satz zwei.");
