@@ -19,10 +19,7 @@ PieceFileWriter::PieceFileWriter(const std::string& directory, PieceFilePaths pa
       textFile_(textFile),
       paths_(std::move(paths)) {}
 
-bool PieceFileWriter::StopRequested() const {
-  return control_.stopRequested != nullptr &&
-         control_.stopRequested->load(std::memory_order_relaxed);
-}
+bool PieceFileWriter::StopRequested() const { return control_.StopRequested(); }
 
 // Resolving the directory once spares the kernel a path walk per file; the lock goes on the
 // folder the files land in. When the directory cannot be opened at all the files are named by

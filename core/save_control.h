@@ -33,6 +33,11 @@ struct SaveControl {
   std::function<void(const std::string& message)> onWarning;
   // Each file's path once it is written and closed, in order.
   std::function<void(const std::string& path)> onFileWritten;
+
+  // Whether a stop has been asked for.
+  bool StopRequested() const {
+    return stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed);
+  }
 };
 
 }  // namespace varkello

@@ -14,10 +14,6 @@
 namespace varkello {
 namespace {
 
-bool StopRequested(const SaveControl& control) {
-  return control.stopRequested != nullptr && control.stopRequested->load(std::memory_order_relaxed);
-}
-
 // The text kept in a temporary file, read back for the writing pass.
 class SpooledText final : public TextSource {
  public:
@@ -46,7 +42,7 @@ std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSourc
     cutter.Feed(block.bytes);
     if (copy) copy->Append(block.bytes);
     if (block.end) break;
-    if (StopRequested(control)) return std::nullopt;
+    if (control.StopRequested()) return std::nullopt;
   }
   cutter.Finish();
   if (copy) {
@@ -101,7 +97,7 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   TextSource::Block block = source.Next();
   // A stop before any of the text came makes nothing, not even the directory.
   while (block.bytes.empty() && !block.end) {  // a signal broke the wait for input
-    if (StopRequested(control)) return {0, true, {}};
+    if (control.StopRequested()) return {0, true, {}};
     block = source.Next();
   }
   // A directory that could not be made shows as the first file's failure, with its reason.

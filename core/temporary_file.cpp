@@ -41,10 +41,6 @@ FileDescriptor OpenUnlinked() {
 TemporaryFile::TemporaryFile() : file_(OpenUnlinked()) {}
 
 void TemporaryFile::Append(std::string_view bytes) {
-  if (reading_) {
-    reading_ = false;
-    readAt_ = 0;
-  }
   while (!bytes.empty()) {
     const ssize_t written =
         ::pwrite(file_.Get(), bytes.data(), bytes.size(), static_cast<off_t>(size_));
@@ -57,7 +53,6 @@ void TemporaryFile::Append(std::string_view bytes) {
 
 std::string_view TemporaryFile::ReadNext() {
   if (!buffer_) buffer_.reset(new char[kBlockSize]);
-  reading_ = true;
   for (;;) {
     const ssize_t got =
         ::pread(file_.Get(), buffer_.get(), kBlockSize, static_cast<off_t>(readAt_));
@@ -72,7 +67,6 @@ void TemporaryFile::Clear() {
   if (::ftruncate(file_.Get(), 0) != 0) FailInTemporaryFile(errno);
   size_ = 0;
   readAt_ = 0;
-  reading_ = false;
 }
 
 }  // namespace varkello

@@ -18,7 +18,7 @@ class TemporaryFile {
 
   void Append(std::string_view bytes);
   // The bytes appended so far, from the first, in blocks of at most kBlockSize: each call gives
-  // the next block, and an empty view at the end. Appending again starts over.
+  // the next block, and an empty view at the end.
   std::string_view ReadNext();
   // Forgets every byte.
   void Clear();
@@ -30,7 +30,6 @@ class TemporaryFile {
   FileDescriptor file_;
   std::uint64_t size_ = 0;
   std::uint64_t readAt_ = 0;
-  bool reading_ = false;
   std::unique_ptr<char[]> buffer_;
 };
 
