@@ -1,24 +1,50 @@
-// Taking back created files by name, checked by identity.
+// Taking back created files by name, checked by identity, size and modification time.
 #include "core/created_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace varkello {
+#include <optional>
 
-std::int64_t RemoveCreatedFiles(const std::vector<CreatedFile>& files) {
-  std::int64_t removed = 0;
+#include "core/file_descriptor.h"
+#include "core/folder_lock.h"
+
+namespace varkello {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+TakenBack RemoveCreatedFiles(const std::vector<CreatedFile>& files) {
+  TakenBack taken;
+  std::string folder;
+  FileDescriptor folderHandle;
+  std::optional<FolderLock> lock;
   for (const CreatedFile& file : files) {
-    const std::string& path = file.path;
+    // A run's files share one folder; a folder is opened and locked once for all of its files.
+    if (const std::string of = FolderOf(file.path); !folderHandle.IsOpen() || of != folder) {
+      lock.reset();
+      folder = of;
+      folderHandle = OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (!folderHandle.IsOpen()) continue;  // gone, and its files with it
+      lock.emplace(folderHandle.Get(), folder, ".");
+    }
+    const std::string name = file.path.substr(file.path.rfind('/') + 1);
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        FileIdentity{status.st_dev, status.st_ino} != file.identity) {
+    if (::fstatat(folderHandle.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(status.st_mode) || StampOf(status) != file.stamp) {
+      ++taken.changed;
       continue;
     }
-    if (::unlink(path.c_str()) == 0) ++removed;
+    if (::unlinkat(folderHandle.Get(), name.c_str(), 0) == 0) ++taken.removed;
   }
-  return removed;
+  return taken;
 }
 
 }  // namespace varkello

@@ -1,4 +1,4 @@
-// The files a run created new, and taking them back after a stop.
+// The files a run created new, and taking them back.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +9,24 @@
 
 namespace varkello {
 
-// A piece file the run created (it did not exist before), by its path, and what it was.
+// A piece file the run created (it did not exist before) and completed, by its path, and as the
+// run left it.
 struct CreatedFile {
   std::string path;
-  FileIdentity identity;
+  FileStamp stamp;
 };
 
-// Removes the created files of a run, each only while its path still leads to the very file the
-// run created; what was replaced meanwhile, or moved there from elsewhere, stays. Gives back how
-// many it removed.
-std::int64_t RemoveCreatedFiles(const std::vector<CreatedFile>& files);
+// What taking back did.
+struct TakenBack {
+  std::int64_t removed = 0;
+  // Still there, but no longer as the run left them (changed, or made anew): they stay.
+  std::int64_t changed = 0;
+};
+
+// Removes the created files of a run, each only while its path leads to the very file the run
+// left, unchanged: what was changed, replaced or moved there meanwhile stays. The folder of the
+// files is locked meanwhile as a run locks it, so that no run writes into it while files are
+// taken out; fails with the run's message when another run holds it.
+TakenBack RemoveCreatedFiles(const std::vector<CreatedFile>& files);
 
 }  // namespace varkello

@@ -48,9 +48,6 @@ bool PieceFileWriter::BeginPiece() {
   } else {
     file_.emplace(AT_FDCWD, path.c_str(), path, gather_, textFile_, control_.stopRequested);
   }
-  if (control_.createdFiles != nullptr && file_->Created()) {
-    control_.createdFiles->push_back({path, file_->Identity()});
-  }
   return true;
 }
 
@@ -58,9 +55,16 @@ void PieceFileWriter::PieceBytes(std::string_view bytes) { file_->Append(bytes);
 
 void PieceFileWriter::EndPiece() {
   file_->Finish();
+  const std::string& path = paths_.PathOf(progress_.filesWritten + 1);
+  if (file_->Created()) {
+    ++filesCreated_;
+    if (control_.createdFiles != nullptr) {
+      control_.createdFiles->push_back({path, file_->FinishedStamp()});
+    }
+  }
   file_.reset();
   ++progress_.filesWritten;
-  if (control_.onFileWritten) control_.onFileWritten(paths_.PathOf(progress_.filesWritten));
+  if (control_.onFileWritten) control_.onFileWritten(path);
   ReportProgress();
 }
 
@@ -68,6 +72,10 @@ void PieceFileWriter::AbandonPiece() {
   if (!file_) return;
   if (file_->Remove()) removedFile_ = paths_.PathOf(progress_.filesWritten + 1);
   file_.reset();
+}
+
+SaveResult PieceFileWriter::Result(bool stopped) const {
+  return {progress_.filesWritten, filesCreated_, stopped, removedFile_};
 }
 
 void PieceFileWriter::AddBytesRead(std::size_t count) { progress_.bytesRead += count; }

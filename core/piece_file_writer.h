@@ -11,6 +11,7 @@
 #include "core/piece_file_paths.h"
 #include "core/piece_sink.h"
 #include "core/save_control.h"
+#include "core/save_result.h"
 #include "core/write_piece_file.h"
 
 namespace varkello {
@@ -31,14 +32,14 @@ class PieceFileWriter final : public PieceSink {
   void PieceBytes(std::string_view bytes) override;
   void EndPiece() override;
   // The piece begun last will not be completed: its file is removed (see
-  // PieceFileOutput::Remove) and named by RemovedFile.
+  // PieceFileOutput::Remove) and named by the result.
   void AbandonPiece();
-  const std::string& RemovedFile() const { return removedFile_; }
 
   bool StopRequested() const;
   void AddBytesRead(std::size_t count);
   void ReportProgress() const;
-  std::int64_t FilesWritten() const { return progress_.filesWritten; }
+  // What the run did so far: files completed, of them created new, the unfinished one removed.
+  SaveResult Result(bool stopped) const;
 
  private:
   void OpenAndLockDirectory();
@@ -54,6 +55,7 @@ class PieceFileWriter final : public PieceSink {
   std::string gather_;
   std::optional<PieceFileOutput> file_;
   SaveProgress progress_;
+  std::int64_t filesCreated_ = 0;
   std::string removedFile_;
 };
 

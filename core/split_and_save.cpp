@@ -27,6 +27,12 @@ class SpooledText final : public TextSource {
   std::unique_ptr<TemporaryFile> file_;
 };
 
+SaveResult StoppedBeforeAnyText() {
+  SaveResult stopped;
+  stopped.stopped = true;
+  return stopped;
+}
+
 // Counts the files the run will write. A text that cannot be read again is copied meanwhile to
 // a temporary file, which `again` then reads; otherwise the text is rewound. Nothing when a stop
 // was asked for first.
@@ -60,19 +66,19 @@ SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutt
   for (;; block = source.Next()) {
     if (!block.bytes.empty()) {  // empty: the end, or a signal broke a wait for input
       files.AddBytesRead(block.bytes.size());
-      if (!cutter.Feed(block.bytes)) return {files.FilesWritten(), true, {}};
+      if (!cutter.Feed(block.bytes)) return files.Result(true);
       files.ReportProgress();
     }
     if (block.end) {
       const bool finished = cutter.Finish();
-      return {files.FilesWritten(), !finished || files.StopRequested(), {}};
+      return files.Result(!finished || files.StopRequested());
     }
     // A stop reads no further: a pipe or a terminal may make it wait for ever, and a piece that
     // never ends would be written for ever. What a piece left unfinished has written is no file
     // of it. Asked before every read, since the stop may have come while the job was busy.
     if (files.StopRequested()) {
       if (cutter.InPiece()) files.AbandonPiece();
-      return {files.FilesWritten(), true, files.RemovedFile()};
+      return files.Result(true);
     }
   }
 }
@@ -89,7 +95,7 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   if (rules.NeedsCountFirst() || control.onCounted) {
     const std::optional<std::int64_t> files =
         CountFirst(delimiterText, text, rules, control, spooled);
-    if (!files) return {0, true, {}};
+    if (!files) return StoppedBeforeAnyText();
     if (control.onCounted) control.onCounted(*files);
     digits = PaddedDigits(rules, *files);
   }
@@ -97,7 +103,7 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   TextSource::Block block = source.Next();
   // A stop before any of the text came makes nothing, not even the directory.
   while (block.bytes.empty() && !block.end) {  // a signal broke the wait for input
-    if (control.StopRequested()) return {0, true, {}};
+    if (control.StopRequested()) return StoppedBeforeAnyText();
     block = source.Next();
   }
   // A directory that could not be made shows as the first file's failure, with its reason.
@@ -111,7 +117,7 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
     return WriteAllPieces(block, source, cutter, files);
   } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole
     files.AbandonPiece();
-    return {files.FilesWritten(), true, files.RemovedFile()};
+    return files.Result(true);
   }
 }
 

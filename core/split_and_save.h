@@ -6,16 +6,11 @@
 #include <string_view>
 
 #include "core/save_control.h"
+#include "core/save_result.h"
 #include "core/split_rules.h"
 #include "core/text_source.h"
 
 namespace varkello {
-
-struct SaveResult {
-  std::int64_t filesWritten = 0;
-  bool stopped = false;     // a stop was asked for and some of the text was left unsaved
-  std::string removedFile;  // after a stop: the piece file removed since its piece was unfinished
-};
 
 // Cuts the text at the delimiter by the rules (by default at the first character of
 // delimiterText, double-quoted pieces protected), creates directory with its parents, and writes

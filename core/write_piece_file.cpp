@@ -165,15 +165,11 @@ void PieceFileOutput::Flush() {
 void PieceFileOutput::Finish() {
   converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
   Flush();
+  // Stamped before the close: after it the name may already lead to another file.
+  struct stat status {};
+  if (created_ && ::fstat(file_.Get(), &status) == 0) finished_ = StampOf(status);
   // A failed close can mean the bytes never reached the disk (NFS, quotas): not a success.
   if (file_.Close() != 0) FailToWrite(shownPath_, errno);
-}
-
-FileIdentity PieceFileOutput::Identity() const {
-  struct stat status {};
-  // On failure no file has the identity given back, and so none is ever taken for this one.
-  if (::fstat(file_.Get(), &status) != 0) return {};
-  return {status.st_dev, status.st_ino};
 }
 
 bool PieceFileOutput::Remove() {

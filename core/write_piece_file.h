@@ -38,8 +38,8 @@ class PieceFileOutput {
   void Finish();
   // Whether this object created the file, which did not exist before.
   bool Created() const { return created_; }
-  // The device and inode of the open file.
-  FileIdentity Identity() const;
+  // A created file as Finish left it, for taking it back later only while it is unchanged.
+  const FileStamp& FinishedStamp() const { return finished_; }
   // The piece will not be completed: the file is closed, and removed when it is a regular file
   // still standing at its name (a link to it elsewhere stays, and so does a device). True when
   // it was removed.
@@ -53,6 +53,7 @@ class PieceFileOutput {
   const char* name_;
   const std::atomic<bool>* stop_;
   bool created_ = false;
+  FileStamp finished_;
   FileDescriptor file_;
   const std::string& shownPath_;
   std::string& gather_;

@@ -14,10 +14,12 @@
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
 #include "core/split_plan.h"
+#include "ui/absolute_path.h"
 #include "ui/click_preview.h"
 #include "ui/components/file_chooser.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
+#include "ui/components/open_location.h"
 #include "ui/components/show_message.h"
 #include "ui/folder_for_field.h"
 #include "ui/home_directory.h"
@@ -29,6 +31,23 @@ namespace varkello::ui {
 TForm1* Form1 = nullptr;
 
 namespace {
+
+std::string WorkingDirectory() {
+  gchar* current = g_get_current_dir();
+  std::string directory = current;
+  g_free(current);
+  return directory;
+}
+
+// The folder the files of a run land in, absolute: the directory, or the folder below it that the
+// name start names ("sub/datei").
+std::string FolderOfFiles(const std::string& directory, const std::string& nameStart) {
+  const std::size_t slash = nameStart.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? directory : directory + "/" + nameStart.substr(0, slash);
+  const std::string absolute = AbsolutePath(folder, WorkingDirectory());
+  return absolute.empty() ? "/" : absolute;
+}
 
 // "Speichere Datei N von M …" while a text is saved.
 std::string SavingCaption(const JobState& state, std::optional<std::chrono::seconds>) {
@@ -126,7 +145,18 @@ TForm1::TForm1(ScreenScale scale)
   });
   Memo1.AddContextMenuItems({{"Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); }}});
   Edit2.AcceptFiles([this](FileList files, DropReply reply) { Edit2DropFiles(files, reply); });
-  Edit2.AddContextMenuItems({{"Verzeichnis wählen…", [this] { Edit2ChooseDirectoryClick(); }}});
+  Edit2.AddContextMenuItems(
+      {{.onActivate = [this] { OpenFolderClick(); },
+        .offered = [this]() -> std::optional<std::string> {
+          if (!lastRun_) return std::nullopt;
+          return "Ordner öffnen";
+        }},
+       {.onActivate = [this] { RemoveCreatedFilesClick(); },
+        .offered = [this]() -> std::optional<std::string> {
+          if (!lastRun_ || lastRun_->created.empty()) return std::nullopt;
+          return "Angelegte Dateien löschen (" + std::to_string(lastRun_->created.size()) + ")";
+        }},
+       {"Verzeichnis wählen…", [this] { Edit2ChooseDirectoryClick(); }}});
   // A tab or a line feed cannot be typed into a one-line field; the others are named for ease.
   std::vector<MenuCommand> delimiters;
   for (const auto& named : kNamedDelimiters) {
@@ -174,7 +204,7 @@ void TForm1::Button1Click() {
   const SplitFields fields = ReadSplitFields();
   auto text = std::make_shared<const GText>(Memo1.Text());
   const std::int64_t total = CountFiles(text->View(), fields.delimiter, fields.rules);
-  RunSplit(total, [fields, text, total](JobState& state, SaveControl& control) {
+  RunSplit(fields, total, [fields, text, total](JobState& state, SaveControl& control) {
     state.total = total;
     control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
     return SplitAndSave(fields.delimiter, text->View(), fields.directory, fields.nameStart,
@@ -184,7 +214,7 @@ void TForm1::Button1Click() {
 
 void TForm1::SplitFileDirectly(const std::string& path) {
   const SplitFields fields = ReadSplitFields();
-  RunSplit(std::nullopt, [fields, path](JobState& state, SaveControl& control) {
+  RunSplit(fields, std::nullopt, [fields, path](JobState& state, SaveControl& control) {
     FileText text(path);
     state.total = static_cast<std::int64_t>(text.Size().value_or(0));
     control.onProgress = [&state](const SaveProgress& done) {
@@ -199,13 +229,14 @@ void TForm1::SplitFileDirectly(const std::string& path) {
 // The operation runs as a job, so that the windows stay painted and it can be stopped; a failure
 // goes on to the error dialog as any other. total: the number of files, when it is known
 // beforehand; the job then counts files, otherwise bytes.
-void TForm1::RunSplit(std::optional<std::int64_t> total,
+void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
                       std::function<SaveResult(JobState&, SaveControl&)> split) {
   struct Run {
     SaveResult result;
     std::vector<CreatedFile> created;
   };
   auto run = std::make_shared<Run>();
+  const std::string folder = FolderOfFiles(fields.directory, fields.nameStart);
   StartJob(
       *this, {total ? SavingCaption : SplittingFileCaption, "Abbrechen", splitQuietStart},
       [run, split = std::move(split)](JobState& state) {
@@ -214,11 +245,13 @@ void TForm1::RunSplit(std::optional<std::int64_t> total,
         control.createdFiles = &run->created;
         run->result = split(state, control);
       },
-      [this, run, total](const JobEnd& end) {
+      [this, run, total, folder](const JobEnd& end) {
         ForeseeButton1Click();  // the folder holds other files now
+        // Also after a failure: the files before it stay, and can be looked at or taken back.
+        lastRun_ = LastRun{folder, std::move(run->created), run->result.FilesReplaced()};
         if (end.failed || end.closeRequested) return;
         if (run->result.stopped) {
-          OfferToRemoveCreatedFiles(run->result, total, run->created);
+          OfferToTakeBack(run->result, total);
         } else {
           ShowMessage(CompletionMessage(run->result.filesWritten));
         }
@@ -227,27 +260,50 @@ void TForm1::RunSplit(std::optional<std::int64_t> total,
 
 // After a stop the files the run created new can be taken back; those it replaced cannot, and the
 // box says how many they are.
-void TForm1::OfferToRemoveCreatedFiles(const SaveResult& result, std::optional<std::int64_t> total,
-                                       const std::vector<CreatedFile>& created) {
+void TForm1::OfferToTakeBack(const SaveResult& result, std::optional<std::int64_t> total) {
   std::string text = "Abgebrochen. Es wurden " + std::to_string(result.filesWritten) +
                      (total ? " von " + std::to_string(*total) : "") + " Textdateien angelegt.";
-  const auto replaced = result.filesWritten - static_cast<std::int64_t>(created.size());
-  if (replaced > 0) {
+  if (const std::int64_t replaced = result.FilesReplaced(); replaced > 0) {
     text += "\n" + std::to_string(replaced) +
             " davon haben vorhandene Dateien ersetzt, die sich nicht wiederherstellen lassen.";
   }
   if (!result.removedFile.empty()) {
     text += "\nDie unvollständige Datei \u201e" + result.removedFile + "\u201c wurde entfernt.";
   }
-  if (created.empty()) {
-    ShowMessage(text);
-    return;
+  std::vector<std::string> buttons{GTK_STOCK_OK, "Ordner öffnen"};
+  if (result.filesCreated > 0) buttons.emplace_back("Angelegte Dateien löschen");
+  const std::optional<std::size_t> choice = ShowChoiceBox(Window(), GTK_MESSAGE_INFO, text, buttons);
+  if (choice == 1) OpenFolderClick();
+  if (choice == 2) TakeBackCreatedFiles(false);
+}
+
+void TForm1::OpenFolderClick() {
+  if (!lastRun_) return;
+  const std::string reason = OpenWithDefaultApplication(Window(), lastRun_->folder);
+  if (!reason.empty()) {
+    ShowWarningBox(Window(), "Der Ordner \u201e" + lastRun_->folder +
+                                 "\u201c l\u00e4sst sich nicht \u00f6ffnen: " + reason);
   }
-  const std::optional<std::size_t> choice =
-      ShowChoiceBox(Window(), GTK_MESSAGE_INFO, text, {GTK_STOCK_OK, "Angelegte Dateien löschen"});
-  if (choice != 1) return;
-  const std::int64_t removed = RemoveCreatedFiles(created);
-  ShowMessage("Es wurden " + std::to_string(removed) + " angelegte Dateien gelöscht.");
+}
+
+void TForm1::RemoveCreatedFilesClick() { TakeBackCreatedFiles(true); }
+
+void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
+  if (!lastRun_) return;
+  const TakenBack taken = RemoveCreatedFiles(lastRun_->created);
+  lastRun_->created.clear();
+  std::string text = "Es wurden " + std::to_string(taken.removed) + " angelegte Dateien gelöscht.";
+  if (taken.changed > 0) {
+    text += "\n" + std::to_string(taken.changed) +
+            " seit dem Lauf ge\u00e4nderte Dateien bleiben liegen.";
+  }
+  if (sayReplaced && lastRun_->replaced > 0) {
+    text += "\n" + std::to_string(lastRun_->replaced) +
+            " ersetzte Dateien bleiben liegen; ihr alter Inhalt l\u00e4sst sich nicht "
+            "wiederherstellen.";
+  }
+  ForeseeButton1Click();  // the folder holds other files now
+  ShowMessage(text);
 }
 
 void TForm1::Edit1Change() {
@@ -258,7 +314,10 @@ void TForm1::Edit1Change() {
 void TForm1::ForeseeButton1Click() {
   button1Preview_.Schedule([this]() -> TQuietWork::Work {
     // The fields as a click reads them, copied for the worker.
-    auto fields = std::make_shared<const SplitFields>(ReadSplitFields());
+    // A relative directory is named from the working directory, which the user may not know.
+    SplitFields read = ReadSplitFields();
+    read.directory = AbsolutePath(read.directory, WorkingDirectory());
+    auto fields = std::make_shared<const SplitFields>(std::move(read));
     auto text = std::make_shared<const std::string>(Memo1.Text().View());
     return [this, fields, text]() -> TQuietWork::Outcome {
       std::string hint;

@@ -59,6 +59,11 @@ class TForm1 : public TForm {
   void Edit2DropFiles(const FileList& files, const DropReply& reply);
   // "Verzeichnis wählen…": a folder chooser that starts in the field's folder.
   void Edit2ChooseDirectoryClick();
+  // "Ordner öffnen", after a run: the folder its files went to, in the desktop's file manager.
+  void OpenFolderClick();
+  // "Angelegte Dateien löschen (N)", after a run: takes back the files it created new, those
+  // still as it left them; what it replaced stays.
+  void RemoveCreatedFilesClick();
 
   // Splits the file as it lies on disk with the fields' delimiter, directory and names, as a
   // click splits the text.
@@ -71,10 +76,12 @@ class TForm1 : public TForm {
     SplitRules rules;
   };
   SplitFields ReadSplitFields() const;
-  void RunSplit(std::optional<std::int64_t> total,
+  void RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
                 std::function<SaveResult(JobState&, SaveControl&)> split);
-  void OfferToRemoveCreatedFiles(const SaveResult& result, std::optional<std::int64_t> total,
-                                 const std::vector<CreatedFile>& created);
+  void OfferToTakeBack(const SaveResult& result, std::optional<std::int64_t> total);
+  // "Es wurden N angelegte Dateien gelöscht.", and what stays; the files the last run created
+  // are forgotten.
+  void TakeBackCreatedFiles(bool sayReplaced);
   // An invisible delimiter is named in the field's hint, for sight and for screen readers.
   void Edit1Change();
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone
@@ -93,7 +100,16 @@ class TForm1 : public TForm {
   // The options of the context menus; they hold until the program ends.
   void RulesChanged();
 
+  // What the last run left: the folder its files went to, absolute, the files it created, and how
+  // many it replaced.
+  struct LastRun {
+    std::string folder;
+    std::vector<CreatedFile> created;
+    std::int64_t replaced = 0;
+  };
+
   std::optional<EmptiedTexts> emptied_;
+  std::optional<LastRun> lastRun_;
   SplitRules rules_;
   TQuietWork button1Preview_{std::chrono::milliseconds(400)};
 };

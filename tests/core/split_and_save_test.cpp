@@ -214,9 +214,13 @@ TEST_F(SplitAndSaveTest, StopInsideAPieceRemovesItsUnfinishedFile) {
     if (done.bytesRead >= 14) stop = true;  // inside "dreiundzwanzig"
   };
   testing::RaggedText blocks(text, 7, 2);
+  std::vector<CreatedFile> created;
+  control.createdFiles = &created;
   const SaveResult stopped = SplitAndSave(".", blocks, root / "read", "f", "", {}, control);
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.filesWritten, 2);
+  EXPECT_EQ(stopped.filesCreated, 2);  // the removed one is none of the created
+  EXPECT_EQ(created.size(), 2U);
   EXPECT_EQ(stopped.removedFile, root / "read" + "/f3");
   EXPECT_EQ(FilesBelow(root / "read"), (Files{{"f1", "eins\n"}, {"f2", "zwei\n"}}));
 
@@ -244,9 +248,9 @@ TEST_F(SplitAndSaveTest, DirectoryAnotherRunWritesIntoIsRefused) {
 }
 
 // The files a run created new are listed, and taking them back removes exactly those that are
-// still what the run wrote: not the file it replaced, not one put in a created one's place since,
-// not an unrelated file.
-TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackByIdentity) {
+// still as the run left them: not the file it replaced, not one put in a created one's place since,
+// not one changed since (though its size is the same), not an unrelated file.
+TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackWhileUnchanged) {
   const std::string dir = root / "out";
   fs::create_directory(dir);
   testing::WriteFileBytes(dir + "/f2", "alt\n");
@@ -254,15 +258,29 @@ TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackByIdentity) {
   std::vector<CreatedFile> created;
   SaveControl control;
   control.createdFiles = &created;
-  EXPECT_EQ(SplitAndSave(".", "a.b.c.d", dir, "f", "", {}, control).filesWritten, 4);
+  const SaveResult result = SplitAndSave(".", "a.b.c.d.e", dir, "f", "", {}, control);
+  EXPECT_EQ(result.filesWritten, 5);
+  EXPECT_EQ(result.filesCreated, 4);
+  EXPECT_EQ(result.FilesReplaced(), 1);
   std::vector<std::string> paths;
   for (const CreatedFile& file : created) paths.push_back(file.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{dir + "/f1", dir + "/f3", dir + "/f4"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{dir + "/f1", dir + "/f3", dir + "/f4", dir + "/f5"}));
 
   testing::WriteFileBytes(dir + "/f4.neu", "neu\n");
   fs::rename(dir + "/f4.neu", dir + "/f4");
-  EXPECT_EQ(RemoveCreatedFiles(created), 2);
-  EXPECT_EQ(FilesBelow(dir), (Files{{"f2", "b\n"}, {"f4", "neu\n"}, {"notiz", "fremd\n"}}));
+  testing::WriteFileBytes(dir + "/f3", "X\n");  // in place, the same size
+  fs::last_write_time(dir + "/f3", fs::last_write_time(dir + "/f3") + std::chrono::seconds(1));
+  {
+    testing::LockHolder otherRun(dir);
+    EXPECT_EQ(FailureMessageOf([&] { RemoveCreatedFiles(created); }),
+              "Another run is writing into the directory \"" + dir + "\"");
+    EXPECT_TRUE(fs::exists(dir + "/f1"));
+  }
+  const TakenBack taken = RemoveCreatedFiles(created);
+  EXPECT_EQ(taken.removed, 2);
+  EXPECT_EQ(taken.changed, 2);
+  EXPECT_EQ(FilesBelow(dir),
+            (Files{{"f2", "b\n"}, {"f3", "X\n"}, {"f4", "neu\n"}, {"notiz", "fremd\n"}}));
 }
 
 TEST_F(SplitAndSaveTest, FailureStopsAtThePieceAndKeepsTheFilesBefore) {

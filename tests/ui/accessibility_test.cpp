@@ -74,7 +74,7 @@ std::string TextOf(AtspiAccessible* object) {
 
 class AccessibilityTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(atspi_init(), 0); }
+  static void SetUpTestSuite() { ASSERT_GE(atspi_init(), 0); }  // 1: already set up
 
   void SetUp() override {
     program_.emplace(VARKELLO_PROGRAM, root.Path());
@@ -268,9 +268,12 @@ TEST_F(AccessibilityTest, ButtonDescriptionForeseesTheClickAfterTyping) {
   XInput input(x.Display());
   input.ClickAt(main_->x + kMemo.x, main_->y + kMemo.y);
   input.Type("a.b");
-  const std::string expected =
-      "Legt 2 Dateien an: ./ausgabe/datei1 \u2026 ./ausgabe/datei2 \u00b7 ersetzt 2 vorhandene "
-      "\u00b7 2 ältere (datei3 \u2026 datei4) bleiben liegen";
+  // The directory named as an absolute path: "./ausgabe" says nothing to one who does not know
+  // where the program was started.
+  const std::string out = std::filesystem::canonical(root.Path()).string() + "/ausgabe";
+  const std::string expected = "Legt 2 Dateien an: " + out + "/datei1 \u2026 " + out +
+                               "/datei2 \u00b7 ersetzt 2 vorhandene \u00b7 2 ältere (datei3 "
+                               "\u2026 datei4) bleiben liegen";
   std::string description;
   EXPECT_TRUE(WaitUntil(
       [&] {
@@ -348,9 +351,11 @@ TEST_F(AccessibilityTest, MenuOptionsShapeTheFilesOfAClick) {
   const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
   ASSERT_EQ(buttons.size(), 1u);
   std::string description;
+  const std::string out = std::filesystem::canonical(root.Path()).string() + "/ausgabe";
   EXPECT_TRUE(DescriptionBecomes(
       buttons[0],
-      "Legt 10 Dateien an: ./ausgabe/datei01 \u2026 ./ausgabe/datei10\nOptionen: ganze "
+      "Legt 10 Dateien an: " + out + "/datei01 \u2026 " + out +
+          "/datei10\nOptionen: ganze "
       "Zeichenfolge trennt \u00b7 Leerraum am Rand entfernt \u00b7 leere Stücke übersprungen "
       "\u00b7 Nummern gleich breit",
       description))
@@ -443,6 +448,101 @@ TEST_F(AccessibilityTest, StoppedJobsCreatedFilesAreTakenBack) {
       << "no report of the removal";
   EXPECT_EQ(FilesBelow(dir), (std::map<std::string, std::string>{{"datei1", "Satz 0\n"},
                                                                  {"notiz.txt", "bleibt\n"}}));
+}
+
+// A desktop of the test's own whose default application for folders records what it is given.
+class WithAFolderHandler : public AccessibilityTest {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path data = root.Path() / "xdg-data";
+    const std::filesystem::path config = root.Path() / "xdg-config";
+    std::filesystem::create_directories(data / "applications");
+    std::filesystem::create_directories(config);
+    const std::filesystem::path recorder = root.Path() / "recorder.sh";
+    WriteFileBytes(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    WriteFileBytes(data / "applications/recorder.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.string() +
+                       " %u\nMimeType=inode/directory;\nNoDisplay=true\n");
+    WriteFileBytes(config / "mimeapps.list",
+                   "[Default Applications]\ninode/directory=recorder.desktop\n");
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    AccessibilityTest::SetUp();
+  }
+  void TearDown() override {
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+  }
+
+  // Waits for the box that reads text and answers it with the button of that caption.
+  void Answer(const std::string& text, const std::string& button) {
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          nodes_.clear();
+          Walk(application_.get(), nodes_);
+          return !Named(text).empty() && !Named(button).empty();
+        },
+        Patience(milliseconds(10000))))
+        << "no box reads: " << text;
+    Ref<AtspiAction> press(atspi_accessible_get_action_iface(Named(button)[0]));
+    ASSERT_TRUE(atspi_action_do_action(press.get(), 0, nullptr));
+    ASSERT_TRUE(WaitUntil([&] {
+      nodes_.clear();
+      Walk(application_.get(), nodes_);
+      return Named(text).empty();
+    }));
+  }
+
+  std::filesystem::path opened = root.Path() / "opened.txt";
+};
+
+// After a finished run the directory field's menu opens the folder with the desktop's handler and
+// takes back the files the run created: the replaced one keeps its new text, one changed since
+// stays, an unrelated file stays. Before any run the menu offers neither.
+TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack) {
+  const std::filesystem::path dir = root.Path() / "ausgabe";
+  std::filesystem::create_directory(dir);
+  WriteFileBytes(dir / "datei2", "alt\n");
+  WriteFileBytes(dir / "notiz.txt", "bleibt\n");
+  EXPECT_EQ(MenuItem("Edit2", "Verzeichnis wählen…") != nullptr, true);
+  EXPECT_EQ(ShownMenuItem("Ordner öffnen"), nullptr) << "no run yet";
+  ASSERT_TRUE(CloseMenuShowing("Verzeichnis wählen…"));
+
+  AtspiAccessible* memo = nullptr;
+  for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
+    if (ExtentsOf(field).height > 100) memo = field;
+  }
+  ASSERT_NE(memo, nullptr) << "no text area";
+  Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(memo));
+  ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "eins.zwei.drei", nullptr));
+  XInput(x.Display()).ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
+  Answer("Fertig. Es wurden 3 Textdateien angelegt.", "OK");
+
+  Choose("Edit2", "Ordner öffnen");
+  std::string recorded;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        recorded = std::filesystem::exists(opened) ? ReadFileBytes(opened) : "";
+        return !recorded.empty();
+      },
+      Patience(milliseconds(10000))))
+      << "the folder handler was not started";
+  // GIO hands a local folder to a handler that takes %u as its path.
+  EXPECT_EQ(recorded, std::filesystem::canonical(dir).string() + "\n");
+
+  WriteFileBytes(dir / "datei3", "geändert\n");
+  Choose("Edit2", "Angelegte Dateien löschen (2)");
+  Answer("Es wurden 1 angelegte Dateien gelöscht.\n1 seit dem Lauf geänderte Dateien bleiben "
+         "liegen.\n1 ersetzte Dateien bleiben liegen; ihr alter Inhalt lässt sich nicht "
+         "wiederherstellen.",
+         "OK");
+  EXPECT_EQ(FilesBelow(dir), (std::map<std::string, std::string>{{"datei2", "zwei\n"},
+                                                                 {"datei3", "geändert\n"},
+                                                                 {"notiz.txt", "bleibt\n"}}));
+  EXPECT_NE(MenuItem("Edit2", "Ordner öffnen"), nullptr);
+  EXPECT_EQ(ShownMenuItem("Angelegte Dateien löschen (2)"), nullptr) << "taken back already";
+  ASSERT_TRUE(CloseMenuShowing("Ordner öffnen"));
 }
 
 }  // namespace

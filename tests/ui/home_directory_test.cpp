@@ -1,5 +1,6 @@
 // "~" in the directory field means the home directory only where a file chooser would read it so.
 #include "ui/home_directory.h"
+#include "ui/absolute_path.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,6 +30,23 @@ TEST(ExpandHomeDirectory, OnlyALeadingTildeBeforeASlashOrAlone) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ExpandHomeDirectory(c.typed, "/home/u"), c.expanded) << c.typed;
+}
+
+TEST(AbsolutePath, JoinsTheWorkingDirectoryAndKeepsWhatLinksCouldChange) {
+  const struct {
+    const char* typed;
+    const char* absolute;
+  } cases[] = {
+      {"./ausgabe", "/home/u/ausgabe"},
+      {"ausgabe/", "/home/u/ausgabe"},
+      {"a//./b", "/home/u/a/b"},
+      {"../x", "/home/u/../x"},  // ".." through a link is not the folder above the text
+      {"/tmp/./t", "/tmp/t"},
+      {"/", "/"},
+      {".", "/home/u"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AbsolutePath(c.typed, "/home/u"), c.absolute) << c.typed;
 }
 
 // The window writes below the home directory; nothing named "~" appears where it runs.

@@ -15,7 +15,10 @@ void Populate(GtkWidget*, GtkMenu* menu, gpointer data) {
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
   gtk_widget_show(separator);
   for (const MenuCommand& command : *commands) {
-    if (command.caption.empty()) {
+    std::optional<std::string> caption = command.caption;
+    if (command.offered) caption = command.offered();
+    if (!caption) continue;
+    if (caption->empty()) {
       GtkWidget* between = gtk_separator_menu_item_new();
       gtk_menu_shell_append(GTK_MENU_SHELL(menu), between);
       gtk_widget_show(between);
@@ -23,11 +26,11 @@ void Populate(GtkWidget*, GtkMenu* menu, gpointer data) {
     }
     GtkWidget* entry = nullptr;
     if (command.checked) {
-      entry = gtk_check_menu_item_new_with_label(command.caption.c_str());
+      entry = gtk_check_menu_item_new_with_label(caption->c_str());
       // Set before "activate" is connected: setting it emits that signal.
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry), command.checked());
     } else {
-      entry = gtk_menu_item_new_with_label(command.caption.c_str());
+      entry = gtk_menu_item_new_with_label(caption->c_str());
     }
     // The menu has let go of the pointer and the keyboard before this runs, so a dialog may open.
     g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer chosen) {

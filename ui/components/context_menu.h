@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,13 @@ namespace varkello::ui {
 
 // A command of a context menu. With `checked`, it is a check item that shows what checked() says
 // when the menu opens, and onActivate, run when it is chosen, turns it over. Without a caption it
-// is a separator.
+// is a separator. With `offered`, the menu asks each time it opens whether it offers the command
+// and with which caption: nothing leaves it out, a text stands in for the caption.
 struct MenuCommand {
   std::string caption = {};
   std::function<void()> onActivate = {};
   std::function<bool()> checked = {};
+  std::function<std::optional<std::string>()> offered = {};
 };
 
 // Adds commands at the end of widget's context menu, after one separator, each time the menu is

@@ -3,11 +3,37 @@
 
 namespace varkello::ui {
 
+namespace {
+std::vector<TControl*> controls;  // every control alive, for hiding their tooltips
+int hidingHints = 0;              // HintsHidden alive
+}  // namespace
+
+TControl::TControl(std::string_view name) : name_(name) { controls.push_back(this); }
+
+TControl::~TControl() { std::erase(controls, this); }
+
 void TControl::SetHint(std::string_view hint) {
-  const std::string text(hint);
-  // Plain text, never mark-up: a path may hold '<' or '&'.
-  gtk_widget_set_tooltip_text(ContentWidget(), text.empty() ? nullptr : text.c_str());
-  atk_object_set_description(gtk_widget_get_accessible(ContentWidget()), text.c_str());
+  hint_ = hint;
+  ShowTooltip(hidingHints == 0);
+  atk_object_set_description(gtk_widget_get_accessible(ContentWidget()), hint_.c_str());
+}
+
+void TControl::ShowTooltip(bool shown) {
+  if (ContentWidget() == nullptr) return;
+  // Plain text, never mark-up: a path may hold '<' or '&'. Taking the text away also hides a
+  // tooltip that shows now.
+  gtk_widget_set_tooltip_text(ContentWidget(),
+                              shown && !hint_.empty() ? hint_.c_str() : nullptr);
+}
+
+HintsHidden::HintsHidden() {
+  if (hidingHints++ > 0) return;
+  for (TControl* control : controls) control->ShowTooltip(false);
+}
+
+HintsHidden::~HintsHidden() {
+  if (--hidingHints > 0) return;
+  for (TControl* control : controls) control->ShowTooltip(true);
 }
 
 }  // namespace varkello::ui

@@ -17,8 +17,8 @@ namespace varkello::ui {
 
 class TControl {
  public:
-  explicit TControl(std::string_view name) : name_(name) {}
-  virtual ~TControl() = default;
+  explicit TControl(std::string_view name);
+  virtual ~TControl();
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
 
@@ -35,7 +35,9 @@ class TControl {
     ui::AddContextMenuItems(ContentWidget(), std::move(commands));
   }
 
-  // A hint shown as the control's tooltip and read by assistive tools as its description.
+  // A hint shown as the control's tooltip and read by assistive tools as its description. While a
+  // message box shows, no control shows its tooltip: one would cover the box, and speak of what
+  // the box is about to change. The description stays.
   void SetHint(std::string_view hint);
 
   virtual GText Text() const = 0;
@@ -51,8 +53,21 @@ class TControl {
   void SetWidget(GtkWidget* widget) { widget_ = GObjectPtr<GtkWidget>::RefSink(widget); }
 
  private:
+  friend class HintsHidden;
+  void ShowTooltip(bool shown);
+
   std::string name_;
+  std::string hint_;
   GObjectPtr<GtkWidget> widget_;
+};
+
+// While one lives, and so while a message box shows, no control shows its hint as a tooltip.
+class HintsHidden {
+ public:
+  HintsHidden();
+  ~HintsHidden();
+  HintsHidden(const HintsHidden&) = delete;
+  HintsHidden& operator=(const HintsHidden&) = delete;
 };
 
 }  // namespace varkello::ui

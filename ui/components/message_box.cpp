@@ -2,6 +2,7 @@
 // the format itself, and never as mark-up, so any message is shown exactly as it reads.
 #include "ui/components/message_box.h"
 
+#include "ui/components/control.h"
 #include "ui/components/gobject_ptr.h"
 
 namespace varkello::ui {
@@ -32,6 +33,7 @@ GtkWidget* NewMessageBox(GtkWindow* parent, GtkMessageType type, GtkButtonsType 
 
 // Runs the box's own loop until it is answered or closed, then destroys it.
 gint RunAndDestroy(GtkWidget* box) {
+  const HintsHidden hidden;
   const GObjectPtr<GtkWidget> owner = GObjectPtr<GtkWidget>::Ref(box);
   const gint response = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
