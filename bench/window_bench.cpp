@@ -198,8 +198,9 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       std::filesystem::remove_all(directory);
       Form1->Edit2.SetText(directory.string());
+      Form1->HoldForTheClick({bigFile, bigFile, static_cast<std::int64_t>(std::filesystem::file_size(bigFile))});
       const auto start = Clock::now();
-      Form1->SplitFileDirectly(bigFile);
+      Form1->Button1Click();  // clicked at once: the file is read once to check it, then split
       RunUntilBoxShownAfter(start);
       direct.push_back(std::chrono::duration<double>(boxShown - start).count());
       std::filesystem::remove_all(directory);

@@ -109,4 +109,16 @@ TextSource::Block DecodedText::Convert(std::string_view bytes, bool end) {
   return {text, end};
 }
 
+std::string DecodedWhole(std::string_view bytes, const std::string& name,
+                         const std::string& encoding) {
+  TextInMemory raw(bytes);
+  DecodedText decoded(raw, name, encoding);
+  std::string text;
+  for (;;) {
+    const TextSource::Block block = decoded.Next();
+    text.append(block.bytes);
+    if (block.end) return text;
+  }
+}
+
 }  // namespace varkello

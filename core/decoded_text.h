@@ -46,6 +46,10 @@ class DecodedText final : public TextSource {
   bool dropUtf8Mark_ = false;      // a converted text may begin with U+FEFF itself
 };
 
+// A text held whole, read so: the same rules for a text that fits in memory.
+std::string DecodedWhole(std::string_view bytes, const std::string& name,
+                         const std::string& encoding = {});
+
 // Whether iconv can convert from encoding to UTF-8.
 bool EncodingKnown(const std::string& encoding);
 

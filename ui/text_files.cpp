@@ -9,6 +9,9 @@
 #include <memory>
 #include <utility>
 
+#include "core/decoded_text.h"
+#include "core/failure.h"
+#include "core/text_check.h"
 #include "ui/components/gobject_ptr.h"
 
 namespace varkello::ui {
@@ -109,51 +112,35 @@ std::string ByteText(unsigned char byte) {
   return text;
 }
 
-// bytes converted from the encoding to UTF-8, or nothing when they are not text in it.
-std::optional<std::string> Converted(std::string_view bytes, const char* encoding) {
-  gsize written = 0;
-  GError* raw = nullptr;
-  const GText converted(g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8",
-                                  encoding, nullptr, &written, &raw));
-  const ErrorPtr error(raw);
-  if (error) return std::nullopt;
-  return std::string(converted.View().data(), written);
-}
-
-// Turns a file's bytes into the text the text area holds, as text editors read files: a UTF-8
-// byte-order mark goes, UTF-16 with a byte-order mark is converted, and text that is not UTF-8
-// but reads as Windows-1252 is converted when asWindows1252, and otherwise asked about (question
-// is set). NUL bytes, which no text holds, and anything else are refused.
+// Turns a file's bytes into the text the text area holds, by the reader every road shares: a
+// UTF-8 byte-order mark goes, UTF-16 with a byte-order mark is converted, and text that is not
+// UTF-8 but reads as Windows-1252 is converted when asWindows1252, and otherwise asked about
+// (question is set). NUL bytes, which no text holds, and anything else are refused.
 std::string Decode(GFile* file, std::string& bytes, bool asWindows1252,
                    std::optional<NotUtf8Text>& question) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  const bool littleEndian = bytes.starts_with("\xFF\xFE");
-  if (littleEndian || bytes.starts_with("\xFE\xFF")) {
-    std::optional<std::string> text =
-        Converted(std::string_view(bytes).substr(2), littleEndian ? "UTF-16LE" : "UTF-16BE");
-    if (!text) return Refusal(file, "Not UTF-16 text, though it starts with its byte-order mark");
-    bytes = std::move(*text);
-  } else if (bytes.starts_with(kUtf8Mark)) {
-    bytes.erase(0, kUtf8Mark.size());
+  const std::string name = ShownName(file);
+  try {
+    bytes = DecodedWhole(bytes, name);
+  } catch (const Failure&) {  // only a byte-order mark makes it convert, and so fail
+    return Refusal(file, "Not UTF-16 text, though it starts with its byte-order mark");
   }
-  if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
-    const auto offset = static_cast<const char*>(nul) - bytes.data();
-    return Refusal(file, "Contains a NUL byte (at offset " + std::to_string(offset) +
+  TextCheck check;
+  check.Feed(bytes);
+  check.Finish();
+  const TextFindings& found = check.Findings();
+  if (found.firstNul) {
+    return Refusal(file, "Contains a NUL byte (at offset " + std::to_string(*found.firstNul) +
                              "), which the text area cannot hold");
   }
-  const char* end = nullptr;
-  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), &end)) return {};
-  const auto offset = static_cast<std::size_t>(end - bytes.data());
-  const auto byte = static_cast<unsigned char>(*end);
-  std::optional<std::string> text = Converted(bytes, "WINDOWS-1252");
-  if (!text) {
-    return Refusal(file, "Not UTF-8 text (byte " + ByteText(byte) + " at offset " +
-                             std::to_string(offset) + ")");
+  if (!found.notUtf8) return {};
+  if (!found.readsAsWindows1252) {
+    return Refusal(file, "Not UTF-8 text (byte " + ByteText(found.notUtf8->byte) + " at offset " +
+                             std::to_string(found.notUtf8->offset) + ")");
   }
   if (asWindows1252) {
-    bytes = std::move(*text);
+    bytes = DecodedWhole(bytes, name, kWindows1252);
   } else if (!question) {
-    question = NotUtf8Text{ShownName(file), byte, offset};
+    question = NotUtf8Text{name, found.notUtf8->byte, found.notUtf8->offset};
   }
   return {};
 }

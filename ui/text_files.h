@@ -24,11 +24,15 @@ struct FileTooLarge {
   std::int64_t size = 0;
 };
 
+// The encoding a text that is not UTF-8 is read in when the user says so: Latin-1 with € and
+// typographic quotes, what such files from Windows mostly are.
+inline constexpr const char* kWindows1252 = "WINDOWS-1252";
+
 // A file that is not UTF-8 but reads as Windows-1252, and where it stops being UTF-8.
 struct NotUtf8Text {
   std::string shownName;
   unsigned char byte = 0;
-  std::size_t offset = 0;  // of that byte, from 0
+  std::uint64_t offset = 0;  // of that byte, from 0
 };
 
 // The question for such a file: "„NAME“ ist kein UTF-8-Text (Byte 0xFC an Stelle 24). …", the

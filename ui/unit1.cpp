@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/created_files.h"
+#include "core/decoded_text.h"
 #include "core/delimiter.h"
 #include "core/failure.h"
 #include "core/file_text.h"
@@ -60,7 +61,9 @@ std::string ShareDone(const JobState& state, std::optional<std::chrono::seconds>
   std::string share;
   if (const std::int64_t total = state.total; total > 0) {
     share =
-        " \u00b7 " + std::to_string(state.done * 100 / total) + " % von " + SizeForPeople(total);
+        // A converted text can be longer than its file: the share stops at all of it.
+        " \u00b7 " + std::to_string(std::min<std::int64_t>(state.done, total) * 100 / total) +
+        " % von " + SizeForPeople(total);
   }
   if (left) {
     const auto seconds = left->count();
@@ -83,6 +86,24 @@ JobView::Caption ReadingCaption(std::vector<std::string> names) {
         return "Lese \u201e" + names[std::min(index, names.size() - 1)] + "\u201c" +
                ShareDone(state, left);
       };
+}
+
+// What the text area says while a file too large for it waits for the click.
+std::string PendingFileNote(const FileTooLarge& file) {
+  return "\u201e" + file.shownName + "\u201c (" + SizeForPeople(file.size) +
+         ") ist zu gro\u00df f\u00fcr das Textfeld und wird beim Klick auf \u201eText splitten "
+         "und speichern\u201c direkt gesplittet, so wie die Datei ist.\n\nUm die Datei "
+         "loszulassen: \u201eDatei entfernen\u201c im Kontextmen\u00fc, \u201eFelder "
+         "leeren\u201c, oder einfach hier tippen.";
+}
+
+// A key that puts text in or takes it out, not one that moves, selects, copies or calls a menu.
+bool IsTyping(guint keyval, GdkModifierType modifiers) {
+  if ((modifiers & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) {
+    return (modifiers & GDK_CONTROL_MASK) != 0 && (keyval == GDK_v || keyval == GDK_V);
+  }
+  return gdk_keyval_to_unicode(keyval) != 0 || keyval == GDK_BackSpace || keyval == GDK_Delete ||
+         keyval == GDK_Return || keyval == GDK_KP_Enter;
 }
 
 // The delimiter field's context menu: characters by name.
@@ -143,7 +164,13 @@ TForm1::TForm1(ScreenScale scale)
   Memo1.AcceptFiles([this](FileList files, int offset, DropReply reply) {
     Memo1DropFiles(files, offset, reply);
   });
-  Memo1.AddContextMenuItems({{"Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); }}});
+  Memo1.AddContextMenuItems(
+      {{"Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); }},
+       {.onActivate = [this] { Memo1RemoveFileClick(); },
+        .offered = [this]() -> std::optional<std::string> {
+          if (!pendingFile_) return std::nullopt;
+          return "Datei entfernen";
+        }}});
   Edit2.AcceptFiles([this](FileList files, DropReply reply) { Edit2DropFiles(files, reply); });
   Edit2.AddContextMenuItems(
       {{.onActivate = [this] { OpenFolderClick(); },
@@ -201,6 +228,10 @@ TForm1::SplitFields TForm1::ReadSplitFields() const {
 }
 
 void TForm1::Button1Click() {
+  if (pendingFile_) {
+    SplitPendingFile();
+    return;
+  }
   const SplitFields fields = ReadSplitFields();
   auto text = std::make_shared<const GText>(Memo1.Text());
   const std::int64_t total = CountFiles(text->View(), fields.delimiter, fields.rules);
@@ -212,11 +243,12 @@ void TForm1::Button1Click() {
   });
 }
 
-void TForm1::SplitFileDirectly(const std::string& path) {
+void TForm1::SplitFileDirectly(const std::string& path, const std::string& encoding) {
   const SplitFields fields = ReadSplitFields();
-  RunSplit(fields, std::nullopt, [fields, path](JobState& state, SaveControl& control) {
-    FileText text(path);
-    state.total = static_cast<std::int64_t>(text.Size().value_or(0));
+  RunSplit(fields, std::nullopt, [fields, path, encoding](JobState& state, SaveControl& control) {
+    FileText raw(path);
+    DecodedText text(raw, raw.Name(), encoding);  // read as the text area reads files
+    state.total = static_cast<std::int64_t>(raw.Size().value_or(0));
     control.onProgress = [&state](const SaveProgress& done) {
       state.done = static_cast<std::int64_t>(done.bytesRead);
       state.count = done.filesWritten;
@@ -313,11 +345,12 @@ void TForm1::Edit1Change() {
 
 void TForm1::ForeseeButton1Click() {
   button1Preview_.Schedule([this]() -> TQuietWork::Work {
-    // The fields as a click reads them, copied for the worker.
-    // A relative directory is named from the working directory, which the user may not know.
+    // The fields as a click reads them, copied for the worker. A relative directory is named from
+    // the working directory, which the user may not know.
     SplitFields read = ReadSplitFields();
     read.directory = AbsolutePath(read.directory, WorkingDirectory());
     auto fields = std::make_shared<const SplitFields>(std::move(read));
+    if (pendingFile_) return ForeseeDirectSplit(fields);
     auto text = std::make_shared<const std::string>(Memo1.Text().View());
     return [this, fields, text]() -> TQuietWork::Outcome {
       std::string hint;
@@ -333,9 +366,40 @@ void TForm1::ForeseeButton1Click() {
   });
 }
 
+// The waiting file is counted as the click would split it, in one pass over it that also finds
+// whether it is UTF-8, for the question the click may have to ask.
+TQuietWork::Work TForm1::ForeseeDirectSplit(std::shared_ptr<const SplitFields> fields) {
+  return [this, fields, file = pendingFile_->file,
+          encoding = pendingFile_->encoding]() -> TQuietWork::Outcome {
+    std::string hint;
+    std::optional<TextFindings> findings;
+    try {
+      FileText raw(file.path);
+      DecodedText decoded(raw, raw.Name(), encoding);
+      CheckedText checked(decoded);
+      const SplitPlan plan = PlanSplit(fields->delimiter, checked, fields->directory,
+                                       fields->nameStart, fields->nameEnd, fields->rules);
+      if (encoding.empty()) findings = checked.Findings();
+      hint = "Splittet \u201e" + file.shownName + "\u201c (" + SizeForPeople(file.size) +
+             ") direkt.\n" + DescribeClick(plan, fields->delimiter, fields->rules);
+    } catch (const Failure& failure) {
+      hint = failure.what();
+    }
+    return [this, hint, findings, path = file.path] {
+      Button1.SetHint(hint);
+      if (findings && pendingFile_ && pendingFile_->file.path == path &&
+          pendingFile_->encoding.empty()) {
+        pendingFile_->findings = findings;
+      }
+    };
+  };
+}
+
 void TForm1::Label4Click() {
-  EmptiedTexts texts{std::string(Edit1.Text().View()), std::string(Memo1.Text().View()),
+  EmptiedTexts texts{std::string(Edit1.Text().View()),
+                     pendingFile_ ? pendingFile_->textBefore : std::string(Memo1.Text().View()),
                      std::string(Edit3.Text().View()), std::string(Edit4.Text().View())};
+  LetGoOfPendingFile(false);
   Edit1.SetText("");
   Memo1.SetText("");
   Edit3.SetText("");
@@ -344,6 +408,12 @@ void TForm1::Label4Click() {
 }
 
 bool TForm1::FormKeyDown(guint keyval, GdkModifierType modifiers) {
+  // Typing into the text area while a file waits there: the file goes, the text area is back as it
+  // was, and the key goes on into it.
+  if (pendingFile_ && gtk_widget_has_focus(Memo1.ContentWidget()) && IsTyping(keyval, modifiers)) {
+    LetGoOfPendingFile();
+    return false;
+  }
   const bool undo = (modifiers & GDK_CONTROL_MASK) != 0 && (keyval == GDK_z || keyval == GDK_Z);
   if (!undo || !emptied_) return false;
   const EmptiedTexts texts = std::move(*emptied_);
@@ -402,14 +472,22 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
         *read = ReadTextFiles(*given, kLargestInsertedText, asWindows1252, &state);
       },
       [this, given, read, offset, reply](const JobEnd& end) {
-        const bool taken = !end.failed && !end.closeRequested && !read->stopped &&
-                           !read->tooLarge && !read->windows1252 && read->refusal.empty();
-        if (taken) Memo1.InsertText(offset, read->text);
-        reply(taken);  // before any question: the source need not wait for its answer
-        if (end.failed || end.closeRequested || read->stopped) return;
-        if (read->tooLarge) {
-          OfferToSplitDirectly(*read->tooLarge);
-        } else if (read->windows1252) {
+        const bool ended = !end.failed && !end.closeRequested && !read->stopped;
+        // Too large for the text area, a single local file waits for the click instead.
+        const bool held = ended && read->tooLarge;
+        const bool taken = ended && !held && !read->windows1252 && read->refusal.empty();
+        if (taken) {
+          int at = offset;
+          if (pendingFile_) {  // a text goes in where the text area's own text is again
+            LetGoOfPendingFile();
+            at = Memo1.CursorOffset();
+          }
+          Memo1.InsertText(at, read->text);
+        }
+        if (held) HoldForTheClick(*read->tooLarge);
+        reply(taken || held);  // before any question: the source need not wait for its answer
+        if (!ended || held || taken) return;
+        if (read->windows1252) {
           OfferWindows1252(*read->windows1252, *given, offset);
         } else if (!read->refusal.empty()) {
           ShowWarningBox(Window(), read->refusal);
@@ -426,16 +504,70 @@ void TForm1::OfferWindows1252(const NotUtf8Text& file, const FileList& files, in
   }
 }
 
-void TForm1::OfferToSplitDirectly(const FileTooLarge& file) {
-  const std::string text = "\u201e" + file.shownName + "\u201c ist mit " +
-                           SizeForPeople(file.size) +
-                           " zu gro\u00df f\u00fcr das Textfeld, das h\u00f6chstens " +
-                           SizeForPeople(kLargestInsertedText) +
-                           " aufnimmt.\nDie Datei kann so, wie sie ist, mit dem Trennzeichen, dem "
-                           "Verzeichnis und den Dateinamen des Fensters gesplittet werden.";
-  if (ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION, text, {"Abbrechen", "Direkt splitten"}) == 1) {
-    SplitFileDirectly(file.path);
+void TForm1::HoldForTheClick(const FileTooLarge& file) {
+  std::string textBefore =
+      pendingFile_ ? std::move(pendingFile_->textBefore) : std::string(Memo1.Text().View());
+  pendingFile_ = PendingFile{file, {}, {}, std::move(textBefore)};
+  Memo1.SetText(PendingFileNote(file));
+  Memo1.SetReadOnly(true);
+}
+
+void TForm1::Memo1RemoveFileClick() { LetGoOfPendingFile(); }
+
+void TForm1::LetGoOfPendingFile(bool restore) {
+  if (!pendingFile_) return;
+  const std::string textBefore = std::move(pendingFile_->textBefore);
+  pendingFile_.reset();
+  Memo1.SetReadOnly(false);
+  if (restore) Memo1.SetText(textBefore);
+}
+
+void TForm1::SplitPendingFile() {
+  PendingFile& pending = *pendingFile_;
+  if (pending.encoding.empty()) {
+    if (!pending.findings) {
+      CheckPendingFileThenSplit();
+      return;
+    }
+    if (const auto& notUtf8 = pending.findings->notUtf8;
+        notUtf8 && pending.findings->readsAsWindows1252) {
+      const NotUtf8Text question{pending.file.shownName, notUtf8->byte, notUtf8->offset};
+      if (ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION, Windows1252Question(question),
+                        {"Abbrechen", "Als Windows-1252 splitten"}) != 1) {
+        return;
+      }
+      if (!pendingFile_ || pendingFile_->file.path != pending.file.path) return;
+      pendingFile_->encoding = kWindows1252;
+      ForeseeButton1Click();  // the converted text may cut otherwise
+    }
   }
+  SplitFileDirectly(pendingFile_->file.path, pendingFile_->encoding);
+}
+
+// A click that came before the forecast had read the file whole: it is read here, as a job that
+// can be stopped, and the click goes on once its findings are in.
+void TForm1::CheckPendingFileThenSplit() {
+  const std::string path = pendingFile_->file.path;
+  auto findings = std::make_shared<std::optional<TextFindings>>();  // set once read whole
+  StartJob(
+      *this, {ReadingCaption({pendingFile_->file.shownName}), "Abbrechen"},
+      [path, findings](JobState& state) {
+        FileText raw(path);
+        DecodedText decoded(raw, raw.Name());
+        CheckedText checked(decoded);
+        state.total = static_cast<std::int64_t>(raw.Size().value_or(0));
+        for (TextSource::Block block = checked.Next(); !block.end; block = checked.Next()) {
+          state.done += static_cast<std::int64_t>(block.bytes.size());
+          if (state.stopRequested) return;
+        }
+        *findings = checked.Findings();
+      },
+      [this, path, findings](const JobEnd& end) {
+        if (end.failed || end.closeRequested || !*findings) return;
+        if (!pendingFile_ || pendingFile_->file.path != path) return;
+        pendingFile_->findings = **findings;
+        SplitPendingFile();
+      });
 }
 
 void TForm1::SetDirectoryFrom(GFile* location, const DropReply& reply) {

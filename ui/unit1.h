@@ -11,6 +11,7 @@
 #include "core/created_files.h"
 #include "core/split_and_save.h"
 #include "core/split_rules.h"
+#include "core/text_check.h"
 #include "ui/components/button.h"
 #include "ui/components/edit.h"
 #include "ui/components/form.h"
@@ -65,9 +66,11 @@ class TForm1 : public TForm {
   // still as it left them; what it replaced stays.
   void RemoveCreatedFilesClick();
 
-  // Splits the file as it lies on disk with the fields' delimiter, directory and names, as a
-  // click splits the text.
-  void SplitFileDirectly(const std::string& path);
+  // A file too large for the text area waits for the click instead of its text: the text area
+  // says so, read-only, and the button's hint forecasts the file's split.
+  void HoldForTheClick(const FileTooLarge& file);
+  // "Datei entfernen": the waiting file goes, the text area is back as it was.
+  void Memo1RemoveFileClick();
 
  private:
   // The fields a split takes besides its text, the directory with "~" expanded.
@@ -87,9 +90,16 @@ class TForm1 : public TForm {
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone
   // for a moment, the text is counted and the folder looked at off the interface thread.
   void ForeseeButton1Click();
+  TQuietWork::Work ForeseeDirectSplit(std::shared_ptr<const SplitFields> fields);
   void InsertFileTexts(const FileList& files, int offset, const DropReply& reply,
                        bool asWindows1252 = false);
-  void OfferToSplitDirectly(const FileTooLarge& file);
+  // Splits the waiting file as it lies on disk, read as UTF-8 or, once the user said so, as
+  // Windows-1252; one that is not UTF-8 is asked about first, which needs it read once whole.
+  void SplitPendingFile();
+  void CheckPendingFileThenSplit();
+  void SplitFileDirectly(const std::string& path, const std::string& encoding);
+  // The waiting file goes; the text area gets back what it held unless `restore` is false.
+  void LetGoOfPendingFile(bool restore = true);
   void OfferWindows1252(const NotUtf8Text& file, const FileList& files, int offset);
   // reply: the drop it came from, answered before any refusal is shown.
   void SetDirectoryFrom(GFile* location, const DropReply& reply);
@@ -108,7 +118,16 @@ class TForm1 : public TForm {
     std::int64_t replaced = 0;
   };
 
+  // A file too large for the text area, split as it lies on disk when the button is clicked.
+  struct PendingFile {
+    FileTooLarge file;
+    std::string encoding;                  // empty, or what the user chose to read it as
+    std::optional<TextFindings> findings;  // once it has been read whole
+    std::string textBefore;                // the text area's text, given back when it goes
+  };
+
   std::optional<EmptiedTexts> emptied_;
+  std::optional<PendingFile> pendingFile_;
   std::optional<LastRun> lastRun_;
   SplitRules rules_;
   TQuietWork button1Preview_{std::chrono::milliseconds(400)};

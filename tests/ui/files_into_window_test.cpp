@@ -260,57 +260,103 @@ TEST_F(FilesIntoWindowTest, RefusedFilesShowABoxAndLeaveTheTextAsItWas) {
   EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
 }
 
-// A file too large for the text area, dropped alone, is offered to be split as it lies: the
-// question names it, "Abbrechen" (the default) leaves everything as it was, and "Direkt splitten"
-// writes with the window's fields exactly what varkello-split writes of it.
-TEST_F(FilesIntoWindowTest, LargeFileDroppedAloneIsSplitDirectlyIfWanted) {
+// A file too large for the text area, dropped alone, waits for the click: nothing is asked, the
+// delimiter set afterwards cuts it, and the window writes exactly what varkello-split writes of
+// it. "Datei entfernen" and typing give the text area back as it was.
+TEST_F(FilesIntoWindowTest, LargeFileWaitsForTheClick) {
   ClickOnMain(kMemo);
   input.Type("Vorher");
   const fs::path log = root.Path() / "gro\xc3\x9f.log";
   // About a thousand pieces of lines, some quoted with a delimiter inside, CR LF breaks.
   std::string text;
   for (int k = 0; text.size() <= (std::size_t{17} << 20); ++k) {
-    text += "Zeile " + std::to_string(k) + " ohne Trennzeichen\r\n";
-    if (k % 500 == 0) text += k % 1000 == 0 ? ".\"mit. Punkt\"" : ".";
+    text += "Zeile " + std::to_string(k) + ". ohne Strichpunkt\r\n";
+    if (k % 500 == 0) text += k % 1000 == 0 ? ";\"mit; Strichpunkt\"" : ";";
   }
   WriteFileBytes(log, text);
 
   DropOutcome outcome = Drop({log}, kMemoFirstCharacter);
   EXPECT_TRUE(outcome.finished);
-  EXPECT_FALSE(outcome.succeeded) << "the text area took the file";
-  std::optional<TopLevel> question = WaitForBox("");
-  ASSERT_TRUE(question.has_value()) << "no question for the large file";
-  ASSERT_TRUE(AnswerWithReturn(*question));  // the default: Abbrechen
-  EXPECT_FALSE(fs::exists(root.Path() / "ausgabe"));
-
-  outcome = Drop({log}, kMemoFirstCharacter);
-  question = WaitForBox("");
-  ASSERT_TRUE(question.has_value()) << "no question for the large file";
-  input.MoveTo(question->x + question->width / 2, question->y + question->height / 2);
-  input.PressKey(XK_Tab);  // from "Abbrechen" to "Direkt splitten"
-  input.PressKey(XK_Return);
+  EXPECT_TRUE(outcome.succeeded) << "the window did not take the file";
   const auto isBox = [&](const TopLevel& w) {
     return w.transientFor == main_->id && w.title.empty();
   };
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const TopLevel& w : x.WindowsOf(program_->Pid()))
-      if (w.id == question->id) return false;
-    return true;
-  })) << "the question stayed";
+  EXPECT_FALSE(x.WaitForWindow(program_->Pid(), isBox, std::chrono::milliseconds(1500)))
+      << "a box asked before the fields could be set";
+  ClickOnMain(CentreOf("Edit1"));
+  input.PressWithControl(XK_a);
+  input.Type(";");
+  ClickOnMain(kButton1);
   const std::optional<TopLevel> done =
       x.WaitForWindow(program_->Pid(), isBox, Patience(std::chrono::milliseconds(120000)));
   ASSERT_TRUE(done.has_value()) << "no completion message";
   ASSERT_TRUE(AnswerWithReturn(*done));
-
-  const ProcessResult reference =
-      RunProcess({VARKELLO_SPLIT, "-o", (root.Path() / "reference").string(), log.string()});
+  const ProcessResult reference = RunProcess(
+      {VARKELLO_SPLIT, "-d", ";", "-o", (root.Path() / "reference").string(), log.string()});
   ASSERT_EQ(reference.exitStatus, 0) << reference.err;
   EXPECT_TRUE(FilesBelow(root.Path() / "ausgabe") == FilesBelow(root.Path() / "reference"))
       << EntriesIn(root.Path() / "ausgabe") << " files in the window's folder, "
       << EntriesIn(root.Path() / "reference") << " from varkello-split";
   fs::remove_all(root.Path() / "ausgabe");
-  fs::remove_all(root.Path() / "reference");
+
+  // Its context menu's last item lets go of the file.
+  input.ClickAt(OnMain(kMemo).x, OnMain(kMemo).y, 3);
+  ASSERT_TRUE(WaitUntil([&] { return x.PopupShown(); }));
+  input.PressKey(XK_Up);
+  input.PressKey(XK_Return);
   EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
+  fs::remove_all(root.Path() / "ausgabe");
+
+  ASSERT_TRUE(Drop({log}, kMemoFirstCharacter).succeeded);
+  ClickOnMain(kMemo);
+  input.Type("X");
+  const std::string typed = SavedText();
+  EXPECT_TRUE(typed == ReferenceFileBytes("VorherX") || typed == ReferenceFileBytes("XVorher"))
+      << typed;
+}
+
+// A large Windows-1252 file is asked about when the click would split it, naming the first byte
+// that is not UTF-8: "Abbrechen" (the default) makes nothing, "Als Windows-1252 splitten" writes
+// what varkello-split --encoding=windows-1252 writes.
+TEST_F(FilesIntoWindowTest, LargeWindows1252FileIsAskedAboutAtTheClick) {
+  const fs::path log = root.Path() / "alt.log";
+  std::string text = "Anfang\n";
+  for (int k = 0; text.size() <= (std::size_t{17} << 20); ++k) {
+    text += "Gr\xfc\xdf" "e " + std::to_string(k) + " \x80 \x84so\x93\n";
+    if (k % 1000 == 0) text += ".";
+  }
+  WriteFileBytes(log, text);
+  ASSERT_TRUE(Drop({log}, kMemoFirstCharacter).succeeded);
+  ClickOnMain(kButton1);
+  std::optional<TopLevel> question = WaitForBox("");
+  ASSERT_TRUE(question.has_value()) << "no question for the Windows-1252 file";
+  ASSERT_TRUE(AnswerWithReturn(*question));  // the default: Abbrechen
+  EXPECT_FALSE(fs::exists(root.Path() / "ausgabe"));
+
+  ClickOnMain(kButton1);
+  question = WaitForBox("");
+  ASSERT_TRUE(question.has_value()) << "no question the second time";
+  input.MoveTo(question->x + question->width / 2, question->y + question->height / 2);
+  input.PressKey(XK_Tab);  // from "Abbrechen" to "Als Windows-1252 splitten"
+  input.PressKey(XK_Return);
+  ASSERT_TRUE(BoxesGone());
+  const auto isBox = [&](const TopLevel& w) {
+    return w.transientFor == main_->id && w.title.empty();
+  };
+  const std::optional<TopLevel> done =
+      x.WaitForWindow(program_->Pid(), isBox, Patience(std::chrono::milliseconds(120000)));
+  ASSERT_TRUE(done.has_value()) << "no completion message";
+  ASSERT_TRUE(AnswerWithReturn(*done));
+  const ProcessResult reference =
+      RunProcess({VARKELLO_SPLIT, "--encoding=windows-1252", "-o",
+                  (root.Path() / "reference").string(), log.string()});
+  ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+  EXPECT_EQ(ReadFileBytes(root / "ausgabe/datei1"),
+            "Anfang\nGr\u00fc\u00dfe 0 \u20ac \u201eso\u201c\n")
+      << "not converted";
+  EXPECT_TRUE(FilesBelow(root.Path() / "ausgabe") == FilesBelow(root.Path() / "reference"))
+      << EntriesIn(root.Path() / "ausgabe") << " files in the window's folder, "
+      << EntriesIn(root.Path() / "reference") << " from varkello-split";
 }
 
 // A Windows-1252 file is asked about, as a text editor asks: "Abbrechen" (the default) inserts

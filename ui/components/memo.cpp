@@ -145,6 +145,11 @@ void TMemo::SetText(std::string_view text) {
   gtk_text_buffer_set_text(buffer, text.data(), static_cast<gint>(text.size()));
 }
 
+void TMemo::SetReadOnly(bool readOnly) {
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(view_), readOnly ? FALSE : TRUE);
+  gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view_), readOnly ? FALSE : TRUE);
+}
+
 int TMemo::CursorOffset() const {
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_));
   GtkTextIter cursor;

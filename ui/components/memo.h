@@ -20,6 +20,9 @@ class TMemo : public TControl {
   GText Text() const override;
   void SetText(std::string_view text) override;
 
+  // A read-only text area shows its text, can be read, selected and copied, and takes no typing.
+  void SetReadOnly(bool readOnly);
+
   // Character offset of the text cursor.
   int CursorOffset() const;
   // Inserts UTF-8 text at a character offset and puts the cursor after it, in view. A large text
