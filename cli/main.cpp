@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "core/delimiter.h"
 #include "core/failure.h"
 #include "core/file_text.h"
+#include "core/message_catalogue.h"
 #include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/split_plan.h"
@@ -174,6 +176,10 @@ int Run(const varkello::cli::Options& options) {
 int main(int argc, char** argv) {
   using namespace varkello::cli;
   HoldClosedStandardStreams();
+  // Only the messages' language follows the user: the completion line is the window's, in the
+  // user's language; the other messages are English, and numbers and bytes stay as they are.
+  std::setlocale(LC_MESSAGES, "");
+  varkello::OpenMessageCatalogue();
   // Past a file size limit (ulimit -f) a write fails with "File too large" and is reported like any
   // failed write, instead of the signal ending the program without a word.
   std::signal(SIGXFSZ, SIG_IGN);

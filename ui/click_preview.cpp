@@ -2,6 +2,7 @@
 #include "ui/click_preview.h"
 
 #include "core/delimiter.h"
+#include "core/message_catalogue.h"
 
 namespace varkello::ui {
 namespace {
@@ -15,31 +16,33 @@ std::string OptionsNote(const SplitRules& rules) {
   auto add = [&note](const char* option) {
     note += (note.empty() ? "" : " \u00b7 ") + std::string(option);
   };
-  if (rules.wholeDelimiter) add("ganze Zeichenfolge trennt");
-  if (!rules.quotes) add("Anführungszeichen ohne Schutz");
-  if (rules.trim) add("Leerraum am Rand entfernt");
-  if (rules.skipEmpty) add("leere Stücke übersprungen");
-  if (rules.width.kind != NumberWidth::Kind::Plain) add("Nummern gleich breit");
-  return note.empty() ? "" : "\nOptionen: " + note;
+  if (rules.wholeDelimiter) add(Tr("ganze Zeichenfolge trennt"));
+  if (!rules.quotes) add(Tr("Anführungszeichen ohne Schutz"));
+  if (rules.trim) add(Tr("Leerraum am Rand entfernt"));
+  if (rules.skipEmpty) add(Tr("leere Stücke übersprungen"));
+  if (rules.width.kind != NumberWidth::Kind::Plain) add(Tr("Nummern gleich breit"));
+  return note.empty() ? "" : "\n" + Fill(Tr("Optionen: %1"), {note});
 }
 
 }  // namespace
 
-std::string GermanNumber(std::int64_t count) {
+std::string GroupedNumber(std::int64_t count) {
+  // The separator is the language's, not the locale's numbers: under C the window is German.
+  const std::string separator = TrIn("thousands separator", ".");
   const std::string digits = std::to_string(count < 0 ? -count : count);
   std::string grouped = count < 0 ? "-" : "";
   for (std::size_t k = 0; k < digits.size(); ++k) {
-    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += '.';
+    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += separator;
     grouped += digits[k];
   }
   return grouped;
 }
 
 std::string InvisibleCharacterName(std::string_view character) {
-  if (character == " ") return "Leerzeichen";
-  if (character == "\t") return "Tabulator";
-  if (character == "\n") return "Zeilenumbruch";
-  if (character == "\r") return "Wagenrücklauf";
+  if (character == " ") return Tr("Leerzeichen");
+  if (character == "\t") return Tr("Tabulator");
+  if (character == "\n") return Tr("Zeilenumbruch");
+  if (character == "\r") return Tr("Wagenrücklauf");
   return "";
 }
 
@@ -52,7 +55,7 @@ std::string DelimiterName(std::string_view delimiterText, const SplitRules& rule
       if (delimiterText.substr(at, 2) == "\r\n") ++at;
     }
     if (breaks == 1) return InvisibleCharacterName("\n");
-    if (breaks == 2) return "Leerzeile";
+    if (breaks == 2) return Tr("Leerzeile");
   }
   return FirstCharacter(delimiterText).size() == delimiterText.size()
              ? InvisibleCharacterName(delimiterText)
@@ -62,27 +65,30 @@ std::string DelimiterName(std::string_view delimiterText, const SplitRules& rule
 std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText,
                           const SplitRules& rules) {
   std::string text =
-      "Legt " + GermanNumber(plan.files) + (plan.files == 1 ? " Datei" : " Dateien") + " an";
+      Fill(TrPlural("Legt %1 Datei an", "Legt %1 Dateien an", plan.files), {GroupedNumber(plan.files)});
   if (plan.files > 0) text += ": " + plan.firstPath;
   if (plan.files > 1) text += " \u2026 " + plan.lastPath;
-  if (plan.replaced > 0) text += " \u00b7 ersetzt " + GermanNumber(plan.replaced) + " vorhandene";
+  if (plan.replaced > 0) {
+    text += " \u00b7 " + Fill(Tr("ersetzt %1 vorhandene"), {GroupedNumber(plan.replaced)});
+  }
   if (plan.older > 0) {
-    text += " \u00b7 " + GermanNumber(plan.older) + " ältere (";
-    text += NameOf(plan.firstOlderPath);
-    if (plan.older > 1) text += std::string(" \u2026 ") += NameOf(plan.lastOlderPath);
-    text += plan.older == 1 ? ") bleibt liegen" : ") bleiben liegen";
+    std::string names(NameOf(plan.firstOlderPath));
+    if (plan.older > 1) (names += " \u2026 ") += NameOf(plan.lastOlderPath);
+    text += " \u00b7 " + Fill(TrPlural("%1 ältere (%2) bleibt liegen",
+                                       "%1 ältere (%2) bleiben liegen", plan.older),
+                              {GroupedNumber(plan.older), names});
   }
   const std::string_view first = FirstCharacter(delimiterText);
   if (!rules.wholeDelimiter && first.size() < delimiterText.size()) {
     const std::string invisible = InvisibleCharacterName(first);
     text += invisible.empty()
-                ? "\nNur das erste Zeichen \u201e" + std::string(first) + "\u201c trennt."
-                : "\nNur das erste Zeichen, ein " + invisible + ", trennt.";
+                ? "\n" + Fill(Tr("Nur das erste Zeichen „%1“ trennt."), {first})
+                : "\n" + Fill(Tr("Nur das erste Zeichen, ein %1, trennt."), {invisible});
   }
   if (plan.unlockable) {
-    text += "\nDas Verzeichnis \u201e" + plan.unlockable->folder +
-            "\u201c l\u00e4sst sich nicht sperren: ein anderer Lauf k\u00f6nnte gleichzeitig "
-            "hineinschreiben.";
+    text += "\n" + Fill(Tr("Das Verzeichnis „%1“ lässt sich nicht sperren: ein anderer Lauf "
+                           "könnte gleichzeitig hineinschreiben."),
+                        {plan.unlockable->folder});
   }
   return text + OptionsNote(rules);
 }

@@ -20,8 +20,9 @@ namespace varkello::ui {
 std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText,
                           const SplitRules& rules = {});
 
-// A count as Germans write it: 180.001.
-std::string GermanNumber(std::int64_t count);
+// A count with its thousands grouped as the window's language writes them: 180.001 in German,
+// 180,001 in English.
+std::string GroupedNumber(std::int64_t count);
 
 // The name of a character one cannot see ("Leerzeichen", "Tabulator", "Zeilenumbruch",
 // "Wagenrücklauf"); empty for any other.

@@ -8,6 +8,7 @@
 #include <exception>
 #include <variant>
 
+#include "core/message_catalogue.h"
 #include "ui/components/application.h"
 #include "ui/components/event_guard.h"
 #include "ui/program_arguments.h"
@@ -38,7 +39,8 @@ void OpenOnceRunning(varkello::ui::FileList files) {
 int main(int argc, char** argv) {
   using namespace varkello::ui;
   // The toolkit's own options come out first, without a display: --help needs none.
-  gtk_parse_args(&argc, &argv);
+  gtk_parse_args(&argc, &argv);  // also takes the user's locale
+  varkello::OpenMessageCatalogue();
   const ProgramArguments arguments = ParseProgramArguments(argc, argv);
   if (std::holds_alternative<ShowProgramHelp>(arguments)) {
     return std::fputs(kProgramHelp, stdout) >= 0 && std::fflush(stdout) == 0 ? EXIT_SUCCESS

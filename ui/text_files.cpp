@@ -11,6 +11,7 @@
 
 #include "core/decoded_text.h"
 #include "core/failure.h"
+#include "core/message_catalogue.h"
 #include "core/text_check.h"
 #include "ui/components/gobject_ptr.h"
 
@@ -209,10 +210,9 @@ std::string SizeForPeople(std::int64_t bytes) {
 std::string Windows1252Question(const NotUtf8Text& file) {
   char byte[8];
   std::snprintf(byte, sizeof byte, "0x%02X", file.byte);
-  return "\u201e" + file.shownName + "\u201c ist kein UTF-8-Text (Byte " + byte + " an Stelle " +
-         std::to_string(file.offset + 1) +
-         ").\nAls Windows-1252 gelesen, ist es Text: mit Umlauten, \u20ac und "
-         "typografischen Anf\u00fchrungszeichen.";
+  return Fill(Tr("„%1“ ist kein UTF-8-Text (Byte %2 an Stelle %3).\nAls Windows-1252 gelesen, ist "
+                 "es Text: mit Umlauten, € und typografischen Anführungszeichen."),
+              {file.shownName, byte, std::to_string(file.offset + 1)});
 }
 
 }  // namespace varkello::ui

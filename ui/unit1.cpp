@@ -10,6 +10,7 @@
 #include "core/decoded_text.h"
 #include "core/delimiter.h"
 #include "core/failure.h"
+#include "core/message_catalogue.h"
 #include "core/file_text.h"
 #include "core/operation_defaults.h"
 #include "core/split_and_save.h"
@@ -52,8 +53,8 @@ std::string FolderOfFiles(const std::string& directory, const std::string& nameS
 
 // "Speichere Datei N von M …" while a text is saved.
 std::string SavingCaption(const JobState& state, std::optional<std::chrono::seconds>) {
-  return "Speichere Datei " + std::to_string(state.done) + " von " + std::to_string(state.total) +
-         " \u2026";
+  return Fill(Tr("Speichere Datei %1 von %2 …"),
+              {std::to_string(state.done), std::to_string(state.total)});
 }
 
 // " · P % von GRÖSSE · noch etwa T": how far a job over bytes is, as far as can be told.
@@ -62,20 +63,23 @@ std::string ShareDone(const JobState& state, std::optional<std::chrono::seconds>
   if (const std::int64_t total = state.total; total > 0) {
     share =
         // A converted text can be longer than its file: the share stops at all of it.
-        " \u00b7 " + std::to_string(std::min<std::int64_t>(state.done, total) * 100 / total) +
-        " % von " + SizeForPeople(total);
+        " \u00b7 " +
+        Fill(Tr("%1 % von %2"),
+             {std::to_string(std::min<std::int64_t>(state.done, total) * 100 / total),
+              SizeForPeople(total)});
   }
   if (left) {
     const auto seconds = left->count();
-    share += " \u00b7 noch etwa " + (seconds < 90 ? std::to_string(seconds) + " s"
-                                                  : std::to_string((seconds + 30) / 60) + " min");
+    share += " \u00b7 " + Fill(Tr("noch etwa %1"),
+                              {seconds < 90 ? std::to_string(seconds) + " s"
+                                            : std::to_string((seconds + 30) / 60) + " min"});
   }
   return share;
 }
 
 // "Speichere Datei N · P % von GRÖSSE · noch etwa T" while a file is split directly.
 std::string SplittingFileCaption(const JobState& state, std::optional<std::chrono::seconds> left) {
-  return "Speichere Datei " + std::to_string(state.count + 1) + ShareDone(state, left);
+  return Fill(Tr("Speichere Datei %1"), {std::to_string(state.count + 1)}) + ShareDone(state, left);
 }
 
 // "Lese „NAME“ · P % von GRÖSSE · noch etwa T" while files are read into the text area.
@@ -83,18 +87,18 @@ JobView::Caption ReadingCaption(std::vector<std::string> names) {
   return
       [names = std::move(names)](const JobState& state, std::optional<std::chrono::seconds> left) {
         const auto index = static_cast<std::size_t>(state.count.load());
-        return "Lese \u201e" + names[std::min(index, names.size() - 1)] + "\u201c" +
+        return Fill(Tr("Lese „%1“"), {names[std::min(index, names.size() - 1)]}) +
                ShareDone(state, left);
       };
 }
 
 // What the text area says while a file too large for it waits for the click.
 std::string PendingFileNote(const FileTooLarge& file) {
-  return "\u201e" + file.shownName + "\u201c (" + SizeForPeople(file.size) +
-         ") ist zu gro\u00df f\u00fcr das Textfeld und wird beim Klick auf \u201eText splitten "
-         "und speichern\u201c direkt gesplittet, so wie die Datei ist.\n\nUm die Datei "
-         "loszulassen: \u201eDatei entfernen\u201c im Kontextmen\u00fc, \u201eFelder "
-         "leeren\u201c, oder einfach hier tippen.";
+  return Fill(Tr("„%1“ (%2) ist zu groß für das Textfeld und wird beim Klick auf „Text splitten "
+                 "und speichern“ direkt gesplittet, so wie die Datei ist.\n\nUm die Datei "
+                 "loszulassen: „Datei entfernen“ im Kontextmenü, „Felder leeren“, oder einfach "
+                 "hier tippen."),
+              {file.shownName, SizeForPeople(file.size)});
 }
 
 // A key that puts text in or takes it out, not one that moves, selects, copies or calls a menu.
@@ -108,8 +112,8 @@ bool IsTyping(guint keyval, GdkModifierType modifiers) {
 
 // The delimiter field's context menu: characters by name.
 constexpr std::pair<const char*, const char*> kNamedDelimiters[] = {
-    {"Zeilenumbruch", "\n"}, {"Tabulator", "\t"},  {"Semikolon", ";"},
-    {"Komma", ","},          {"Leerzeichen", " "}, {"Senkrechter Strich", "|"},
+    {N_("Zeilenumbruch"), "\n"}, {N_("Tabulator"), "\t"},  {N_("Semikolon"), ";"},
+    {N_("Komma"), ","},          {N_("Leerzeichen"), " "}, {N_("Senkrechter Strich"), "|"},
 };
 
 // A paragraph break: the whole text of two line breaks cuts, whatever form the text's breaks have.
@@ -121,10 +125,10 @@ struct RuleOption {
   bool SplitRules::*flag;
 };
 constexpr RuleOption kDelimiterOptions[] = {
-    {"Ganze Zeichenfolge trennt", &SplitRules::wholeDelimiter},
-    {"Anführungszeichen schützen", &SplitRules::quotes},
-    {"Leerraum am Rand entfernen", &SplitRules::trim},
-    {"Leere Stücke überspringen", &SplitRules::skipEmpty},
+    {N_("Ganze Zeichenfolge trennt"), &SplitRules::wholeDelimiter},
+    {N_("Anführungszeichen schützen"), &SplitRules::quotes},
+    {N_("Leerraum am Rand entfernen"), &SplitRules::trim},
+    {N_("Leere Stücke überspringen"), &SplitRules::skipEmpty},
 };
 
 }  // namespace
@@ -165,32 +169,33 @@ TForm1::TForm1(ScreenScale scale)
     Memo1DropFiles(files, offset, reply);
   });
   Memo1.AddContextMenuItems(
-      {{"Text aus Datei einfügen…", [this] { Memo1InsertFromFileClick(); }},
+      {{Tr("Text aus Datei einfügen…"), [this] { Memo1InsertFromFileClick(); }},
        {.onActivate = [this] { Memo1RemoveFileClick(); },
         .offered = [this]() -> std::optional<std::string> {
           if (!pendingFile_) return std::nullopt;
-          return "Datei entfernen";
+          return Tr("Datei entfernen");
         }}});
   Edit2.AcceptFiles([this](FileList files, DropReply reply) { Edit2DropFiles(files, reply); });
   Edit2.AddContextMenuItems(
       {{.onActivate = [this] { OpenFolderClick(); },
         .offered = [this]() -> std::optional<std::string> {
           if (!lastRun_) return std::nullopt;
-          return "Ordner öffnen";
+          return Tr("Ordner öffnen");
         }},
        {.onActivate = [this] { RemoveCreatedFilesClick(); },
         .offered = [this]() -> std::optional<std::string> {
           if (!lastRun_ || lastRun_->created.empty()) return std::nullopt;
-          return "Angelegte Dateien löschen (" + std::to_string(lastRun_->created.size()) + ")";
+          return Fill(Tr("Angelegte Dateien löschen (%1)"),
+                      {std::to_string(lastRun_->created.size())});
         }},
-       {"Verzeichnis wählen…", [this] { Edit2ChooseDirectoryClick(); }}});
+       {Tr("Verzeichnis wählen…"), [this] { Edit2ChooseDirectoryClick(); }}});
   // A tab or a line feed cannot be typed into a one-line field; the others are named for ease.
   std::vector<MenuCommand> delimiters;
   for (const auto& named : kNamedDelimiters) {
     const char* character = named.second;
-    delimiters.push_back({named.first, [this, character] { Edit1.SetText(character); }});
+    delimiters.push_back({Tr(named.first), [this, character] { Edit1.SetText(character); }});
   }
-  delimiters.push_back({"Leerzeile", [this] {
+  delimiters.push_back({Tr("Leerzeile"), [this] {
                           rules_.wholeDelimiter = true;
                           Edit1.SetText(kBlankLine);
                           RulesChanged();
@@ -198,7 +203,7 @@ TForm1::TForm1(ScreenScale scale)
   delimiters.push_back({});
   for (const RuleOption& option : kDelimiterOptions) {
     const auto flag = option.flag;
-    delimiters.push_back({option.caption,
+    delimiters.push_back({Tr(option.caption),
                           [this, flag] {
                             rules_.*flag = !(rules_.*flag);
                             RulesChanged();
@@ -207,7 +212,7 @@ TForm1::TForm1(ScreenScale scale)
   }
   Edit1.AddContextMenuItems(std::move(delimiters));
   using Width = NumberWidth::Kind;
-  Edit3.AddContextMenuItems({{"Nummern gleich breit (01, 02 \u2026)",
+  Edit3.AddContextMenuItems({{Tr("Nummern gleich breit (01, 02 …)"),
                               [this] {
                                 rules_.width.kind =
                                     rules_.width.kind == Width::Auto ? Width::Plain : Width::Auto;
@@ -270,7 +275,7 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
   auto run = std::make_shared<Run>();
   const std::string folder = FolderOfFiles(fields.directory, fields.nameStart);
   StartJob(
-      *this, {total ? SavingCaption : SplittingFileCaption, "Abbrechen", splitQuietStart},
+      *this, {total ? SavingCaption : SplittingFileCaption, Tr("Abbrechen"), splitQuietStart},
       [run, split = std::move(split)](JobState& state) {
         SaveControl control;
         control.stopRequested = &state.stopRequested;
@@ -293,17 +298,23 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
 // After a stop the files the run created new can be taken back; those it replaced cannot, and the
 // box says how many they are.
 void TForm1::OfferToTakeBack(const SaveResult& result, std::optional<std::int64_t> total) {
-  std::string text = "Abgebrochen. Es wurden " + std::to_string(result.filesWritten) +
-                     (total ? " von " + std::to_string(*total) : "") + " Textdateien angelegt.";
+  std::string text =
+      total ? Fill(Tr("Abgebrochen. Es wurden %1 von %2 Textdateien angelegt."),
+                   {std::to_string(result.filesWritten), std::to_string(*total)})
+            : TrCounted("Abgebrochen. Es wurden %1 Textdateien angelegt.",
+                        "Abgebrochen. Es wurden %1 Textdateien angelegt.", result.filesWritten);
   if (const std::int64_t replaced = result.FilesReplaced(); replaced > 0) {
-    text += "\n" + std::to_string(replaced) +
-            " davon haben vorhandene Dateien ersetzt, die sich nicht wiederherstellen lassen.";
+    text += "\n" + TrCounted("%1 davon haben vorhandene Dateien ersetzt, die sich nicht "
+                             "wiederherstellen lassen.",
+                             "%1 davon haben vorhandene Dateien ersetzt, die sich nicht "
+                             "wiederherstellen lassen.",
+                             replaced);
   }
   if (!result.removedFile.empty()) {
-    text += "\nDie unvollständige Datei \u201e" + result.removedFile + "\u201c wurde entfernt.";
+    text += "\n" + Fill(Tr("Die unvollständige Datei „%1“ wurde entfernt."), {result.removedFile});
   }
-  std::vector<std::string> buttons{GTK_STOCK_OK, "Ordner öffnen"};
-  if (result.filesCreated > 0) buttons.emplace_back("Angelegte Dateien löschen");
+  std::vector<std::string> buttons{GTK_STOCK_OK, Tr("Ordner öffnen")};
+  if (result.filesCreated > 0) buttons.emplace_back(Tr("Angelegte Dateien löschen"));
   const std::optional<std::size_t> choice = ShowChoiceBox(Window(), GTK_MESSAGE_INFO, text, buttons);
   if (choice == 1) OpenFolderClick();
   if (choice == 2) TakeBackCreatedFiles(false);
@@ -313,8 +324,8 @@ void TForm1::OpenFolderClick() {
   if (!lastRun_) return;
   const std::string reason = OpenWithDefaultApplication(Window(), lastRun_->folder);
   if (!reason.empty()) {
-    ShowWarningBox(Window(), "Der Ordner \u201e" + lastRun_->folder +
-                                 "\u201c l\u00e4sst sich nicht \u00f6ffnen: " + reason);
+    ShowWarningBox(Window(),
+                   Fill(Tr("Der Ordner „%1“ lässt sich nicht öffnen: %2"), {lastRun_->folder, reason}));
   }
 }
 
@@ -324,15 +335,18 @@ void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
   if (!lastRun_) return;
   const TakenBack taken = RemoveCreatedFiles(lastRun_->created);
   lastRun_->created.clear();
-  std::string text = "Es wurden " + std::to_string(taken.removed) + " angelegte Dateien gelöscht.";
+  std::string text = TrCounted("Es wurden %1 angelegte Dateien gelöscht.",
+                               "Es wurden %1 angelegte Dateien gelöscht.", taken.removed);
   if (taken.changed > 0) {
-    text += "\n" + std::to_string(taken.changed) +
-            " seit dem Lauf ge\u00e4nderte Dateien bleiben liegen.";
+    text += "\n" + TrCounted("%1 seit dem Lauf geänderte Datei bleibt liegen.",
+                             "%1 seit dem Lauf geänderte Dateien bleiben liegen.", taken.changed);
   }
-  if (sayReplaced && lastRun_->replaced > 0) {
-    text += "\n" + std::to_string(lastRun_->replaced) +
-            " ersetzte Dateien bleiben liegen; ihr alter Inhalt l\u00e4sst sich nicht "
-            "wiederherstellen.";
+  if (const std::int64_t replaced = lastRun_->replaced; sayReplaced && replaced > 0) {
+    text += "\n" + TrCounted("%1 ersetzte Datei bleibt liegen; ihr alter Inhalt lässt sich nicht "
+                             "wiederherstellen.",
+                             "%1 ersetzte Dateien bleiben liegen; ihr alter Inhalt lässt sich "
+                             "nicht wiederherstellen.",
+                             replaced);
   }
   ForeseeButton1Click();  // the folder holds other files now
   ShowMessage(text);
@@ -340,7 +354,7 @@ void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
 
 void TForm1::Edit1Change() {
   const std::string name = DelimiterName(Edit1.Text().View(), rules_);
-  Edit1.SetHint(name.empty() ? "" : "Trennzeichen: " + name);
+  Edit1.SetHint(name.empty() ? "" : Fill(Tr("Trennzeichen: %1"), {name}));
 }
 
 void TForm1::ForeseeButton1Click() {
@@ -380,8 +394,8 @@ TQuietWork::Work TForm1::ForeseeDirectSplit(std::shared_ptr<const SplitFields> f
       const SplitPlan plan = PlanSplit(fields->delimiter, checked, fields->directory,
                                        fields->nameStart, fields->nameEnd, fields->rules);
       if (encoding.empty()) findings = checked.Findings();
-      hint = "Splittet \u201e" + file.shownName + "\u201c (" + SizeForPeople(file.size) +
-             ") direkt.\n" + DescribeClick(plan, fields->delimiter, fields->rules);
+      hint = Fill(Tr("Splittet „%1“ (%2) direkt."), {file.shownName, SizeForPeople(file.size)}) +
+             "\n" + DescribeClick(plan, fields->delimiter, fields->rules);
     } catch (const Failure& failure) {
       hint = failure.what();
     }
@@ -435,7 +449,7 @@ void TForm1::OpenFiles(const FileList& files) {
 
 void TForm1::Memo1InsertFromFileClick() {
   const FileList files =
-      ChooseFilesToOpen(Window(), {"Text aus Datei einfügen", "Abbrechen", "Einfügen"});
+      ChooseFilesToOpen(Window(), {Tr("Text aus Datei einfügen"), Tr("Abbrechen"), Tr("Einfügen")});
   if (!files.empty()) InsertFileTexts(files, Memo1.CursorOffset(), DropReply());
 }
 
@@ -450,7 +464,7 @@ void TForm1::Edit2ChooseDirectoryClick() {
   const GObjectPtr<GFile> start =
       GObjectPtr<GFile>::Adopt(typed.empty() ? nullptr : g_file_new_for_path(typed.c_str()));
   const GObjectPtr<GFile> chosen =
-      ChooseFolder(Window(), {"Verzeichnis wählen", "Abbrechen", "Auswählen"}, start.Get());
+      ChooseFolder(Window(), {Tr("Verzeichnis wählen"), Tr("Abbrechen"), Tr("Auswählen")}, start.Get());
   if (chosen) SetDirectoryFrom(chosen.Get(), DropReply());
 }
 
@@ -467,7 +481,7 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
   }
   auto read = std::make_shared<TextFromFiles>();
   StartJob(
-      *this, {ReadingCaption(std::move(names)), "Abbrechen"},
+      *this, {ReadingCaption(std::move(names)), Tr("Abbrechen")},
       [given, read, asWindows1252](JobState& state) {
         *read = ReadTextFiles(*given, kLargestInsertedText, asWindows1252, &state);
       },
@@ -499,7 +513,7 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
 // typographic quotes) if the user says so.
 void TForm1::OfferWindows1252(const NotUtf8Text& file, const FileList& files, int offset) {
   if (ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION, Windows1252Question(file),
-                    {"Abbrechen", "Als Windows-1252 einfügen"}) == 1) {
+                    {Tr("Abbrechen"), Tr("Als Windows-1252 einfügen")}) == 1) {
     InsertFileTexts(files, offset, DropReply(), true);
   }
 }
@@ -533,7 +547,7 @@ void TForm1::SplitPendingFile() {
         notUtf8 && pending.findings->readsAsWindows1252) {
       const NotUtf8Text question{pending.file.shownName, notUtf8->byte, notUtf8->offset};
       if (ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION, Windows1252Question(question),
-                        {"Abbrechen", "Als Windows-1252 splitten"}) != 1) {
+                        {Tr("Abbrechen"), Tr("Als Windows-1252 splitten")}) != 1) {
         return;
       }
       if (!pendingFile_ || pendingFile_->file.path != pending.file.path) return;
@@ -550,7 +564,7 @@ void TForm1::CheckPendingFileThenSplit() {
   const std::string path = pendingFile_->file.path;
   auto findings = std::make_shared<std::optional<TextFindings>>();  // set once read whole
   StartJob(
-      *this, {ReadingCaption({pendingFile_->file.shownName}), "Abbrechen"},
+      *this, {ReadingCaption({pendingFile_->file.shownName}), Tr("Abbrechen")},
       [path, findings](JobState& state) {
         FileText raw(path);
         DecodedText decoded(raw, raw.Name());

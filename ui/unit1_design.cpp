@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/message_catalogue.h"
 #include "core/operation_defaults.h"
 
 namespace varkello::ui {
@@ -13,19 +14,19 @@ using enum ControlKind;
 
 // clang-format off
 constexpr std::array kControls = {
-  //            name       kind    left  top width height  caption or initial text         tab order   click handler   names
-  ControlDesign{"Button1", Button,    8, 376,  194,  62,   "Text splitten und speichern",  0,          "Button1Click"},
-  ControlDesign{"Label1",  Label,     8,  18,   80,  16,   "Trennzeichen",                 kNoTabStop, {},             "Edit1"},
-  ControlDesign{"Edit1",   Edit,    112,   8,   42,  26,   kInitialDelimiter,              1},
-  ControlDesign{"Label2",  Label,     8,  58,   29,  16,   "Text:",                        kNoTabStop, {},             "Memo1"},
-  ControlDesign{"Memo1",   Memo,      8,  74,  513, 186,   "",                             2},
-  ControlDesign{"Label3",  Label,     8, 272,  146,  16,   "Speichern in Verzeichnis:",    kNoTabStop, {},             "Edit2"},
-  ControlDesign{"Edit2",   Edit,      8, 288,  513,  26,   kInitialDirectory,              3},
-  ControlDesign{"Label4",  Label,     9, 440,   79,  16,   "Felder leeren",                kNoTabStop, "Label4Click"},
-  ControlDesign{"Label5",  Label,     8, 328,  115,  16,   "Dateiname Anfang:",            kNoTabStop, {},             "Edit3"},
-  ControlDesign{"Edit3",   Edit,      8, 344,  233,  26,   kInitialNameStart,              4},
-  ControlDesign{"Label6",  Label,   250, 328,  101,  16,   "Dateiname Ende:",              kNoTabStop, {},             "Edit4"},
-  ControlDesign{"Edit4",   Edit,    250, 344,  264,  26,   kInitialNameEnd,                5},
+  //            name       kind    left  top width height  caption or initial text              tab order   click handler   names
+  ControlDesign{"Button1", Button,    8, 376,  194,  62,   N_("Text splitten und speichern"),   0,          "Button1Click"},
+  ControlDesign{"Label1",  Label,     8,  18,   80,  16,   N_("Trennzeichen"),                  kNoTabStop, {},             "Edit1"},
+  ControlDesign{"Edit1",   Edit,    112,   8,   42,  26,   kInitialDelimiter,                   1},
+  ControlDesign{"Label2",  Label,     8,  58,   29,  16,   N_("Text:"),                         kNoTabStop, {},             "Memo1"},
+  ControlDesign{"Memo1",   Memo,      8,  74,  513, 186,   "",                                  2},
+  ControlDesign{"Label3",  Label,     8, 272,  146,  16,   N_("Speichern in Verzeichnis:"),     kNoTabStop, {},             "Edit2"},
+  ControlDesign{"Edit2",   Edit,      8, 288,  513,  26,   kInitialDirectory,                   3},
+  ControlDesign{"Label4",  Label,     9, 440,   79,  16,   N_("Felder leeren"),                 kNoTabStop, "Label4Click"},
+  ControlDesign{"Label5",  Label,     8, 328,  115,  16,   N_("Dateiname Anfang:"),             kNoTabStop, {},             "Edit3"},
+  ControlDesign{"Edit3",   Edit,      8, 344,  233,  26,   kInitialNameStart,                   4},
+  ControlDesign{"Label6",  Label,   250, 328,  101,  16,   N_("Dateiname Ende:"),               kNoTabStop, {},             "Edit4"},
+  ControlDesign{"Edit4",   Edit,    250, 344,  264,  26,   kInitialNameEnd,                     5},
 };
 // clang-format on
 

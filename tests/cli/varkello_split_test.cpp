@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 #include <map>
 
@@ -50,6 +51,38 @@ TEST_F(VarkelloSplitTest, SplitsAFileWithTheWindowsDefaults) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(FilesBelow(root.Path() / "ausgabe"),
             (Files{{"datei1", "Satz eins\n"}, {"datei2", " Satz zwei\n"}, {"datei3", ""}}));
+}
+
+// The completion line is the window's, in the user's language: German under a German locale and
+// under C or POSIX, English with its singular under an English one. Messages stay English.
+TEST_F(VarkelloSplitTest, CompletionLineFollowsTheLanguage) {
+  const std::string fertig = "Fertig. Es wurden 3 Textdateien angelegt.\n";
+  const std::string fertigOne = "Fertig. Es wurden 1 Textdateien angelegt.\n";
+  const struct {
+    const char* locale;
+    std::string three, one;
+  } cases[] = {
+      {"en_US.UTF-8", "Done. Created 3 text files.\n", "Done. Created 1 text file.\n"},
+      {"de_DE.UTF-8", fertig, fertigOne},
+      {"C.UTF-8", fertig, fertigOne},
+      {"C", fertig, fertigOne},
+      {"POSIX", fertig, fertigOne},
+  };
+  testing::WriteFileBytes(root / "drei.txt", "a.b.c");
+  testing::WriteFileBytes(root / "eins.txt", "a");
+  testing::WriteFileBytes(root / "datei", "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const locale_t available = ::newlocale(LC_ALL_MASK, c.locale, nullptr);
+    ASSERT_NE(available, nullptr) << "the locale is not generated: run scripts/install-deps.sh";
+    ::freelocale(available);
+    ProcessOptions options;
+    options.environment = {std::string("LC_ALL=") + c.locale, "LANGUAGE="};
+    EXPECT_EQ(Run({"drei.txt"}, options).out, c.three);
+    EXPECT_EQ(Run({"eins.txt"}, options).out, c.one);
+    EXPECT_EQ(Run({"-o", "datei/unter", "eins.txt"}, options).err,
+              "varkello-split: Unable to create file \"datei/unter/datei1\": Not a directory\n");
+  }
 }
 
 // NUL bytes, CR and invalid UTF-8 reach the core as they are, from a pipe and from a file.

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace varkello::testing {
@@ -73,6 +74,20 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     throw std::runtime_error("pipe");
   }
 
+  // Built before the fork: the child may only make async-signal-safe calls.
+  std::vector<std::string> environment;
+  for (char** each = environ; *each != nullptr; ++each) {
+    const std::string_view entry(*each);
+    bool replaced = false;
+    for (const std::string& set : options.environment) {
+      replaced = replaced || entry.starts_with(set.substr(0, set.find('=') + 1));
+    }
+    if (!replaced) environment.emplace_back(entry);
+  }
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  std::vector<char*> environmentPointers;
+  for (std::string& entry : environment) environmentPointers.push_back(entry.data());
+  environmentPointers.push_back(nullptr);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
@@ -96,7 +111,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    ::execv(args[0], args.data());
+    ::execve(args[0], args.data(), environmentPointers.data());
     ::_exit(127);
   }
   ::close(in[0]);

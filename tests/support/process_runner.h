@@ -26,6 +26,7 @@ struct ProcessOptions {
   std::string standardOutputFile;        // standard output goes to this file, when given
   bool standardOutputClosed = false;     // the program starts with standard output closed
   bool standardErrorIsTerminal = false;  // standard error on a pseudo-terminal
+  std::vector<std::string> environment;  // "NAME=VALUE" set for the program, the rest inherited
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});

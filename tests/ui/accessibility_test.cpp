@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,7 +91,8 @@ class AccessibilityTest : public ::testing::Test {
         [&] {
           nodes_.clear();
           Walk(application_.get(), nodes_);
-          return !Named("Felder leeren").empty() || !Named("Trennzeichen").empty();
+          // Whatever their language: the button and the six labels.
+          return !WithRole(ATSPI_ROLE_PUSH_BUTTON).empty() && WithRole(ATSPI_ROLE_LABEL).size() >= 6;
         },
         Patience(milliseconds(10000))));
   }
@@ -179,6 +182,16 @@ class AccessibilityTest : public ::testing::Test {
       }
     }
     return nullptr;
+  }
+
+  // Puts text into the text area as an assistive tool does, through its editable text.
+  bool SetTextAreaContents(const std::string& text) {
+    for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
+      if (ExtentsOf(field).height <= 100) continue;  // the text area is the only tall one
+      Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(field));
+      return atspi_editable_text_set_text_contents(editable.get(), text.c_str(), nullptr);
+    }
+    return false;
   }
 
   std::vector<AtspiAccessible*> WithRole(AtspiRole role) {
@@ -388,13 +401,7 @@ TEST_F(AccessibilityTest, StoppedJobsCreatedFilesAreTakenBack) {
   WriteFileBytes(root / "ausgabe/notiz.txt", "bleibt\n");
   std::string text;
   for (int k = 0; k < 100000; ++k) text += (k > 0 ? ".Satz " : "Satz ") + std::to_string(k);
-  AtspiAccessible* memo = nullptr;
-  for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
-    if (ExtentsOf(field).height > 100) memo = field;  // the only tall one
-  }
-  ASSERT_NE(memo, nullptr) << "no text area";
-  Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(memo));
-  ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), text.c_str(), nullptr));
+  ASSERT_TRUE(SetTextAreaContents(text));
   const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
   ASSERT_EQ(buttons.size(), 1u);
   Ref<AtspiAction> click(atspi_accessible_get_action_iface(buttons[0]));
@@ -509,13 +516,7 @@ TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack
   EXPECT_EQ(ShownMenuItem("Ordner öffnen"), nullptr) << "no run yet";
   ASSERT_TRUE(CloseMenuShowing("Verzeichnis wählen…"));
 
-  AtspiAccessible* memo = nullptr;
-  for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
-    if (ExtentsOf(field).height > 100) memo = field;
-  }
-  ASSERT_NE(memo, nullptr) << "no text area";
-  Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(memo));
-  ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "eins.zwei.drei", nullptr));
+  ASSERT_TRUE(SetTextAreaContents("eins.zwei.drei"));
   XInput(x.Display()).ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
   Answer("Fertig. Es wurden 3 Textdateien angelegt.", "OK");
 
@@ -533,8 +534,8 @@ TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack
 
   WriteFileBytes(dir / "datei3", "geändert\n");
   Choose("Edit2", "Angelegte Dateien löschen (2)");
-  Answer("Es wurden 1 angelegte Dateien gelöscht.\n1 seit dem Lauf geänderte Dateien bleiben "
-         "liegen.\n1 ersetzte Dateien bleiben liegen; ihr alter Inhalt lässt sich nicht "
+  Answer("Es wurden 1 angelegte Dateien gelöscht.\n1 seit dem Lauf geänderte Datei bleibt "
+         "liegen.\n1 ersetzte Datei bleibt liegen; ihr alter Inhalt lässt sich nicht "
          "wiederherstellen.",
          "OK");
   EXPECT_EQ(FilesBelow(dir), (std::map<std::string, std::string>{{"datei2", "zwei\n"},
@@ -544,6 +545,78 @@ TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack
   EXPECT_EQ(ShownMenuItem("Angelegte Dateien löschen (2)"), nullptr) << "taken back already";
   ASSERT_TRUE(CloseMenuShowing("Ordner öffnen"));
 }
+
+// The window in the user's language, as a screen reader reads it: English under an English locale,
+// German, as written, under a German one and under C.
+struct LocaleCase {
+  const char* locale;
+  std::vector<std::string> captions;  // the labels, in the design's order, then the button
+  std::string done;                   // the completion message for one file
+};
+
+void PrintTo(const LocaleCase& given, std::ostream* out) { *out << given.locale; }
+
+class InLocale : public AccessibilityTest, public ::testing::WithParamInterface<LocaleCase> {
+ protected:
+  void SetUp() override {
+    const locale_t available = ::newlocale(LC_ALL_MASK, GetParam().locale, nullptr);
+    ASSERT_NE(available, nullptr) << GetParam().locale
+                                  << " is not generated: run scripts/install-deps.sh";
+    ::freelocale(available);
+    if (const char* before = std::getenv("LC_ALL")) before_ = before;
+    setenv("LC_ALL", GetParam().locale, 1);
+    AccessibilityTest::SetUp();
+  }
+  void TearDown() override {
+    if (before_) {
+      setenv("LC_ALL", before_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+  }
+  std::optional<std::string> before_;
+};
+
+TEST_P(InLocale, TheWindowAndItsCompletionMessageSpeakTheLanguage) {
+  std::vector<std::string> captions;
+  for (const Node& node : nodes_) {
+    if (node.role == ATSPI_ROLE_LABEL || node.role == ATSPI_ROLE_PUSH_BUTTON) {
+      captions.push_back(node.name);
+    }
+  }
+  for (const std::string& caption : GetParam().captions) {
+    EXPECT_NE(std::find(captions.begin(), captions.end(), caption), captions.end())
+        << "no \"" << caption << "\" in the window";
+  }
+  ASSERT_TRUE(SetTextAreaContents("eins"));
+  XInput(x.Display()).ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        return !Named(GetParam().done).empty();
+      },
+      Patience(milliseconds(10000))))
+      << "no \"" << GetParam().done << "\"";
+}
+
+const std::vector<std::string> kGermanCaptions = {
+    "Trennzeichen",      "Text:",           "Speichern in Verzeichnis:",  "Felder leeren",
+    "Dateiname Anfang:", "Dateiname Ende:", "Text splitten und speichern"};
+INSTANTIATE_TEST_SUITE_P(
+    Locales, InLocale,
+    ::testing::Values(
+        LocaleCase{"en_US.UTF-8",
+                   {"Delimiter", "Text:", "Save in directory:", "Clear fields", "File name start:",
+                    "File name end:", "Split text and save"},
+                   "Done. Created 1 text file."},
+        LocaleCase{"de_DE.UTF-8", kGermanCaptions, "Fertig. Es wurden 1 Textdateien angelegt."},
+        LocaleCase{"C.UTF-8", kGermanCaptions, "Fertig. Es wurden 1 Textdateien angelegt."}),
+    [](const ::testing::TestParamInfo<LocaleCase>& param) {
+      std::string name = param.param.locale;
+      std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+      return name;
+    });
 
 }  // namespace
 }  // namespace varkello::testing

@@ -104,12 +104,12 @@ TEST(DelimiterName, NamesInvisibleDelimitersAsTheyCut) {
   }
 }
 
-TEST(GermanNumber, GroupsThousandsWithFullStops) {
-  EXPECT_EQ(GermanNumber(0), "0");
-  EXPECT_EQ(GermanNumber(999), "999");
-  EXPECT_EQ(GermanNumber(1000), "1.000");
-  EXPECT_EQ(GermanNumber(1234567), "1.234.567");
-  EXPECT_EQ(GermanNumber(-12345), "-12.345");
+TEST(GroupedNumber, GroupsThousandsWithFullStopsInGerman) {
+  EXPECT_EQ(GroupedNumber(0), "0");
+  EXPECT_EQ(GroupedNumber(999), "999");
+  EXPECT_EQ(GroupedNumber(1000), "1.000");
+  EXPECT_EQ(GroupedNumber(1234567), "1.234.567");
+  EXPECT_EQ(GroupedNumber(-12345), "-12.345");
 }
 
 std::string TooltipOfButton1() {

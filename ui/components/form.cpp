@@ -9,6 +9,7 @@
 
 #include "ui/components/application.h"
 #include "ui/components/button.h"
+#include "core/message_catalogue.h"
 #include "ui/components/edit.h"
 #include "ui/components/event_guard.h"
 #include "ui/components/label.h"
@@ -17,12 +18,15 @@
 namespace varkello::ui {
 namespace {
 
+// A caption is text for people, in their language; an initial text is data and stays as designed.
+std::string Caption(const ControlDesign& design) { return Tr(std::string(design.text).c_str()); }
+
 std::unique_ptr<TControl> CreateControl(const ControlDesign& design) {
   switch (design.kind) {
     case ControlKind::Button:
-      return std::make_unique<TButton>(design.name, design.text);
+      return std::make_unique<TButton>(design.name, Caption(design));
     case ControlKind::Label:
-      return std::make_unique<TLabel>(design.name, design.text, !design.onClick.empty());
+      return std::make_unique<TLabel>(design.name, Caption(design), !design.onClick.empty());
     case ControlKind::Edit:
       return std::make_unique<TEdit>(design.name, design.text);
     case ControlKind::Memo:
