@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,7 +11,7 @@
 
 #include "core/message_catalogue.h"
 #include "ui/components/application.h"
-#include "ui/components/event_guard.h"
+#include "ui/components/interface_thread.h"
 #include "ui/program_arguments.h"
 #include "ui/unit1.h"
 
@@ -22,16 +23,9 @@ constexpr int kExitUsage = 2;
 // thing the event loop does: before any input reaches the window, and with the loop running for
 // what that may show.
 void OpenOnceRunning(varkello::ui::FileList files) {
-  auto* waiting = new varkello::ui::FileList(std::move(files));
-  g_idle_add_full(
-      G_PRIORITY_HIGH,
-      [](gpointer data) -> gboolean {
-        const std::unique_ptr<varkello::ui::FileList> given(
-            static_cast<varkello::ui::FileList*>(data));
-        varkello::ui::RunEventHandler([&] { varkello::ui::Form1->OpenFiles(*given); });
-        return FALSE;
-      },
-      waiting, nullptr);
+  auto given = std::make_shared<varkello::ui::FileList>(std::move(files));
+  varkello::ui::PostToInterfaceThread([given] { varkello::ui::Form1->OpenFiles(*given); },
+                                      G_PRIORITY_HIGH);
 }
 
 }  // namespace

@@ -286,7 +286,8 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
         ForeseeButton1Click();  // the folder holds other files now
         // Also after a failure: the files before it stay, and can be looked at or taken back.
         lastRun_ = LastRun{folder, std::move(run->created), run->result.FilesReplaced()};
-        if (end.failed || end.closeRequested) return;
+        if (end.failed) return;
+        // Also a run a close stopped is told, with its take-back, before the window goes.
         if (run->result.stopped) {
           OfferToTakeBack(run->result, total);
         } else {
@@ -486,7 +487,7 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
         *read = ReadTextFiles(*given, kLargestInsertedText, asWindows1252, &state);
       },
       [this, given, read, offset, reply](const JobEnd& end) {
-        const bool ended = !end.failed && !end.closeRequested && !read->stopped;
+        const bool ended = !end.failed && !read->stopped;
         // Too large for the text area, a single local file waits for the click instead.
         const bool held = ended && read->tooLarge;
         const bool taken = ended && !held && !read->windows1252 && read->refusal.empty();
@@ -500,7 +501,7 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
         }
         if (held) HoldForTheClick(*read->tooLarge);
         reply(taken || held);  // before any question: the source need not wait for its answer
-        if (!ended || held || taken) return;
+        if (!ended || held || taken || CloseAsked()) return;  // nothing more to ask when closing
         if (read->windows1252) {
           OfferWindows1252(*read->windows1252, *given, offset);
         } else if (!read->refusal.empty()) {
@@ -577,7 +578,7 @@ void TForm1::CheckPendingFileThenSplit() {
         *findings = checked.Findings();
       },
       [this, path, findings](const JobEnd& end) {
-        if (end.failed || end.closeRequested || !*findings) return;
+        if (end.failed || !*findings || CloseAsked()) return;
         if (!pendingFile_ || pendingFile_->file.path != path) return;
         pendingFile_->findings = **findings;
         SplitPendingFile();

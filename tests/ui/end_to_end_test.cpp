@@ -186,8 +186,8 @@ TEST_F(EndToEndTest, LongLinePastedThroughTheClipboardKeepsTheWindowAnswering) {
   EXPECT_EQ(ReadFileBytes(root / ("ausgabe/datei" + std::to_string(pieces))), "x\n");
 }
 
-// Closing the main window while a long job runs stops the job after the file being written and
-// then ends the program with status 0.
+// Closing the main window while a long job runs stops the job after the file being written; the
+// stop is told as any stop, and once that box is answered the program ends with status 0.
 TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
   std::string text;
   for (int k = 0; k < 100000; ++k)
@@ -196,6 +196,10 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
   ClickOnMain(kButton1);
   ASSERT_TRUE(WaitForBox("Varkello").has_value()) << "no progress window";
   x.RequestClose(main_->id);
+  const std::optional<TopLevel> stopped = WaitForBox("");
+  ASSERT_TRUE(stopped.has_value()) << "the stop was not told";
+  EXPECT_EQ(program_->WaitForExit(milliseconds(500)), -1) << "ended before the box was answered";
+  ASSERT_TRUE(AnswerWithReturn(*stopped));
   EXPECT_EQ(program_->WaitForExit(milliseconds(60000)), 0);
 
   const std::vector<std::string> model = ReferenceSplit(text, ".", kQuote);

@@ -73,6 +73,18 @@ class FilesIntoWindowTest : public MainWindowTest {
     return chooser;
   }
 
+  // A file too large for the text area, in Windows-1252, cut by the initial delimiter.
+  fs::path LargeWindows1252File() {
+    const fs::path log = root.Path() / "alt.log";
+    std::string text = "Anfang\n";
+    for (int k = 0; text.size() <= (std::size_t{17} << 20); ++k) {
+      text += "Gr\xfc\xdf" "e " + std::to_string(k) + " \x80 \x84so\x93\n";
+      if (k % 1000 == 0) text += ".";
+    }
+    WriteFileBytes(log, text);
+    return log;
+  }
+
   // Types a path into the chooser's location field and takes it with Return.
   void TypeLocation(const std::string& path) {
     input.PressWithControl(XK_l);
@@ -319,13 +331,7 @@ TEST_F(FilesIntoWindowTest, LargeFileWaitsForTheClick) {
 // that is not UTF-8: "Abbrechen" (the default) makes nothing, "Als Windows-1252 splitten" writes
 // what varkello-split --encoding=windows-1252 writes.
 TEST_F(FilesIntoWindowTest, LargeWindows1252FileIsAskedAboutAtTheClick) {
-  const fs::path log = root.Path() / "alt.log";
-  std::string text = "Anfang\n";
-  for (int k = 0; text.size() <= (std::size_t{17} << 20); ++k) {
-    text += "Gr\xfc\xdf" "e " + std::to_string(k) + " \x80 \x84so\x93\n";
-    if (k % 1000 == 0) text += ".";
-  }
-  WriteFileBytes(log, text);
+  const fs::path log = LargeWindows1252File();
   ASSERT_TRUE(Drop({log}, kMemoFirstCharacter).succeeded);
   ClickOnMain(kButton1);
   std::optional<TopLevel> question = WaitForBox("");
@@ -357,6 +363,40 @@ TEST_F(FilesIntoWindowTest, LargeWindows1252FileIsAskedAboutAtTheClick) {
   EXPECT_TRUE(FilesBelow(root.Path() / "ausgabe") == FilesBelow(root.Path() / "reference"))
       << EntriesIn(root.Path() / "ausgabe") << " files in the window's folder, "
       << EntriesIn(root.Path() / "reference") << " from varkello-split";
+}
+
+// The window closed while the click's question shows, and the question then answered with yes:
+// the split that starts is stopped by the close at once, told as any stop, and the program ends
+// with status 0 once that box is answered, leaving no file that is not whole.
+TEST_F(FilesIntoWindowTest, CloseDuringTheQuestionStopsTheSplitItStarts) {
+  const fs::path log = LargeWindows1252File();
+  ASSERT_TRUE(Drop({log}, kMemoFirstCharacter).succeeded);
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> question = WaitForBox("");
+  ASSERT_TRUE(question.has_value()) << "no question for the Windows-1252 file";
+  x.RequestClose(main_->id);
+  input.MoveTo(question->x + question->width / 2, question->y + question->height / 2);
+  input.PressKey(XK_Tab);  // "Als Windows-1252 splitten"
+  input.PressKey(XK_Return);
+  const std::optional<TopLevel> stopped = x.WaitForWindow(
+      program_->Pid(),
+      [&](const TopLevel& w) {
+        return w.transientFor == main_->id && w.title.empty() && w.id != question->id;
+      },
+      Patience(std::chrono::milliseconds(20000)));
+  ASSERT_TRUE(stopped.has_value()) << "the stopped split was not told";
+  EXPECT_EQ(program_->WaitForExit(std::chrono::milliseconds(500)), -1)
+      << "ended while the box showed";
+  ASSERT_TRUE(AnswerWithReturn(*stopped));
+  EXPECT_EQ(program_->WaitForExit(std::chrono::milliseconds(20000)), 0);
+  const ProcessResult reference =
+      RunProcess({VARKELLO_SPLIT, "--encoding=windows-1252", "-o",
+                  (root.Path() / "reference").string(), log.string()});
+  ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+  const auto whole = FilesBelow(root.Path() / "reference");
+  for (const auto& [name, bytes] : FilesBelow(root.Path() / "ausgabe")) {
+    EXPECT_EQ(bytes, whole.at(name)) << name << " is not whole";
+  }
 }
 
 // A Windows-1252 file is asked about, as a text editor asks: "Abbrechen" (the default) inserts

@@ -58,17 +58,4 @@ void TApplication::HandleException(std::string_view message) noexcept {
   }
 }
 
-void TApplication::CloseAfterEvent(TForm& form) {
-  if (InEventHandler()) {
-    closeAfterEvent_ = &form;
-  } else {
-    form.Close();
-  }
-}
-
-void TApplication::EventHandled() {
-  TForm* form = std::exchange(closeAfterEvent_, nullptr);
-  if (form != nullptr && !form->IsClosed()) form->Close();
-}
-
 }  // namespace varkello::ui

@@ -44,18 +44,11 @@ class TApplication {
   // The error dialog for message, built as ShowException builds it; ends the program with exit
   // status 0 when the user chooses Abort.
   void HandleException(std::string_view message) noexcept;
-  // Closes form once the event being handled is over, after the error dialog of its failure, if
-  // any: a close the user asked for while the handler ran still goes ahead. With no event being
-  // handled, closes it at once.
-  void CloseAfterEvent(TForm& form);
-  // Called when the outermost event handler has ended.
-  void EventHandled();
   ErrorChoice ShowException(std::string_view message);
 
  private:
   std::string title_;
   bool scaled_ = false;
-  TForm* closeAfterEvent_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;
 };
 

@@ -8,6 +8,11 @@
 // shows no children and reads out the caption's text itself.
 #include "ui/components/click_box.h"
 
+#include <memory>
+
+#include "ui/components/gobject_ptr.h"
+#include "ui/components/interface_thread.h"
+
 namespace varkello::ui {
 namespace {
 
@@ -25,13 +30,8 @@ guint clickedSignal = 0;
 gboolean DoAction(AtkAction* action, gint index) {
   GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(action));
   if (index != 0 || widget == nullptr) return FALSE;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      [](gpointer box) -> gboolean {
-        g_signal_emit(box, clickedSignal, 0);
-        return FALSE;
-      },
-      g_object_ref(widget), g_object_unref);
+  auto box = std::make_shared<GObjectPtr<GtkWidget>>(GObjectPtr<GtkWidget>::Ref(widget));
+  PostToInterfaceThread([box] { g_signal_emit(box->Get(), clickedSignal, 0); });
   return TRUE;
 }
 

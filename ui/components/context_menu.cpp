@@ -5,11 +5,28 @@
 #include <utility>
 
 #include "ui/components/event_guard.h"
+#include "ui/components/form.h"
 
 namespace varkello::ui {
 namespace {
 
-void Populate(GtkWidget*, GtkMenu* menu, gpointer data) {
+// A menu over a form holds it open until it goes: a close asked meanwhile waits for the menu, and
+// for what its chosen item shows.
+void HoldFormOpenWhileShown(GtkWidget* widget, GtkMenu* menu) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  TForm* form = GTK_IS_WINDOW(top) ? TForm::Of(GTK_WINDOW(top)) : nullptr;
+  if (form == nullptr) return;
+  g_object_set_data_full(G_OBJECT(menu), "varkello-busy", new TForm::Busy(*form),
+                         [](gpointer busy) { delete static_cast<TForm::Busy*>(busy); });
+  // Deactivated before a chosen item's command runs; that command holds the form by itself.
+  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
+                     g_object_set_data(G_OBJECT(shell), "varkello-busy", nullptr);
+                   }),
+                   nullptr);
+}
+
+void Populate(GtkWidget* widget, GtkMenu* menu, gpointer data) {
+  HoldFormOpenWhileShown(widget, menu);
   auto* commands = static_cast<const std::vector<MenuCommand>*>(data);
   GtkWidget* separator = gtk_separator_menu_item_new();
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);

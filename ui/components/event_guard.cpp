@@ -7,13 +7,8 @@
 
 namespace varkello::ui {
 
-namespace {
-int depth = 0;  // handlers run inside the loops of boxes and choosers other handlers show
-}  // namespace
-
 void RunEventHandler(const std::function<void()>& handler) noexcept {
   if (!handler) return;
-  ++depth;
   try {
     handler();
   } catch (const std::exception& failure) {
@@ -21,9 +16,6 @@ void RunEventHandler(const std::function<void()>& handler) noexcept {
   } catch (...) {
     Application().HandleException("Unknown exception");
   }
-  if (--depth == 0) Application().EventHandled();
 }
-
-bool InEventHandler() noexcept { return depth > 0; }
 
 }  // namespace varkello::ui

@@ -9,7 +9,4 @@ namespace varkello::ui {
 // Runs handler; a failure it lets out goes to the application's HandleException.
 void RunEventHandler(const std::function<void()>& handler) noexcept;
 
-// Whether an event handler is running now (the loop of a box it shows included).
-bool InEventHandler() noexcept;
-
 }  // namespace varkello::ui

@@ -1,7 +1,10 @@
 // GtkFileChooserDialog, run in its own loop and destroyed when answered.
 #include "ui/components/file_chooser.h"
 
+#include <optional>
 #include <string>
+
+#include "ui/components/form.h"
 
 namespace varkello::ui {
 namespace {
@@ -18,8 +21,13 @@ GtkWidget* NewChooser(GtkWindow* parent, GtkFileChooserAction action, ChooserTex
   return chooser;
 }
 
-// Runs the chooser's own loop until it is answered or closed.
+// Runs the chooser's own loop until it is answered or closed; the form it belongs to stays open
+// meanwhile.
 bool Accepted(GtkWidget* chooser) {
+  std::optional<TForm::Busy> holdsFormOpen;
+  if (TForm* form = TForm::Of(gtk_window_get_transient_for(GTK_WINDOW(chooser)))) {
+    holdsFormOpen.emplace(*form);
+  }
   return gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ui/components/event_guard.h"
+#include "ui/components/interface_thread.h"
 
 namespace varkello::ui {
 namespace {
@@ -73,17 +74,13 @@ void Received(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
     g_strfreev(uris);
   }
   if (files.empty()) return;  // the reply goes out as "not taken"
-  auto* arrived = new ArrivedDrop{*static_cast<const FileDropHandler*>(data), std::move(files), x,
-                                  y, std::move(reply)};
-  g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE,
-      [](gpointer drop) -> gboolean {
-        const std::unique_ptr<ArrivedDrop> taken(static_cast<ArrivedDrop*>(drop));
-        RunEventHandler(
-            [&] { taken->handler(std::move(taken->files), taken->x, taken->y, taken->reply); });
-        return FALSE;
+  auto arrived = std::make_shared<ArrivedDrop>(ArrivedDrop{
+      *static_cast<const FileDropHandler*>(data), std::move(files), x, y, std::move(reply)});
+  PostToInterfaceThread(
+      [arrived] {
+        arrived->handler(std::move(arrived->files), arrived->x, arrived->y, arrived->reply);
       },
-      arrived, nullptr);
+      G_PRIORITY_HIGH_IDLE);
 }
 
 }  // namespace

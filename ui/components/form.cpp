@@ -12,6 +12,7 @@
 #include "core/message_catalogue.h"
 #include "ui/components/edit.h"
 #include "ui/components/event_guard.h"
+#include "ui/components/interface_thread.h"
 #include "ui/components/label.h"
 #include "ui/components/memo.h"
 
@@ -82,8 +83,8 @@ constexpr int kFrameHeight = 40;
 constexpr int kScrollBarRoom = 20;
 
 // GTK drops a window manager's close request for a window while another window (a message box,
-// the error dialog, a chooser) holds the grab, before any handler of ours could see it. Such a
-// close is kept instead: the form closes once the event being handled is over, the box answered.
+// the error dialog, a chooser, a menu) holds the grab, before any handler of ours could see it.
+// Such a close is asked of the form instead, which closes once the box is answered.
 GdkFilterReturn KeepCloseRequests(GdkXEvent* native, GdkEvent*, gpointer form) {
   const XEvent* event = static_cast<const XEvent*>(native);
   if (event->type != ClientMessage) return GDK_FILTER_CONTINUE;
@@ -98,7 +99,7 @@ GdkFilterReturn KeepCloseRequests(GdkXEvent* native, GdkEvent*, gpointer form) {
       gtk_widget_get_toplevel(grab) == GTK_WIDGET(self->Window())) {
     return GDK_FILTER_CONTINUE;
   }
-  Application().CloseAfterEvent(*self);
+  self->AskToClose();
   return GDK_FILTER_REMOVE;
 }
 
@@ -109,6 +110,7 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
       fixed_(gtk_fixed_new()),
       inputSink_(gtk_event_box_new()) {
   GtkWindow* window = Window();
+  g_object_set_data(G_OBJECT(window), "varkello-form", this);
   g_signal_connect_swapped(window, "destroy",
                            G_CALLBACK(+[](TForm* self, GtkWidget*) { self->destroyed_ = true; }),
                            this);
@@ -128,7 +130,8 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
                              RunEventHandler([self, &close] {
                                if (self->OnCloseQuery) close = self->OnCloseQuery();
                              });
-                             return close ? FALSE : TRUE;
+                             if (close) self->AskToClose();
+                             return TRUE;  // the form closes itself, once nothing holds it open
                            }),
                            this);
   gtk_window_set_title(window, std::string(design.caption).c_str());
@@ -208,7 +211,35 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
 }
 
 TForm::~TForm() {
+  if (closeCheck_ != 0) g_source_remove(closeCheck_);
   if (!destroyed_) gtk_widget_destroy(window_.Get());
+}
+
+TForm* TForm::Of(GtkWindow* window) {
+  return window == nullptr ? nullptr
+                           : static_cast<TForm*>(g_object_get_data(G_OBJECT(window), "varkello-form"));
+}
+
+TForm::Busy::Busy(TForm& form) : form_(form) { ++form_.busy_; }
+
+TForm::Busy::~Busy() {
+  if (--form_.busy_ == 0 && form_.closeAsked_) form_.CloseOnceIdle();
+}
+
+void TForm::AskToClose() {
+  closeAsked_ = true;
+  if (stopWork_) stopWork_();
+  CloseOnceIdle();
+}
+
+// From the event loop, not from the handler that let go last: what called it may still go on
+// (a box answered returns into the handler that showed it).
+void TForm::CloseOnceIdle() {
+  if (closeCheck_ != 0) return;
+  closeCheck_ = PostToInterfaceThread([this] {
+    closeCheck_ = 0;
+    if (busy_ == 0) Close();
+  });
 }
 
 void TForm::Show() { gtk_widget_show_all(window_.Get()); }

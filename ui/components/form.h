@@ -73,6 +73,28 @@ class TForm {
 
   // Asked when the window is to be closed by its frame; false keeps it open.
   std::function<bool()> OnCloseQuery;
+
+  // Holds the form open while it lives: a job, a message box, a chooser or a menu over the form.
+  // A close asked meanwhile waits until the last of them has ended (a box answered, a job ended
+  // and its finish done); then the form closes, from the event loop.
+  class Busy {
+   public:
+    explicit Busy(TForm& form);
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    TForm& form_;
+  };
+  // A close asked by the frame (or here): the form closes once nothing holds it open, and running
+  // work is asked to stop meanwhile.
+  void AskToClose();
+  bool CloseAsked() const { return closeAsked_; }
+  // How the running job is stopped when a close is asked; empty while none runs.
+  void SetWorkStopper(std::function<void()> stop) { stopWork_ = std::move(stop); }
+  // The form whose window that is; null for any other window.
+  static TForm* Of(GtkWindow* window);
   // Told of every key pressed in the window before the control with the focus; true when it
   // handled the key, which then goes no further.
   std::function<bool(guint keyval, GdkModifierType modifiers)> OnKeyDown;
@@ -95,8 +117,14 @@ class TForm {
   void SetFocusOrder(const FormDesign& design);
   void RelateLabels(const FormDesign& design);
 
+  void CloseOnceIdle();
+
   GObjectPtr<GtkWidget> window_;
   bool destroyed_ = false;
+  int busy_ = 0;
+  bool closeAsked_ = false;
+  std::function<void()> stopWork_;
+  guint closeCheck_ = 0;
   bool inputBlocked_ = false;
   GtkWidget* fixed_;      // owned by the window
   GtkWidget* inputSink_;  // owned by fixed_: takes the window's input while it is blocked

@@ -15,6 +15,7 @@
 #include "ui/components/busy_cursor.h"
 #include "ui/components/event_guard.h"
 #include "ui/components/gobject_ptr.h"
+#include "ui/components/interface_thread.h"
 
 namespace varkello::ui {
 namespace {
@@ -32,20 +33,20 @@ class Job {
       : form_(form),
         view_(std::move(view)),
         finish_(std::move(finish)),
-        busy_(form.Window()),
+        busyCursor_(form.Window()),
+        holdsFormOpen_(form),
         started_(std::chrono::steady_clock::now()),
         showAt_(started_ + view_.quietStart) {
     form_.BlockInput();
-    form_.OnCloseQuery = [this] {
-      closeRequested_ = true;
-      RequestStop();
-      return false;  // the form closes when the job has ended
-    };
+    // A close asked now or while it runs stops it, by the stop rule; the form closes once its
+    // end has been told and whatever that shows has been answered.
+    form_.SetWorkStopper([this] { RequestStop(); });
+    if (form_.CloseAsked()) RequestStop();
   }
 
   ~Job() {
     if (refresh_ != 0) g_source_remove(refresh_);
-    form_.OnCloseQuery = nullptr;
+    form_.SetWorkStopper(nullptr);
     if (window_) gtk_widget_destroy(window_.Get());
     form_.UnblockInput();  // drops what it kept unless Ended took it first
   }
@@ -67,32 +68,28 @@ class Job {
       } catch (...) {
         failure_ = std::current_exception();
       }
-      // g_idle_add is safe from any thread; nothing of this object is touched after it here.
-      g_idle_add(&Job::Ended, this);
+      // Nothing of this object is touched here after it is posted.
+      PostToInterfaceThread([this] { Ended(this); });
     });
   }
 
  private:
   // Back on the interface thread: the job's window goes, the form takes input again, and only
   // then is the end told, so that whatever finish shows is over a window that answers.
-  static gboolean Ended(gpointer data) {
-    auto* job = static_cast<Job*>(data);
+  static void Ended(Job* job) {
     job->worker_.join();
     TForm& form = job->form_;
     const std::exception_ptr failure = job->failure_;
-    const JobEnd end{failure != nullptr, job->closeRequested_};
+    const JobEnd end{failure != nullptr};
     const JobFinish finish = std::move(job->finish_);
-    // This block's input, apart from that of a job finish may start.
+    // This block's input, apart from that of a job finish may start. The form stays open until
+    // the end has been told: finish holds it.
     KeptInput typedAhead = form.UnblockInput();
+    const TForm::Busy telling(form);
     delete job;
     RunEventHandler([&] { finish(end); });
     if (failure) RunEventHandler([&] { std::rethrow_exception(failure); });
-    if (end.closeRequested) {
-      form.Close();
-    } else {
-      typedAhead.HandBack();  // typed ahead of a job that ended before it showed itself
-    }
-    return FALSE;
+    if (!form.CloseAsked()) typedAhead.HandBack();  // typed ahead of a job that ended unseen
   }
 
   void RequestStop() {
@@ -107,10 +104,10 @@ class Job {
   JobView view_;
   JobFinish finish_;
   JobState state_;
-  BusyCursor busy_;
+  BusyCursor busyCursor_;
+  TForm::Busy holdsFormOpen_;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point showAt_;
-  bool closeRequested_ = false;
   std::exception_ptr failure_;  // written by the worker before its end is posted
   std::thread worker_;
   guint refresh_ = 0;

@@ -39,9 +39,6 @@ struct JobView {
 struct JobEnd {
   // The work let a failure out; it goes on to the error dialog once the job's finish has run.
   bool failed = false;
-  // The user closed the form during the job; it closes once the job's finish has run (and the
-  // failure's dialog, if any, has been answered), so nothing more is to be asked.
-  bool closeRequested = false;
 };
 
 // Work runs on a worker thread and must not touch GTK; it reports through the state and ends early
@@ -52,8 +49,8 @@ using JobWork = std::function<void(JobState&)>;
 using JobFinish = std::function<void(const JobEnd&)>;
 
 // Starts work and returns at once; the event loop goes on meanwhile, and finish is called when the
-// work has ended, however it ended. Until then the form's controls take no input and its close
-// requests stop the job. Input that comes before the job's window shows is handed back after
+// work has ended, however it ended. Until then the form's controls take no input, and a close asked
+// of the form stops the job; the form closes once finish (and what it shows) is done. Input that comes before the job's window shows is handed back after
 // finish, as if typed then; once the window shows, input to the form goes nowhere. One job at a
 // time per form: it is started from the form's input, which the job blocks.
 void StartJob(TForm& form, JobView view, JobWork work, JobFinish finish);

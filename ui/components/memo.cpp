@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ui/components/event_guard.h"
+#include "ui/components/interface_thread.h"
 
 namespace varkello::ui {
 namespace {
@@ -96,14 +97,12 @@ void TMemo::ShowBusyUntilLaidOut() {
   GtkWidget* top = gtk_widget_get_toplevel(view_);
   if (!GTK_IS_WINDOW(top) || !gtk_widget_get_realized(top)) return;
   layingOut_.emplace(GTK_WINDOW(top));
-  layoutDone_ = g_idle_add_full(
-      kAfterLayoutPriority,
-      [](gpointer self) -> gboolean {
-        static_cast<TMemo*>(self)->layingOut_.reset();
-        static_cast<TMemo*>(self)->layoutDone_ = 0;
-        return FALSE;
+  layoutDone_ = PostToInterfaceThread(
+      [this] {
+        layingOut_.reset();
+        layoutDone_ = 0;
       },
-      this, nullptr);
+      kAfterLayoutPriority);
 }
 
 // Looks at the paragraphs an insertion touched; one already wrapped at any character is skipped,

@@ -2,7 +2,10 @@
 // the format itself, and never as mark-up, so any message is shown exactly as it reads.
 #include "ui/components/message_box.h"
 
+#include <optional>
+
 #include "ui/components/control.h"
+#include "ui/components/form.h"
 #include "ui/components/gobject_ptr.h"
 
 namespace varkello::ui {
@@ -34,6 +37,11 @@ GtkWidget* NewMessageBox(GtkWindow* parent, GtkMessageType type, GtkButtonsType 
 // Runs the box's own loop until it is answered or closed, then destroys it.
 gint RunAndDestroy(GtkWidget* box) {
   const HintsHidden hidden;
+  // The form it is kept above stays open until it is answered.
+  std::optional<TForm::Busy> holdsFormOpen;
+  if (TForm* form = TForm::Of(gtk_window_get_transient_for(GTK_WINDOW(box)))) {
+    holdsFormOpen.emplace(*form);
+  }
   const GObjectPtr<GtkWidget> owner = GObjectPtr<GtkWidget>::Ref(box);
   const gint response = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);

@@ -1,23 +1,15 @@
 // The pause is a GLib timeout; the work a detached thread that holds only its own copies and a
 // share of the state that says whether its outcome is still wanted. The outcome comes back
-// through an idle call, which GLib allows from any thread.
+// through PostToInterfaceThread, which may be called from any thread.
 #include "ui/components/quiet_work.h"
 
 #include <thread>
 #include <utility>
 
 #include "ui/components/event_guard.h"
+#include "ui/components/interface_thread.h"
 
 namespace varkello::ui {
-namespace {
-
-struct Delivery {
-  std::function<bool()> stillWanted;
-  TQuietWork::Outcome outcome;
-};
-
-}  // namespace
-
 TQuietWork::TQuietWork(std::chrono::milliseconds pause) : pause_(pause) {}
 
 TQuietWork::~TQuietWork() {
@@ -52,16 +44,9 @@ void TQuietWork::Start() {
       return;
     }
     if (!outcome) return;
-    auto* delivery = new Delivery{
-        [shared, generation] { return shared->alive && shared->generation == generation; },
-        std::move(outcome)};
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-          const std::unique_ptr<Delivery> delivered(static_cast<Delivery*>(data));
-          if (delivered->stillWanted()) RunEventHandler(delivered->outcome);
-          return FALSE;
-        },
-        delivery);
+    PostToInterfaceThread([shared, generation, outcome = std::move(outcome)] {
+      if (shared->alive && shared->generation == generation) outcome();
+    });
   }).detach();
 }
 
