@@ -7,7 +7,7 @@
 
 #include "core/force_directories.h"
 #include "core/piece_cutter.h"
-#include "core/piece_file_writer.h"
+#include "core/numbered_piece_files.h"
 #include "core/temporary_file.h"
 #include "core/write_piece_file.h"
 
@@ -62,7 +62,7 @@ std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSourc
 // The writing pass, from the first block on. A stop asked for before the run ends ends it as
 // stopped, also one that came as the text ended: every piece whose end was read is whole.
 SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutter& cutter,
-                          PieceFileWriter& files) {
+                          NumberedPieceFiles& files) {
   for (;; block = source.Next()) {
     if (!block.bytes.empty()) {  // empty: the end, or a signal broke a wait for input
       files.AddBytesRead(block.bytes.size());
@@ -109,7 +109,7 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   // A directory that could not be made shows as the first file's failure, with its reason.
   const int directoryError = MakeDirectories(directory);
 
-  PieceFileWriter files(directory,
+  NumberedPieceFiles files(directory,
                         PieceFilePaths(directory, nameStart, nameEnd, rules.firstNumber, digits),
                         directoryError, control, text.File());
   PieceCutter cutter(delimiterText, rules, files);

@@ -132,7 +132,7 @@ void FailToCreateFile(const std::string& shownPath, const std::string& reason) {
   throw Failure("Unable to create file \"" + shownPath + "\": " + reason);
 }
 
-PieceFileOutput::PieceFileOutput(int directoryFd, const char* name, const std::string& shownPath,
+OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
                                  std::string& gather, std::optional<FileIdentity> textFile,
                                  const std::atomic<bool>* stop)
     : directoryFd_(directoryFd),
@@ -144,11 +144,11 @@ PieceFileOutput::PieceFileOutput(int directoryFd, const char* name, const std::s
   gather_.clear();
 }
 
-void PieceFileOutput::Append(std::string_view pieceBytes) {
+void OpenPieceFile::Append(std::string_view pieceBytes) {
   converter_.Add(pieceBytes, [this](std::string_view fileBytes) { Put(fileBytes); });
 }
 
-void PieceFileOutput::Put(std::string_view fileBytes) {
+void OpenPieceFile::Put(std::string_view fileBytes) {
   if (gather_.size() + fileBytes.size() > kGatherSize) Flush();
   if (fileBytes.size() >= kGatherSize) {
     if (const int error = WriteAll(file_, fileBytes, stop_)) FailToWrite(shownPath_, error);
@@ -157,12 +157,12 @@ void PieceFileOutput::Put(std::string_view fileBytes) {
   }
 }
 
-void PieceFileOutput::Flush() {
+void OpenPieceFile::Flush() {
   if (const int error = WriteAll(file_, gather_, stop_)) FailToWrite(shownPath_, error);
   gather_.clear();
 }
 
-void PieceFileOutput::Finish() {
+void OpenPieceFile::Finish() {
   converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
   Flush();
   // Stamped before the close: after it the name may already lead to another file.
@@ -172,7 +172,7 @@ void PieceFileOutput::Finish() {
   if (file_.Close() != 0) FailToWrite(shownPath_, errno);
 }
 
-bool PieceFileOutput::Remove() {
+bool OpenPieceFile::Remove() {
   gather_.clear();
   // Removed while still locked and open, and only when the name still leads to this very file
   // without a link between: what stands there now may be somebody else's.
@@ -188,7 +188,7 @@ bool PieceFileOutput::Remove() {
 
 void WritePieceFile(const std::string& path, std::string_view piece) {
   std::string gather;
-  PieceFileOutput file(AT_FDCWD, path.c_str(), path, gather);
+  OpenPieceFile file(AT_FDCWD, path.c_str(), path, gather);
   file.Append(piece);
   file.Finish();
 }

@@ -16,7 +16,7 @@ namespace varkello {
 
 // One piece file open for writing. The piece's bytes go in as they come; line breaks are
 // converted and small parts gathered, so that a file costs few writes however its piece arrives.
-class PieceFileOutput {
+class OpenPieceFile {
  public:
   // Creates or replaces the file name in the open directory directoryFd (or AT_FDCWD). A new
   // file gets mode 0666 less the umask; a file another process holds an advisory lock on (flock
@@ -28,7 +28,7 @@ class PieceFileOutput {
   // reuses one.
   // stop, when given, is looked at when a signal breaks a write that waits (a terminal nobody
   // reads): once it is set, the write gives up with WriteStopped.
-  PieceFileOutput(int directoryFd, const char* name, const std::string& shownPath,
+  OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
                   std::string& gather, std::optional<FileIdentity> textFile = std::nullopt,
                   const std::atomic<bool>* stop = nullptr);
 
@@ -65,7 +65,7 @@ class PieceFileOutput {
 struct WriteStopped {};
 
 // Creates or replaces the file at path with the piece's lines, each followed by one LF, by the
-// rules of PieceFileOutput.
+// rules of OpenPieceFile.
 void WritePieceFile(const std::string& path, std::string_view piece);
 
 // The checks of what already stands where a piece goes, on what stat says of it: the text being

@@ -154,11 +154,13 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWi
   for (const GObjectPtr<GFile>& each : files) {
     GFile* file = each.Get();
     std::int64_t size = 0;
-    if (std::string refusal = CheckKind(file, size); !refusal.empty()) return {{}, refusal, {}, {}};
+    if (std::string refusal = CheckKind(file, size); !refusal.empty()) {
+      return FilesRefused{std::move(refusal)};
+    }
     total += size;
     if (total > limit && files.size() == 1) {
       if (const GText path(g_file_get_path(file)); !path.View().empty()) {
-        return {{}, {}, FileTooLarge{std::string(path.View()), ShownName(file), total}, {}};
+        return FileTooLarge{std::string(path.View()), ShownName(file), total};
       }
     }
     if (total > limit) {
@@ -166,11 +168,12 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWi
           &each == &files.front()
               ? "It holds " + SizeForPeople(total) + ", more than"
               : "With the files before it, it makes " + SizeForPeople(total) + ", more than";
-      return {{}, TooLarge(file, how, limit), {}, {}};
+      return FilesRefused{TooLarge(file, how, limit)};
     }
   }
   if (job != nullptr) job->total = total;
-  TextFromFiles result;
+  TextsRead result;
+  std::optional<NotUtf8Text> question;
   std::string bytes;
   for (const GObjectPtr<GFile>& each : files) {
     if (job != nullptr) job->count = &each - files.data();
@@ -178,12 +181,12 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWi
     bool stopped = false;
     std::string refusal = Append(
         each.Get(), bytes, limit - static_cast<std::int64_t>(result.text.size()), job, stopped);
-    if (stopped) return {{}, {}, {}, {}, true};
-    if (refusal.empty()) refusal = Decode(each.Get(), bytes, asWindows1252, result.windows1252);
-    if (!refusal.empty()) return {{}, std::move(refusal), {}, {}};
+    if (stopped) return ReadStopped{};
+    if (refusal.empty()) refusal = Decode(each.Get(), bytes, asWindows1252, question);
+    if (!refusal.empty()) return FilesRefused{std::move(refusal)};
     result.text += bytes;
   }
-  if (result.windows1252) result.text.clear();  // nothing goes in before the question is answered
+  if (question) return *question;  // nothing goes in before the question is answered
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "ui/components/file_drop.h"
 #include "ui/components/job_progress.h"
@@ -39,20 +40,28 @@ struct NotUtf8Text {
 // place counted from 1 as people count.
 std::string Windows1252Question(const NotUtf8Text& file);
 
-struct TextFromFiles {
-  std::string text;     // the files' texts one after the other, nothing between them
-  std::string refusal;  // empty, or why the first file that could not be taken was refused
-  std::optional<FileTooLarge> tooLarge;    // set instead of a refusal for a single local file
-  std::optional<NotUtf8Text> windows1252;  // the first such file, to ask about; text is empty
-  bool stopped = false;                    // a stop was requested; text is empty
+// The files' texts one after the other, nothing between them.
+struct TextsRead {
+  std::string text;
 };
+// Why the first file that could not be taken was refused; nothing goes in.
+struct FilesRefused {
+  std::string reason;
+};
+// A stop was requested; nothing goes in.
+struct ReadStopped {};
+
+// What reading files for the text area came to: their texts, a refusal, a single file too large
+// (which can wait for the click instead), the first file that is not UTF-8 (to ask about; nothing
+// goes in before the answer), or a stop.
+using TextFromFiles = std::variant<TextsRead, FilesRefused, FileTooLarge, NotUtf8Text, ReadStopped>;
 
 // Reads files in order. Each must be a readable file (not a folder, FIFO or device) of text
 // without NUL bytes, and together they may hold at most limit bytes, which is checked from their
-// sizes before anything is read. When one is refused, text is empty: all or nothing. A single
-// local file larger than limit is not refused but told as tooLarge, unread. Text is UTF-8 (a
+// sizes before anything is read. All or nothing: one file refused refuses them all. A single
+// local file larger than limit is not refused but told as FileTooLarge, unread. Text is UTF-8 (a
 // byte-order mark dropped) or UTF-16 with a byte-order mark; text that reads as Windows-1252 is
-// converted when asWindows1252, and otherwise told as windows1252 for the caller to ask about.
+// converted when asWindows1252, and otherwise told as NotUtf8Text for the caller to ask about.
 // When job is given, the read tells it the bytes read of the files' sizes and the index of the
 // file being read (done, total, count), and stops between two reads once a stop is requested.
 TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit = kLargestInsertedText,

@@ -17,7 +17,7 @@
 #include "core/split_delimited_text.h"
 #include "core/split_plan.h"
 #include "ui/absolute_path.h"
-#include "ui/click_preview.h"
+#include "ui/click_forecast.h"
 #include "ui/components/file_chooser.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
@@ -157,14 +157,14 @@ TForm1::TForm1(ScreenScale scale)
   for (TControl* field : std::initializer_list<TControl*>{&Edit1, &Edit2, &Edit3, &Edit4, &Memo1}) {
     field->OnChange = [this] {
       emptied_.reset();
-      ForeseeButton1Click();
+      ForecastButton1Click();
     };
   }
   Edit1.OnChange = [this, onChange = Edit1.OnChange] {
     onChange();
     Edit1Change();
   };
-  ForeseeButton1Click();
+  ForecastButton1Click();
   Memo1.AcceptFiles([this](FileList files, int offset, DropReply reply) {
     Memo1DropFiles(files, offset, reply);
   });
@@ -223,7 +223,7 @@ TForm1::TForm1(ScreenScale scale)
 
 void TForm1::RulesChanged() {
   Edit1Change();
-  ForeseeButton1Click();
+  ForecastButton1Click();
 }
 
 TForm1::SplitFields TForm1::ReadSplitFields() const {
@@ -283,7 +283,7 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
         run->result = split(state, control);
       },
       [this, run, total, folder](const JobEnd& end) {
-        ForeseeButton1Click();  // the folder holds other files now
+        ForecastButton1Click();  // the folder holds other files now
         // Also after a failure: the files before it stay, and can be looked at or taken back.
         lastRun_ = LastRun{folder, std::move(run->created), run->result.FilesReplaced()};
         if (end.failed) return;
@@ -349,7 +349,7 @@ void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
                              "nicht wiederherstellen.",
                              replaced);
   }
-  ForeseeButton1Click();  // the folder holds other files now
+  ForecastButton1Click();  // the folder holds other files now
   ShowMessage(text);
 }
 
@@ -358,19 +358,19 @@ void TForm1::Edit1Change() {
   Edit1.SetHint(name.empty() ? "" : Fill(Tr("Trennzeichen: %1"), {name}));
 }
 
-void TForm1::ForeseeButton1Click() {
-  button1Preview_.Schedule([this]() -> TQuietWork::Work {
+void TForm1::ForecastButton1Click() {
+  button1Forecast_.Schedule([this]() -> TQuietWork::Work {
     // The fields as a click reads them, copied for the worker. A relative directory is named from
     // the working directory, which the user may not know.
     SplitFields read = ReadSplitFields();
     read.directory = AbsolutePath(read.directory, WorkingDirectory());
     auto fields = std::make_shared<const SplitFields>(std::move(read));
-    if (pendingFile_) return ForeseeDirectSplit(fields);
+    if (pendingFile_) return ForecastDirectSplit(fields);
     auto text = std::make_shared<const std::string>(Memo1.Text().View());
     return [this, fields, text]() -> TQuietWork::Outcome {
       std::string hint;
       try {
-        hint = DescribeClick(PlanSplit(fields->delimiter, *text, fields->directory,
+        hint = ClickForecast(PlanSplit(fields->delimiter, *text, fields->directory,
                                        fields->nameStart, fields->nameEnd, fields->rules),
                              fields->delimiter, fields->rules);
       } catch (const Failure& failure) {
@@ -383,7 +383,7 @@ void TForm1::ForeseeButton1Click() {
 
 // The waiting file is counted as the click would split it, in one pass over it that also finds
 // whether it is UTF-8, for the question the click may have to ask.
-TQuietWork::Work TForm1::ForeseeDirectSplit(std::shared_ptr<const SplitFields> fields) {
+TQuietWork::Work TForm1::ForecastDirectSplit(std::shared_ptr<const SplitFields> fields) {
   return [this, fields, file = pendingFile_->file,
           encoding = pendingFile_->encoding]() -> TQuietWork::Outcome {
     std::string hint;
@@ -396,7 +396,7 @@ TQuietWork::Work TForm1::ForeseeDirectSplit(std::shared_ptr<const SplitFields> f
                                        fields->nameStart, fields->nameEnd, fields->rules);
       if (encoding.empty()) findings = checked.Findings();
       hint = Fill(Tr("Splittet „%1“ (%2) direkt."), {file.shownName, SizeForPeople(file.size)}) +
-             "\n" + DescribeClick(plan, fields->delimiter, fields->rules);
+             "\n" + ClickForecast(plan, fields->delimiter, fields->rules);
     } catch (const Failure& failure) {
       hint = failure.what();
     }
@@ -480,32 +480,37 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
     given->push_back(GObjectPtr<GFile>::Ref(each.Get()));
     names.push_back(ShownName(each.Get()));
   }
-  auto read = std::make_shared<TextFromFiles>();
+  auto read = std::make_shared<TextFromFiles>(ReadStopped{});
   StartJob(
       *this, {ReadingCaption(std::move(names)), Tr("Abbrechen")},
       [given, read, asWindows1252](JobState& state) {
         *read = ReadTextFiles(*given, kLargestInsertedText, asWindows1252, &state);
       },
       [this, given, read, offset, reply](const JobEnd& end) {
-        const bool ended = !end.failed && !read->stopped;
-        // Too large for the text area, a single local file waits for the click instead.
-        const bool held = ended && read->tooLarge;
-        const bool taken = ended && !held && !read->windows1252 && read->refusal.empty();
-        if (taken) {
+        if (end.failed) {
+          reply(false);
+          return;
+        }
+        // The drop's source hears the answer before any question: it need not wait for it.
+        if (const auto* texts = std::get_if<TextsRead>(read.get())) {
           int at = offset;
           if (pendingFile_) {  // a text goes in where the text area's own text is again
             LetGoOfPendingFile();
             at = Memo1.CursorOffset();
           }
-          Memo1.InsertText(at, read->text);
-        }
-        if (held) HoldForTheClick(*read->tooLarge);
-        reply(taken || held);  // before any question: the source need not wait for its answer
-        if (!ended || held || taken || CloseAsked()) return;  // nothing more to ask when closing
-        if (read->windows1252) {
-          OfferWindows1252(*read->windows1252, *given, offset);
-        } else if (!read->refusal.empty()) {
-          ShowWarningBox(Window(), read->refusal);
+          Memo1.InsertText(at, texts->text);
+          reply(true);
+        } else if (const auto* tooLarge = std::get_if<FileTooLarge>(read.get())) {
+          HoldForTheClick(*tooLarge);  // it waits for the click instead of its text
+          reply(true);
+        } else if (const auto* notUtf8 = std::get_if<NotUtf8Text>(read.get())) {
+          reply(false);
+          if (!CloseAsked()) OfferWindows1252(*notUtf8, *given, offset);
+        } else if (const auto* refused = std::get_if<FilesRefused>(read.get())) {
+          reply(false);
+          if (!CloseAsked()) ShowWarningBox(Window(), refused->reason);
+        } else {
+          reply(false);  // stopped
         }
       });
 }
@@ -553,7 +558,7 @@ void TForm1::SplitPendingFile() {
       }
       if (!pendingFile_ || pendingFile_->file.path != pending.file.path) return;
       pendingFile_->encoding = kWindows1252;
-      ForeseeButton1Click();  // the converted text may cut otherwise
+      ForecastButton1Click();  // the converted text may cut otherwise
     }
   }
   SplitFileDirectly(pendingFile_->file.path, pendingFile_->encoding);

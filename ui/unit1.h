@@ -89,8 +89,8 @@ class TForm1 : public TForm {
   void Edit1Change();
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone
   // for a moment, the text is counted and the folder looked at off the interface thread.
-  void ForeseeButton1Click();
-  TQuietWork::Work ForeseeDirectSplit(std::shared_ptr<const SplitFields> fields);
+  void ForecastButton1Click();
+  TQuietWork::Work ForecastDirectSplit(std::shared_ptr<const SplitFields> fields);
   void InsertFileTexts(const FileList& files, int offset, const DropReply& reply,
                        bool asWindows1252 = false);
   // Splits the waiting file as it lies on disk, read as UTF-8 or, once the user said so, as
@@ -130,7 +130,7 @@ class TForm1 : public TForm {
   std::optional<PendingFile> pendingFile_;
   std::optional<LastRun> lastRun_;
   SplitRules rules_;
-  TQuietWork button1Preview_{std::chrono::milliseconds(400)};
+  TQuietWork button1Forecast_{std::chrono::milliseconds(400)};
 };
 
 // The one main window, once created.

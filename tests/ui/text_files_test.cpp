@@ -31,6 +31,17 @@ GObjectPtr<GFile> FileFromAddress(const std::string& path) {
   return GObjectPtr<GFile>::Adopt(g_file_new_for_uri(std::string(uri.View()).c_str()));
 }
 
+// What went in, or "" for any other outcome.
+std::string TextOf(const TextFromFiles& read) {
+  const auto* texts = std::get_if<TextsRead>(&read);
+  return texts != nullptr ? texts->text : "";
+}
+// Why the files were refused, or "" for any other outcome.
+std::string RefusalOf(const TextFromFiles& read) {
+  const auto* refused = std::get_if<FilesRefused>(&read);
+  return refused != nullptr ? refused->reason : "";
+}
+
 TextFromFiles Read(const std::vector<std::string>& paths, std::int64_t limit = kLargestInsertedText,
                    bool asWindows1252 = false) {
   FileList files;
@@ -102,14 +113,14 @@ TEST(ReadTextFiles, TakesTextAsEditorsReadItAndRefusesWhatTheTextAreaCannotHold)
       WriteFileBytes(path, c.bytes);
     }
     const TextFromFiles read = Read({path});
-    EXPECT_EQ(read.text, c.text);
-    EXPECT_EQ(read.refusal,
+    EXPECT_EQ(TextOf(read), c.text);
+    EXPECT_EQ(RefusalOf(read),
               c.reason.empty() ? "" : "Unable to insert file \"" + path + "\": " + c.reason);
-    EXPECT_EQ(read.windows1252.has_value(), c.askedAt != kNotAsked);
-    if (read.windows1252) {
-      EXPECT_EQ(read.windows1252->shownName, path);
-      EXPECT_EQ(read.windows1252->offset, c.askedAt);
-      EXPECT_EQ(Read({path}, kLargestInsertedText, true).text, c.as1252);
+    EXPECT_EQ(std::holds_alternative<NotUtf8Text>(read), c.askedAt != kNotAsked);
+    if (const auto* asked = std::get_if<NotUtf8Text>(&read)) {
+      EXPECT_EQ(asked->shownName, path);
+      EXPECT_EQ(asked->offset, c.askedAt);
+      EXPECT_EQ(TextOf(Read({path}, kLargestInsertedText, true)), c.as1252);
     }
   }
 }
@@ -125,17 +136,18 @@ TEST(ReadTextFiles, TellsALargeFileByItsSizeBeforeReadingIt) {
   ASSERT_EQ(::ftruncate(fd, std::int64_t{2} << 30), 0);
   ::close(fd);
   const TextFromFiles alone = Read({path});
-  ASSERT_TRUE(alone.tooLarge.has_value());
-  EXPECT_EQ(alone.tooLarge->path, path);
-  EXPECT_EQ(alone.tooLarge->shownName, path);
-  EXPECT_EQ(alone.tooLarge->size, std::int64_t{2} << 30);
-  EXPECT_EQ(alone.refusal, "");
-  EXPECT_EQ(alone.text, "");
+  const auto* tooLarge = std::get_if<FileTooLarge>(&alone);
+  ASSERT_NE(tooLarge, nullptr);
+  EXPECT_EQ(tooLarge->path, path);
+  EXPECT_EQ(tooLarge->shownName, path);
+  EXPECT_EQ(tooLarge->size, std::int64_t{2} << 30);
+  EXPECT_EQ(RefusalOf(alone), "");
+  EXPECT_EQ(TextOf(alone), "");
 
   WriteFileBytes(dir / "klein.txt", "klein");
   const TextFromFiles withAnother = Read({path, dir / "klein.txt"});
-  EXPECT_FALSE(withAnother.tooLarge.has_value());
-  EXPECT_EQ(withAnother.refusal,
+  EXPECT_FALSE(std::holds_alternative<FileTooLarge>(withAnother));
+  EXPECT_EQ(RefusalOf(withAnother),
             "Unable to insert file \"" + path + "\": It holds 2.0 GiB, more than the " +
                 SizeForPeople(kLargestInsertedText) +
                 " the text area takes. varkello-split splits files of any size.");
@@ -147,12 +159,12 @@ TEST(ReadTextFiles, TakesSeveralFilesInOrderWithNothingBetweenOrNoneAtAll) {
   WriteFileBytes(dir / "2.txt", "zwei\n");
   WriteFileBytes(dir / "3.txt", "drei");
   WriteFileBytes(dir / "binary.txt", std::string("\0", 1));
-  EXPECT_EQ(Read({dir / "2.txt", dir / "1.txt", dir / "3.txt"}).text, "zwei\neins.drei");
+  EXPECT_EQ(TextOf(Read({dir / "2.txt", dir / "1.txt", dir / "3.txt"})), "zwei\neins.drei");
 
   const TextFromFiles refused = Read({dir / "1.txt", dir / "binary.txt", dir / "3.txt"});
-  EXPECT_EQ(refused.text, "");
-  EXPECT_NE(refused.refusal.find("binary.txt\": Contains a NUL byte"), std::string::npos)
-      << refused.refusal;
+  EXPECT_EQ(TextOf(refused), "");
+  EXPECT_NE(RefusalOf(refused).find("binary.txt\": Contains a NUL byte"), std::string::npos)
+      << RefusalOf(refused);
 }
 
 // A read as a job: it tells the bytes read of the files' sizes and the file it is at, and a stop
@@ -168,8 +180,8 @@ TEST(ReadTextFiles, TellsItsJobHowFarItIsAndStopsWhenAsked) {
 
   JobState job;
   const TextFromFiles read = ReadTextFiles(files, kLargestInsertedText, false, &job);
-  EXPECT_EQ(read.text, first + "zwei");
-  EXPECT_FALSE(read.stopped);
+  EXPECT_EQ(TextOf(read), first + "zwei");
+  EXPECT_FALSE(std::holds_alternative<ReadStopped>(read));
   EXPECT_EQ(job.total, static_cast<std::int64_t>(first.size() + 4));
   EXPECT_EQ(job.done, job.total);
   EXPECT_EQ(job.count, 1);
@@ -177,9 +189,9 @@ TEST(ReadTextFiles, TellsItsJobHowFarItIsAndStopsWhenAsked) {
   JobState stopped;
   stopped.stopRequested = true;
   const TextFromFiles none = ReadTextFiles(files, kLargestInsertedText, false, &stopped);
-  EXPECT_TRUE(none.stopped);
-  EXPECT_EQ(none.text, "");
-  EXPECT_EQ(none.refusal, "");
+  EXPECT_TRUE(std::holds_alternative<ReadStopped>(none));
+  EXPECT_EQ(TextOf(none), "");
+  EXPECT_EQ(RefusalOf(none), "");
   EXPECT_EQ(stopped.done, 0);
 }
 
@@ -188,12 +200,12 @@ TEST(ReadTextFiles, LimitHoldsForTheFilesTogether) {
   WriteFileBytes(dir / "a", std::string(6, 'a'));
   WriteFileBytes(dir / "b", std::string(4, 'b'));
   WriteFileBytes(dir / "c", "c");
-  EXPECT_EQ(Read({dir / "a", dir / "b"}, 10).text, "aaaaaabbbb");
-  EXPECT_EQ(Read({dir / "a", dir / "b", dir / "c"}, 10).refusal,
+  EXPECT_EQ(TextOf(Read({dir / "a", dir / "b"}, 10)), "aaaaaabbbb");
+  EXPECT_EQ(RefusalOf(Read({dir / "a", dir / "b", dir / "c"}, 10)),
             "Unable to insert file \"" + dir / "c" +
                 "\": With the files before it, it makes 11 bytes, more than the 10 bytes the text "
                 "area takes. varkello-split splits files of any size.");
-  EXPECT_EQ(Read({dir / "a"}, 5).tooLarge->size, 6);
+  EXPECT_EQ(std::get<FileTooLarge>(Read({dir / "a"}, 5)).size, 6);
 }
 
 TEST(ReadTextFiles, AddressesWithEscapesAndUmlautsNameTheFileAsItReads) {
@@ -204,8 +216,8 @@ TEST(ReadTextFiles, AddressesWithEscapesAndUmlautsNameTheFileAsItReads) {
                           "e 1.txt";
   WriteFileBytes(good, "Inhalt");
   WriteFileBytes(bad, "\x81");
-  EXPECT_EQ(ReadAddressOf(good).text, "Inhalt");
-  EXPECT_EQ(ReadAddressOf(bad).refusal,
+  EXPECT_EQ(TextOf(ReadAddressOf(good)), "Inhalt");
+  EXPECT_EQ(RefusalOf(ReadAddressOf(bad)),
             "Unable to insert file \"" + bad + "\": Not UTF-8 text (byte 0x81 at offset 0)");
 }
 

@@ -21,18 +21,18 @@ namespace varkello {
 // file to its end the writer holds a lock on the folder the files land in (FolderLock), so that
 // a second run into the same folder is refused before it writes anything instead of mixing its
 // files in.
-class PieceFileWriter final : public PieceSink {
+class NumberedPieceFiles final : public PieceSink {
  public:
   // directoryError: 0, or why the directory could not be made, which the first file then fails
   // with. textFile: the file the text is read from, if any, which no piece file may replace.
-  PieceFileWriter(const std::string& directory, PieceFilePaths paths, int directoryError,
+  NumberedPieceFiles(const std::string& directory, PieceFilePaths paths, int directoryError,
                   const SaveControl& control, std::optional<FileIdentity> textFile = std::nullopt);
 
   bool BeginPiece() override;
   void PieceBytes(std::string_view bytes) override;
   void EndPiece() override;
   // The piece begun last will not be completed: its file is removed (see
-  // PieceFileOutput::Remove) and named by the result.
+  // OpenPieceFile::Remove) and named by the result.
   void AbandonPiece();
 
   bool StopRequested() const;
@@ -53,7 +53,7 @@ class PieceFileWriter final : public PieceSink {
   std::optional<FolderLock> folderLock_;
   bool directoryOpened_ = false;
   std::string gather_;
-  std::optional<PieceFileOutput> file_;
+  std::optional<OpenPieceFile> file_;
   SaveProgress progress_;
   std::int64_t filesCreated_ = 0;
   std::string removedFile_;

@@ -1,5 +1,5 @@
-// The click preview's wording.
-#include "ui/click_preview.h"
+// The wording of the click's forecast.
+#include "ui/click_forecast.h"
 
 #include "core/delimiter.h"
 #include "core/message_catalogue.h"
@@ -62,7 +62,7 @@ std::string DelimiterName(std::string_view delimiterText, const SplitRules& rule
              : "";
 }
 
-std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText,
+std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
                           const SplitRules& rules) {
   std::string text =
       Fill(TrPlural("Legt %1 Datei an", "Legt %1 Dateien an", plan.files), {GroupedNumber(plan.files)});

@@ -1,6 +1,6 @@
 // What the button's hint says a click will do: the wording for each kind of plan, and the hint
 // following real typing in the running window.
-#include "ui/click_preview.h"
+#include "ui/click_forecast.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ SplitPlan Plan(std::int64_t files, std::string first, std::string last, std::int
 class ClickPreviewWording : public ::testing::TestWithParam<Wording> {};
 
 TEST_P(ClickPreviewWording, SaysWhatTheClickWillDo) {
-  EXPECT_EQ(DescribeClick(GetParam().plan, GetParam().delimiterText, GetParam().rules),
+  EXPECT_EQ(ClickForecast(GetParam().plan, GetParam().delimiterText, GetParam().rules),
             GetParam().hint);
 }
 

@@ -1,5 +1,5 @@
 // The numbered piece files of one run.
-#include "core/piece_file_writer.h"
+#include "core/numbered_piece_files.h"
 
 #include <fcntl.h>
 
@@ -10,7 +10,7 @@
 
 namespace varkello {
 
-PieceFileWriter::PieceFileWriter(const std::string& directory, PieceFilePaths paths,
+NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePaths paths,
                                  int directoryError, const SaveControl& control,
                                  std::optional<FileIdentity> textFile)
     : directory_(directory),
@@ -19,12 +19,12 @@ PieceFileWriter::PieceFileWriter(const std::string& directory, PieceFilePaths pa
       textFile_(textFile),
       paths_(std::move(paths)) {}
 
-bool PieceFileWriter::StopRequested() const { return control_.StopRequested(); }
+bool NumberedPieceFiles::StopRequested() const { return control_.StopRequested(); }
 
 // Resolving the directory once spares the kernel a path walk per file; the lock goes on the
 // folder the files land in. When the directory cannot be opened at all the files are named by
 // their full paths, so each fails with the system's reason.
-void PieceFileWriter::OpenAndLockDirectory() {
+void NumberedPieceFiles::OpenAndLockDirectory() {
   directoryOpened_ = true;
   directoryHandle_ = OpenAt(AT_FDCWD, directory_.c_str(), O_RDONLY | O_DIRECTORY);
   if (!directoryHandle_.IsOpen()) {
@@ -37,7 +37,7 @@ void PieceFileWriter::OpenAndLockDirectory() {
   }
 }
 
-bool PieceFileWriter::BeginPiece() {
+bool NumberedPieceFiles::BeginPiece() {
   if (StopRequested()) return false;
   const std::string& path = paths_.PathOf(progress_.filesWritten + 1);
   if (directoryError_ != 0) FailToCreateFile(path, directoryError_);
@@ -51,9 +51,9 @@ bool PieceFileWriter::BeginPiece() {
   return true;
 }
 
-void PieceFileWriter::PieceBytes(std::string_view bytes) { file_->Append(bytes); }
+void NumberedPieceFiles::PieceBytes(std::string_view bytes) { file_->Append(bytes); }
 
-void PieceFileWriter::EndPiece() {
+void NumberedPieceFiles::EndPiece() {
   file_->Finish();
   const std::string& path = paths_.PathOf(progress_.filesWritten + 1);
   if (file_->Created()) {
@@ -68,19 +68,19 @@ void PieceFileWriter::EndPiece() {
   ReportProgress();
 }
 
-void PieceFileWriter::AbandonPiece() {
+void NumberedPieceFiles::AbandonPiece() {
   if (!file_) return;
   if (file_->Remove()) removedFile_ = paths_.PathOf(progress_.filesWritten + 1);
   file_.reset();
 }
 
-SaveResult PieceFileWriter::Result(bool stopped) const {
+SaveResult NumberedPieceFiles::Result(bool stopped) const {
   return {progress_.filesWritten, filesCreated_, stopped, removedFile_};
 }
 
-void PieceFileWriter::AddBytesRead(std::size_t count) { progress_.bytesRead += count; }
+void NumberedPieceFiles::AddBytesRead(std::size_t count) { progress_.bytesRead += count; }
 
-void PieceFileWriter::ReportProgress() const {
+void NumberedPieceFiles::ReportProgress() const {
   if (control_.onProgress) control_.onProgress(progress_);
 }
 

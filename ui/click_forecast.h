@@ -17,7 +17,7 @@ namespace varkello::ui {
 // named: "Nur das erste Zeichen, ein Leerzeichen, trennt."); and on a last line the options that
 // are on ("Optionen: ganze Zeichenfolge trennt · …"); before those, when the folder of the files
 // cannot be locked, a line that says so.
-std::string DescribeClick(const SplitPlan& plan, std::string_view delimiterText,
+std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
                           const SplitRules& rules = {});
 
 // A count with its thousands grouped as the window's language writes them: 180.001 in German,
