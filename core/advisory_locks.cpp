@@ -39,4 +39,28 @@ bool AnotherHoldsALock(int fd) {
   return ::fcntl(fd, F_OFD_GETLK, &wholeFile) == 0 && wholeFile.l_type != F_UNLCK;
 }
 
+namespace {
+// The byte the mark locks: far past any real offset, so it never meets a lock on content.
+constexpr off_t kRunMarkByte = off_t{0x7FFFFFFF} << 24;
+
+struct flock RunMark(short type) {
+  struct flock mark {};
+  mark.l_type = type;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = kRunMarkByte;
+  mark.l_len = 1;
+  return mark;
+}
+}  // namespace
+
+bool SetRunMark(int folderFd) {
+  struct flock mark = RunMark(F_RDLCK);
+  return ::fcntl(folderFd, F_OFD_SETLK, &mark) == 0;
+}
+
+bool AnotherRunMarked(int folderFd) {
+  struct flock mark = RunMark(F_WRLCK);
+  return ::fcntl(folderFd, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK;
+}
+
 }  // namespace varkello

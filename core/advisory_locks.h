@@ -24,4 +24,11 @@ bool TakeExclusiveRecordLock(int fd);
 // gives it back at once.
 bool AnotherHoldsALock(int fd);
 
+// A run's mark on the folder it writes into, beside its flock: an open-file-description read
+// lock on one byte far past any directory's size. A flock alone does not tell our runs from any
+// other program that locks the folder; the mark does. Best effort: false where it cannot be set.
+bool SetRunMark(int folderFd);
+// Whether another open file holds the run mark on the folder.
+bool AnotherRunMarked(int folderFd);
+
 }  // namespace varkello

@@ -16,6 +16,10 @@ std::string AnotherRunMessage(const std::string& folder) {
   return "Another run is writing into the directory \"" + folder + "\"";
 }
 
+std::string LockedByAnotherProcessMessage(const std::string& folder) {
+  return "The directory \"" + folder + "\" is locked by another process";
+}
+
 FolderLock::FolderLock(int directoryFd, const std::string& directory,
                        const std::string& nameInDirectory, bool probeOnly) {
   const std::size_t slash = nameInDirectory.rfind('/');
@@ -28,10 +32,15 @@ FolderLock::FolderLock(int directoryFd, const std::string& directory,
   if (held_.IsOpen()) {
     switch (TryExclusiveFlock(held_.Get())) {
       case FlockResult::Taken:
-        if (probeOnly) ::flock(held_.Get(), LOCK_UN);
+        if (probeOnly) {
+          ::flock(held_.Get(), LOCK_UN);
+        } else {
+          SetRunMark(held_.Get());
+        }
         return;
       case FlockResult::HeldByAnother:
-        throw Failure(AnotherRunMessage(shown));
+        throw Failure(AnotherRunMarked(held_.Get()) ? AnotherRunMessage(shown)
+                                                    : LockedByAnotherProcessMessage(shown));
       case FlockResult::NotSupported:
         reason = errno;
         break;

@@ -16,7 +16,8 @@ class FolderLock {
  public:
   // Locks the folder that holds nameInDirectory (a piece file's name relative to the open
   // directoryFd, shown as directory + "/" + that name). Fails with "Another run is writing into
-  // the directory "FOLDER"" when another holds the lock. A folder that is missing is left to the
+  // the directory "FOLDER"" when another run holds the lock, and with LockedByAnotherProcessMessage
+  // when another program does. A folder that is missing is left to the
   // first file's failure; one that cannot be locked (no read permission, a file system without
   // flock) is not locked, and Unlockable() says why. With probeOnly the lock is given back at
   // once: what a forecast does.
@@ -39,5 +40,8 @@ std::string UnlockedMessage(const FolderLock::Unlocked& unlocked);
 
 // "Another run is writing into the directory "<folder>"": a second run is refused so.
 std::string AnotherRunMessage(const std::string& folder);
+// "The directory "<folder>" is locked by another process": a program other than our runs holds a
+// lock on it, and a run is refused so.
+std::string LockedByAnotherProcessMessage(const std::string& folder);
 
 }  // namespace varkello

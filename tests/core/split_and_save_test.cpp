@@ -234,14 +234,21 @@ TEST_F(SplitAndSaveTest, StopInsideAPieceRemovesItsUnfinishedFile) {
   EXPECT_EQ(FilesBelow(root / "held"), (Files{{"f1", "eins\n"}}));
 }
 
-// The directory is another run's while it writes there: this run is refused before any file.
+// The directory is another run's while it writes there: this run is refused before any file. A
+// lock some other program holds on it refuses the run too, named as that.
 TEST_F(SplitAndSaveTest, DirectoryAnotherRunWritesIntoIsRefused) {
   const std::string dir = root / "out";
   fs::create_directory(dir);
   {
-    testing::LockHolder otherRun(dir);
+    testing::LockHolder otherRun(dir, testing::LockKind::Run);
     EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b", dir, "f", ""); }),
               "Another run is writing into the directory \"" + dir + "\"");
+    EXPECT_TRUE(fs::is_empty(dir));
+  }
+  {
+    testing::LockHolder otherProgram(dir);
+    EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b", dir, "f", ""); }),
+              "The directory \"" + dir + "\" is locked by another process");
     EXPECT_TRUE(fs::is_empty(dir));
   }
   EXPECT_EQ(SplitAndSave(".", "a.b", dir, "f", "").filesWritten, 2);
@@ -271,7 +278,7 @@ TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackWhileUnchanged) {
   testing::WriteFileBytes(dir + "/f3", "X\n");  // in place, the same size
   fs::last_write_time(dir + "/f3", fs::last_write_time(dir + "/f3") + std::chrono::seconds(1));
   {
-    testing::LockHolder otherRun(dir);
+    testing::LockHolder otherRun(dir, testing::LockKind::Run);
     EXPECT_EQ(FailureMessageOf([&] { RemoveCreatedFiles(created); }),
               "Another run is writing into the directory \"" + dir + "\"");
     EXPECT_TRUE(fs::exists(dir + "/f1"));
@@ -329,7 +336,7 @@ TEST(SplitAndSave, LocksTheFolderTheFilesLandIn) {
   const std::string dir = root / "o";
   fs::create_directories(dir + "/sub");
   {
-    testing::LockHolder otherRun(dir + "/sub");
+    testing::LockHolder otherRun(dir + "/sub", testing::LockKind::Run);
     EXPECT_EQ(FailureMessageOf([&] { SplitAndSave(".", "a.b", dir, "sub/datei", ""); }),
               "Another run is writing into the directory \"" + dir + "/sub\"");
     EXPECT_EQ(FailureMessageOf([&] { PlanSplit(".", "a.b", dir, "sub/datei", ""); }),

@@ -156,8 +156,13 @@ TEST(PlanSplit, FailsWhereTheRunFails) {
        },
        "Unable to create file \"DIR/f2\": locked by another process"},
       {"DirectoryOfAnotherRun",
-       [](const std::string& dir) { return std::make_unique<testing::LockHolder>(dir); },
+       [](const std::string& dir) {
+         return std::make_unique<testing::LockHolder>(dir, testing::LockKind::Run);
+       },
        "Another run is writing into the directory \"DIR\""},
+      {"DirectoryLockedByAnotherProgram",
+       [](const std::string& dir) { return std::make_unique<testing::LockHolder>(dir); },
+       "The directory \"DIR\" is locked by another process"},
       {"TextIsAPieceFile", [](const std::string&) { return nullptr; },
        "\"DIR/f2\" is the text being split; nothing was written to it"},
   };

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+
+#include "core/folder_lock.h"
 
 namespace varkello::testing {
 namespace {
@@ -65,9 +68,25 @@ LockHolder::LockHolder(const std::string& path, LockKind kind) {
   if (child_ == 0) {
     ::close(ready[0]);
     ::close(release[1]);
-    const int fd = ::open(path.c_str(), kind == LockKind::Flock ? O_RDONLY : O_RDWR);
-    const bool locked =
-        fd >= 0 && (kind == LockKind::Flock ? ::flock(fd, LOCK_EX) : ::lockf(fd, F_LOCK, 0)) == 0;
+    const int fd = ::open(path.c_str(), kind == LockKind::RecordLock ? O_RDWR : O_RDONLY);
+    bool locked = false;
+    std::optional<FolderLock> run;
+    try {
+      switch (kind) {
+        case LockKind::Flock:
+          locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+          break;
+        case LockKind::RecordLock:
+          locked = fd >= 0 && ::lockf(fd, F_LOCK, 0) == 0;
+          break;
+        case LockKind::Run:
+          run.emplace(fd, path, "datei");
+          locked = fd >= 0 && !run->Unlockable();
+          break;
+      }
+    } catch (const std::exception&) {
+      locked = false;
+    }
     const char answer = locked ? 'y' : 'n';
     WriteAllTo(ready[1], std::string(1, answer));
     ::close(ready[1]);

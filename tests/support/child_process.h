@@ -12,8 +12,9 @@ namespace varkello::testing {
 // string when it returned nothing; the child never returns into the test framework.
 std::string RunInChild(const std::function<std::string()>& body);
 
-// The advisory locks programs put on files: flock, and POSIX record locks (fcntl, lockf).
-enum class LockKind { Flock, RecordLock };
+// The advisory locks programs put on files: flock, and POSIX record locks (fcntl, lockf); and the
+// lock a run of ours holds on the folder it writes into, taken by the run's own code.
+enum class LockKind { Flock, RecordLock, Run };
 
 // A child that holds an exclusive lock on a file (or a directory, by flock) until it is destroyed.
 class LockHolder {
