@@ -241,6 +241,27 @@ TEST_F(EndToEndTest, CloseAskedForDuringAFailingJobGoesAheadAfterTheDialog) {
   EXPECT_FALSE(fs::exists(root.Path() / "ausgabe/datei2"));
 }
 
+// "Abbrechen" (here its Escape) while a piece is written to a terminal nobody reads: the write
+// that waits is given up at once, the stop is told, and the terminal is left as it was.
+TEST_F(EndToEndTest, StopDuringAWriteThatWaitsEndsItAtOnce) {
+  UnreadTerminal terminal;
+  fs::create_directory(root.Path() / "ausgabe");
+  fs::create_symlink(terminal.Path(), root.Path() / "ausgabe/datei1");
+  std::string text;
+  while (text.size() < 300000) text += "Wort ohne Punkt ";
+  ASSERT_TRUE(PasteIntoMemo(text + ".zwei")) << "the paste did not arrive";
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> progress = WaitForBox("Varkello");
+  ASSERT_TRUE(progress.has_value()) << "no progress window";
+  input.MoveTo(progress->x + progress->width / 2, progress->y + progress->height / 2);
+  input.PressKey(XK_Escape);
+  const std::optional<TopLevel> stopped = WaitForBox("");
+  ASSERT_TRUE(stopped.has_value()) << "the stop waited for the terminal";
+  ASSERT_TRUE(AnswerWithReturn(*stopped));
+  EXPECT_TRUE(fs::exists(root.Path() / "ausgabe/datei1")) << "a device was removed";
+  EXPECT_FALSE(fs::exists(root.Path() / "ausgabe/datei2"));
+}
+
 // The toolkit drops a close request for a window while a box over it holds the input; the close
 // must go ahead once the box is answered. This is also the order a close asked for during a job
 // can arrive in, when the job ends before the program has read the request.

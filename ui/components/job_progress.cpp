@@ -4,8 +4,10 @@
 #include "ui/components/job_progress.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -25,6 +27,20 @@ constexpr guint kRefreshMilliseconds = 50;
 // a guess.
 constexpr auto kEstimateAfter = std::chrono::seconds(1);
 constexpr double kEstimateFrom = 0.01;
+
+// Sent to the worker once a stop is asked for: its handler does nothing, and it is installed
+// without SA_RESTART, so it breaks off a system call that waits (a write to a terminal nobody
+// reads), and the work, finding the stop asked for, gives up there instead of waiting on.
+int WakeSignal() {
+  static const int signal = [] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGRTMIN, &action, nullptr);
+    return SIGRTMIN;
+  }();
+  return signal;
+}
 
 // One running job. It owns itself from its start until its end has been handled.
 class Job {
@@ -55,6 +71,7 @@ class Job {
   Job& operator=(const Job&) = delete;
 
   void Start(JobWork work) {
+    WakeSignal();  // installed before any worker could be sent it
     refresh_ = g_timeout_add(
         kRefreshMilliseconds,
         [](gpointer self) -> gboolean {
@@ -95,6 +112,13 @@ class Job {
   void RequestStop() {
     state_.stopRequested = true;
     if (cancel_ != nullptr) gtk_widget_set_sensitive(cancel_, FALSE);
+    WakeWorker();
+  }
+
+  // Until the worker has ended; again at every refresh, since a signal that came just before the
+  // worker began to wait would be lost.
+  void WakeWorker() {
+    if (worker_.joinable()) pthread_kill(worker_.native_handle(), WakeSignal());
   }
 
   void ShowWindow();
@@ -169,6 +193,7 @@ void Job::ShowWindow() {
 }
 
 void Job::Refresh() {
+  if (state_.stopRequested) WakeWorker();
   if (!window_) {
     if (std::chrono::steady_clock::now() < showAt_) return;
     ShowWindow();
