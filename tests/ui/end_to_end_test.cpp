@@ -93,6 +93,19 @@ class EndToEndTest : public MainWindowTest {
     input.PressWithControl(XK_v);
     return clipboard.WaitUntilPasted(text.size());
   }
+
+  // A split whose first piece goes to a terminal nobody reads, so that the job is still writing it
+  // (its progress window up) until the terminal is hung up or the write given up.
+  void SplitIntoATerminal(const UnreadTerminal& terminal, std::optional<TopLevel>& progress) {
+    fs::create_directory(root.Path() / "ausgabe");
+    fs::create_symlink(terminal.Path(), root.Path() / "ausgabe/datei1");
+    std::string text;
+    while (text.size() < 300000) text += "Wort ohne Punkt ";
+    ASSERT_TRUE(PasteIntoMemo(text + ".zwei")) << "the paste did not arrive";
+    ClickOnMain(kButton1);
+    progress = WaitForBox("Varkello");
+    ASSERT_TRUE(progress.has_value()) << "no progress window";
+  }
 };
 
 TEST_F(EndToEndTest, TypedTextIsSavedAndTheProgramClosesWithStatusZero) {
@@ -218,14 +231,8 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
 // it when the window is closed; hanging up the terminal then fails the write.
 TEST_F(EndToEndTest, CloseAskedForDuringAFailingJobGoesAheadAfterTheDialog) {
   UnreadTerminal terminal;
-  fs::create_directory(root.Path() / "ausgabe");
-  fs::create_symlink(terminal.Path(), root.Path() / "ausgabe/datei1");
-  std::string text;
-  while (text.size() < 300000) text += "Wort ohne Punkt ";
-  ASSERT_TRUE(PasteIntoMemo(text + ".zwei")) << "the paste did not arrive";
-  ClickOnMain(kButton1);
-  const std::optional<TopLevel> progress = WaitForBox("Varkello");
-  ASSERT_TRUE(progress.has_value()) << "no progress window";
+  std::optional<TopLevel> progress;
+  ASSERT_NO_FATAL_FAILURE(SplitIntoATerminal(terminal, progress));
   x.RequestClose(main_->id);
   terminal.HangUp();
   const std::optional<TopLevel> dialog = x.WaitForWindow(
@@ -245,14 +252,8 @@ TEST_F(EndToEndTest, CloseAskedForDuringAFailingJobGoesAheadAfterTheDialog) {
 // that waits is given up at once, the stop is told, and the terminal is left as it was.
 TEST_F(EndToEndTest, StopDuringAWriteThatWaitsEndsItAtOnce) {
   UnreadTerminal terminal;
-  fs::create_directory(root.Path() / "ausgabe");
-  fs::create_symlink(terminal.Path(), root.Path() / "ausgabe/datei1");
-  std::string text;
-  while (text.size() < 300000) text += "Wort ohne Punkt ";
-  ASSERT_TRUE(PasteIntoMemo(text + ".zwei")) << "the paste did not arrive";
-  ClickOnMain(kButton1);
-  const std::optional<TopLevel> progress = WaitForBox("Varkello");
-  ASSERT_TRUE(progress.has_value()) << "no progress window";
+  std::optional<TopLevel> progress;
+  ASSERT_NO_FATAL_FAILURE(SplitIntoATerminal(terminal, progress));
   input.MoveTo(progress->x + progress->width / 2, progress->y + progress->height / 2);
   input.PressKey(XK_Escape);
   const std::optional<TopLevel> stopped = WaitForBox("");
