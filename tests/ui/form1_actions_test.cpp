@@ -13,6 +13,7 @@
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/gtk_driver.h"
 #include "ui/components/application.h"
+#include "ui/components/show_message.h"
 #include "ui/unit1.h"
 
 namespace varkello::ui {
@@ -107,6 +108,34 @@ TEST_F(Form1ActionsTest, EscapeClosesTheCompletionMessage) {
   EXPECT_TRUE(ClickButton1Answering("").shown);
   EXPECT_FALSE(testing::ProcessEventsUntil([] { return gtk_grab_get_current() != nullptr; },
                                            std::chrono::milliseconds(200)));
+}
+
+// While a message box shows, no control shows its hint as a tooltip (one would cover the box, and
+// the button's already tells of the next click), also a hint set meanwhile; assistive tools still
+// read it as the description, and the tooltip is back once the box is answered.
+TEST_F(Form1ActionsTest, NoTooltipShowsWhileAMessageBoxDoes) {
+  Form1->Button1.SetHint("vorher");
+  std::vector<std::string> whileShown;
+  bool answered = false;
+  const testing::Poller sampler([&] {
+    GtkWidget* grab = gtk_grab_get_current();
+    if (grab == nullptr || !GTK_IS_MESSAGE_DIALOG(gtk_widget_get_toplevel(grab))) return false;
+    Form1->Button1.SetHint("währenddessen");
+    gchar* shown = gtk_widget_get_tooltip_text(Form1->Button1.Widget());
+    whileShown.push_back(shown != nullptr ? shown : "(none)");
+    g_free(shown);
+    gtk_dialog_response(GTK_DIALOG(gtk_widget_get_toplevel(grab)), GTK_RESPONSE_OK);
+    answered = true;
+    return true;
+  });
+  ShowMessage("Fertig. Es wurden 2 Textdateien angelegt.");
+  ASSERT_TRUE(answered) << "the box was not seen";
+  EXPECT_EQ(whileShown, std::vector<std::string>{"(none)"});
+  gchar* after = gtk_widget_get_tooltip_text(Form1->Button1.Widget());
+  EXPECT_STREQ(after, "währenddessen");
+  g_free(after);
+  EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(Form1->Button1.Widget())),
+               "währenddessen");
 }
 
 TEST_F(Form1ActionsTest, Label4EmptiesAllFieldsButTheDirectory) {

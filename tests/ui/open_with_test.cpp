@@ -1,8 +1,10 @@
 // The program as a file manager's "Open with" and a shell start it: files named on its command
 // line start in the text area, --help and --version answer without a display, and a wrong option
 // is a usage error.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -39,6 +41,43 @@ TEST(OpenWith, FilesOnTheCommandLineStartInTheTextArea) {
   EXPECT_EQ(FilesBelow(root.Path() / "ausgabe"),
             (std::map<std::string, std::string>{
                 {"datei1", "eins\n"}, {"datei2", "zwei\n"}, {"datei3", "drei\n"}}));
+}
+
+// "Open with" a file too large for the text area: no box asks anything before the fields can be
+// set, the delimiter set afterwards cuts it, and the files are what varkello-split makes of it.
+TEST(OpenWith, LargeFileWaitsForTheFieldsAndTheClick) {
+  TempDirectory root;
+  std::string text;
+  for (int k = 0; text.size() <= (std::size_t{17} << 20); ++k) {
+    text += "Zeile " + std::to_string(k) + ". ohne Strichpunkt\n";
+    if (k % 2000 == 0) text += ";";
+  }
+  WriteFileBytes(root / "gross.log", text);
+  RunningProgram program(VARKELLO_PROGRAM, root.Path(), {"gross.log"});
+  XConnection x;
+  XInput input(x.Display());
+  const std::optional<TopLevel> main = x.WaitForWindow(
+      program.Pid(), [](const TopLevel& w) { return w.title == "Varkello" && w.transientFor == 0; },
+      Patience(milliseconds(10000)));
+  ASSERT_TRUE(main.has_value()) << "the main window did not appear";
+  const auto isBox = [&](const TopLevel& w) { return w.transientFor == main->id; };
+  EXPECT_FALSE(x.WaitForWindow(program.Pid(), isBox, milliseconds(1500)))
+      << "a box asked before the fields could be set";
+  const Point delimiter = CentreOf("Edit1");
+  input.ClickAt(main->x + delimiter.x, main->y + delimiter.y);
+  input.PressWithControl(XK_a);
+  input.Type(";");
+  input.ClickAt(main->x + kButton1.x, main->y + kButton1.y);
+  ASSERT_TRUE(x.WaitForWindow(program.Pid(), isBox, Patience(milliseconds(120000))))
+      << "no completion box";
+  const ProcessResult reference = RunProcess(
+      {VARKELLO_SPLIT, "-d", ";", "-o", (root.Path() / "reference").string(),
+       (root.Path() / "gross.log").string()});
+  ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+  EXPECT_TRUE(FilesBelow(root.Path() / "ausgabe") == FilesBelow(root.Path() / "reference"));
+  EXPECT_EQ(EntriesIn(root.Path() / "ausgabe"),
+            static_cast<std::size_t>(std::count(text.begin(), text.end(), ';')) + 1)
+      << "not cut at the delimiter set after the start";
 }
 
 TEST(OpenWith, HelpVersionAndWrongUsageNeedNoDisplay) {
