@@ -17,6 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
+std::optional<TopLevel> MainWindowOf(XConnection& x, const RunningProgram& program) {
+  return x.WaitForWindow(
+      program.Pid(), [](const TopLevel& w) { return w.title == "Varkello" && w.transientFor == 0; },
+      Patience(milliseconds(10000)));
+}
+
 // Two files, one by its path with a space in its name and one by a file:// address with escapes,
 // as a desktop entry's %F hands them over: their texts go in, in order, and are what a click
 // saves.
@@ -28,9 +34,7 @@ TEST(OpenWith, FilesOnTheCommandLineStartInTheTextArea) {
   RunningProgram program(VARKELLO_PROGRAM, root.Path(), {"erste Datei.txt", address});
   XConnection x;
   XInput input(x.Display());
-  const std::optional<TopLevel> main = x.WaitForWindow(
-      program.Pid(), [](const TopLevel& w) { return w.title == "Varkello" && w.transientFor == 0; },
-      Patience(milliseconds(10000)));
+  const std::optional<TopLevel> main = MainWindowOf(x, program);
   ASSERT_TRUE(main.has_value()) << "the main window did not appear";
   // The texts go in before the window takes any input: the first click saves them.
   input.ClickAt(main->x + kButton1.x, main->y + kButton1.y);
@@ -56,9 +60,7 @@ TEST(OpenWith, LargeFileWaitsForTheFieldsAndTheClick) {
   RunningProgram program(VARKELLO_PROGRAM, root.Path(), {"gross.log"});
   XConnection x;
   XInput input(x.Display());
-  const std::optional<TopLevel> main = x.WaitForWindow(
-      program.Pid(), [](const TopLevel& w) { return w.title == "Varkello" && w.transientFor == 0; },
-      Patience(milliseconds(10000)));
+  const std::optional<TopLevel> main = MainWindowOf(x, program);
   ASSERT_TRUE(main.has_value()) << "the main window did not appear";
   const auto isBox = [&](const TopLevel& w) { return w.transientFor == main->id; };
   EXPECT_FALSE(x.WaitForWindow(program.Pid(), isBox, milliseconds(1500)))
