@@ -6,6 +6,7 @@
 #include "core/line_breaks.h"
 #include "core/operation_defaults.h"
 #include "core/split_delimited_text.h"
+#include "core/text_check.h"
 
 namespace {
 
@@ -43,6 +44,22 @@ void BM_CountFiles(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_CountFiles)->Unit(benchmark::kMillisecond);
+
+// The check a direct split's forecast makes on top of the count: whether the text is UTF-8. The
+// text has an umlaut in every sentence, so the word-at-a-time pass over ASCII is not all.
+void BM_TextCheck(benchmark::State& state) {
+  const std::string text = MakeText("\n");
+  for (auto _ : state) {
+    varkello::TextCheck check;
+    for (std::size_t at = 0; at < text.size(); at += 256 << 10) {
+      check.Feed(std::string_view(text).substr(at, 256 << 10));
+    }
+    check.Finish();
+    benchmark::DoNotOptimize(check.Findings().notUtf8.has_value());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TextCheck)->Unit(benchmark::kMillisecond);
 
 // The whole text as one piece: the line breaker's worst case is one huge piece.
 void BM_FileBytesConverter(benchmark::State& state, std::string_view lineBreak) {
