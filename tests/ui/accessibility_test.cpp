@@ -465,11 +465,8 @@ class WithAFolderHandler : public AccessibilityTest {
     const std::filesystem::path config = root.Path() / "xdg-config";
     std::filesystem::create_directories(data / "applications");
     std::filesystem::create_directories(config);
-    const std::filesystem::path recorder = root.Path() / "recorder.sh";
-    WriteFileBytes(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
-    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
     WriteFileBytes(data / "applications/recorder.desktop",
-                   "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.string() +
+                   "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + Handler() +
                        " %u\nMimeType=inode/directory;\nNoDisplay=true\n");
     WriteFileBytes(config / "mimeapps.list",
                    "[Default Applications]\ninode/directory=recorder.desktop\n");
@@ -480,6 +477,21 @@ class WithAFolderHandler : public AccessibilityTest {
   void TearDown() override {
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
+  }
+
+  // The program the desktop opens folders with: one that records what it is given.
+  virtual std::string Handler() {
+    const std::filesystem::path recorder = root.Path() / "recorder.sh";
+    WriteFileBytes(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    return recorder.string();
+  }
+
+  // Runs a split of "eins.zwei.drei" with a real click and answers its completion message.
+  void SplitThreePieces() {
+    ASSERT_TRUE(SetTextAreaContents("eins.zwei.drei"));
+    XInput(x.Display()).ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
+    Answer("Fertig. Es wurden 3 Textdateien angelegt.", "OK");
   }
 
   // Waits for the box that reads text and answers it with the button of that caption.
@@ -516,9 +528,7 @@ TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack
   EXPECT_EQ(ShownMenuItem("Ordner öffnen"), nullptr) << "no run yet";
   ASSERT_TRUE(CloseMenuShowing("Verzeichnis wählen…"));
 
-  ASSERT_TRUE(SetTextAreaContents("eins.zwei.drei"));
-  XInput(x.Display()).ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
-  Answer("Fertig. Es wurden 3 Textdateien angelegt.", "OK");
+  ASSERT_NO_FATAL_FAILURE(SplitThreePieces());
 
   Choose("Edit2", "Ordner öffnen");
   std::string recorded;
@@ -544,6 +554,36 @@ TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack
   EXPECT_NE(MenuItem("Edit2", "Ordner öffnen"), nullptr);
   EXPECT_EQ(ShownMenuItem("Angelegte Dateien löschen (2)"), nullptr) << "taken back already";
   ASSERT_TRUE(CloseMenuShowing("Ordner öffnen"));
+}
+
+// A desktop whose folder handler cannot be started.
+class WithABrokenFolderHandler : public WithAFolderHandler {
+ protected:
+  std::string Handler() override { return "/nonexistent/file-manager"; }
+};
+
+// When the folder cannot be opened, a warning box says so with the reason; it is no failure of the
+// program, so the error dialog does not show.
+TEST_F(WithABrokenFolderHandler, FolderThatCannotBeOpenedIsToldInABox) {
+  ASSERT_NO_FATAL_FAILURE(SplitThreePieces());
+  Choose("Edit2", "Ordner öffnen");
+  const std::string told = "Der Ordner \u201e" +
+                           std::filesystem::canonical(root.Path() / "ausgabe").string() +
+                           "\u201c l\u00e4sst sich nicht \u00f6ffnen: ";
+  std::string shown;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        for (const Node& node : nodes_) {
+          if (node.role == ATSPI_ROLE_LABEL && node.name.starts_with(told)) shown = node.name;
+        }
+        return !shown.empty();
+      },
+      Patience(milliseconds(10000))))
+      << "no box told the folder could not be opened";
+  EXPECT_GT(shown.size(), told.size()) << "no reason given";
+  EXPECT_EQ(shown.find("Press OK to ignore"), std::string::npos) << "the error dialog showed";
 }
 
 // The window in the user's language, as a screen reader reads it: English under an English locale,
