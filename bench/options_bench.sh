@@ -15,8 +15,10 @@ ours="$PWD/build/bin/varkello-split"
 [ -x "$ours" ] || { echo "build first: bash scripts/build.sh build" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs GNU time (apt-get install time)" >&2; exit 1; }
 
+# The 1 GiB input stays for the next set of runs; the outputs (another GiB of memory on tmpfs) go.
 place=/dev/shm/varkello-options-bench
 mkdir -p "$place"
+trap 'rm -rf "$place/out" "$place/o"' EXIT
 text="$place/paragraphs.txt"
 [ -s "$text" ] || awk 'BEGIN {
     line = sprintf("%079d", 0); gsub(/0/, "x", line)
