@@ -543,7 +543,7 @@ void TForm1::LetGoOfPendingFile(bool restore) {
 }
 
 void TForm1::SplitPendingFile() {
-  PendingFile& pending = *pendingFile_;
+  const PendingFile& pending = *pendingFile_;
   if (pending.encoding.empty()) {
     if (!pending.findings) {
       CheckPendingFileThenSplit();
@@ -551,12 +551,14 @@ void TForm1::SplitPendingFile() {
     }
     if (const auto& notUtf8 = pending.findings->notUtf8;
         notUtf8 && pending.findings->readsAsWindows1252) {
+      // Copied: the question's loop runs other handlers, which may let go of the file.
+      const std::string path = pending.file.path;
       const NotUtf8Text question{pending.file.shownName, notUtf8->byte, notUtf8->offset};
       if (ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION, Windows1252Question(question),
                         {Tr("Abbrechen"), Tr("Als Windows-1252 splitten")}) != 1) {
         return;
       }
-      if (!pendingFile_ || pendingFile_->file.path != pending.file.path) return;
+      if (!pendingFile_ || pendingFile_->file.path != path) return;
       pendingFile_->encoding = kWindows1252;
       ForecastButton1Click();  // the converted text may cut otherwise
     }
