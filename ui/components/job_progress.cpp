@@ -32,14 +32,14 @@ constexpr double kEstimateFrom = 0.01;
 // without SA_RESTART, so it breaks off a system call that waits (a write to a terminal nobody
 // reads), and the work, finding the stop asked for, gives up there instead of waiting on.
 int WakeSignal() {
-  static const int signal = [] {
+  static const int wake = [] {
     struct sigaction action {};
     action.sa_handler = [](int) {};
     sigemptyset(&action.sa_mask);
     sigaction(SIGRTMIN, &action, nullptr);
     return SIGRTMIN;
   }();
-  return signal;
+  return wake;
 }
 
 // One running job. It owns itself from its start until its end has been handled.
