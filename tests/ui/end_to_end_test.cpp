@@ -226,15 +226,16 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
   }
 }
 
-// A close asked for during a job that then fails: the failure is shown, and after its dialog the
-// close goes ahead. The first piece goes to a terminal nobody reads, so the job is still writing
-// it when the window is closed; hanging up the terminal then fails the write.
+// A close asked for as a job fails: the failure is shown, and after its dialog the close goes
+// ahead. The first piece goes to a terminal nobody reads; hanging it up fails the write, and the
+// close follows at once, so it comes while the job ends or while its dialog shows. (A close that
+// came first would stop the waiting write, by the stop rule, before the terminal could fail it.)
 TEST_F(EndToEndTest, CloseAskedForDuringAFailingJobGoesAheadAfterTheDialog) {
   UnreadTerminal terminal;
   std::optional<TopLevel> progress;
   ASSERT_NO_FATAL_FAILURE(SplitIntoATerminal(terminal, progress));
-  x.RequestClose(main_->id);
   terminal.HangUp();
+  x.RequestClose(main_->id);
   const std::optional<TopLevel> dialog = x.WaitForWindow(
       program_->Pid(),
       [&](const TopLevel& w) {
