@@ -126,11 +126,7 @@ TForm::TForm(const FormDesign& design, ScreenScale scale, std::span<const NamedH
                            this);
   g_signal_connect_swapped(window, "delete-event",
                            G_CALLBACK(+[](TForm* self, GdkEvent*, GtkWidget*) -> gboolean {
-                             bool close = true;
-                             RunEventHandler([self, &close] {
-                               if (self->OnCloseQuery) close = self->OnCloseQuery();
-                             });
-                             if (close) self->AskToClose();
+                             self->AskToClose();
                              return TRUE;  // the form closes itself, once nothing holds it open
                            }),
                            this);

@@ -62,7 +62,7 @@ class TForm {
   // Closes (and so destroys) the window.
   void Close();
   // While input is blocked, keys, clicks and scrolling in the window do not reach its controls; a
-  // request to close it still reaches OnCloseQuery. The input is kept in its order, as input typed
+  // request to close it still reaches AskToClose. The input is kept in its order, as input typed
   // ahead of a short job belongs after it, until it is dropped or the block ends.
   void BlockInput();
   // The input kept so far, and any more until the block ends, goes nowhere: the user has been
@@ -70,9 +70,6 @@ class TForm {
   void DropKeptInput();
   // Ends the block and gives what it kept.
   KeptInput UnblockInput();
-
-  // Asked when the window is to be closed by its frame; false keeps it open.
-  std::function<bool()> OnCloseQuery;
 
   // Holds the form open while it lives: a job, a message box, a chooser or a menu over the form.
   // A close asked meanwhile waits until the last of them has ended (a box answered, a job ended
