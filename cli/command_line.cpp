@@ -5,7 +5,9 @@
 
 #include <string_view>
 
+#include "core/byte_size.h"
 #include "core/decoded_text.h"
+#include "core/delimiter.h"
 
 namespace varkello::cli {
 
@@ -19,7 +21,12 @@ const char* const kHelpText =
     "  -d, --delimiter=TEXT        cut at the first character of TEXT (default \".\")\n"
     "      --delimiter-string=TEXT cut at the whole TEXT; a line break in TEXT matches\n"
     "                              LF, CR LF and CR alike (not together with -d)\n"
-    "      --no-quotes             a double quote is an ordinary character\n"
+    "      --quotes=RULE           where a double quote protects delimiters: start (a\n"
+    "                              piece that starts with one runs to its closing quote,\n"
+    "                              which goes; the default), csv (a quote anywhere opens\n"
+    "                              a stretch the next one closes, and stays, as CSV has\n"
+    "                              it), off (a quote is an ordinary character)\n"
+    "      --no-quotes             the same as --quotes=off\n"
     "      --trim                  remove spaces, tabs and line breaks at both ends of\n"
     "                              every piece\n"
     "      --elide-empty-files     write no file for an empty piece; the numbers stay\n"
@@ -29,6 +36,12 @@ const char* const kHelpText =
     "      --digits=auto           zero-pad the numbers to the width of the last one, so\n"
     "                              that the names sort in any listing\n"
     "      --max-files=N           write nothing when the run would write more than N files\n"
+    "      --pieces-per-file=N     N pieces a file (the last file fewer), each as it stands\n"
+    "                              in the text with the delimiter that ended it\n"
+    "      --bytes-per-file=SIZE   as many whole pieces a file as keep it within SIZE bytes\n"
+    "                              (K, M, G: powers of 1024; KB, MB, GB: of 1000); a piece\n"
+    "                              larger than that gets a file of its own\n"
+    "      --header                the first piece is a header, and starts every file\n"
     "      --encoding=NAME         read the text as NAME (any name iconv knows, such as\n"
     "                              windows-1252) and write it as UTF-8\n"
     "  -o, --directory=DIR         save into DIR, created when missing (default \"./ausgabe\")\n"
@@ -44,7 +57,10 @@ const char* const kHelpText =
     "A UTF-8 byte-order mark at the start is dropped, and UTF-16 with its byte-order mark\n"
     "is read as text; any other bytes stay as they are.\n"
     "A piece that starts with a double quote runs to its closing quote; a doubled quote\n"
-    "in it stands for one. Line breaks are written as LF. --digits=auto and --max-files\n"
+    "in it stands for one. Line breaks are written as LF. A delimiter of one line feed\n"
+    "takes a CR before it along. With --pieces-per-file, --bytes-per-file or --header,\n"
+    "files hold the text's bytes unchanged: joined, every header after the first left\n"
+    "out, they give the text back; --trim does not go with them. --digits=auto and --max-files\n"
     "count the files first: a file is read twice, standard input kept in a temporary\n"
     "file. Exit status: 0 on success, 1 when the text could not be read or a file not\n"
     "written, 2 on wrong usage.\n";
@@ -98,11 +114,19 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     kMaxFiles,
     kVerbose,
     kEncoding,
+    kQuotes,
+    kPiecesPerFile,
+    kBytesPerFile,
+    kHeader,
   };
   static const option kLongOptions[] = {
       {"delimiter", required_argument, nullptr, 'd'},
       {"delimiter-string", required_argument, nullptr, kDelimiterString},
       {"no-quotes", no_argument, nullptr, kNoQuotes},
+      {"quotes", required_argument, nullptr, kQuotes},
+      {"pieces-per-file", required_argument, nullptr, kPiecesPerFile},
+      {"bytes-per-file", required_argument, nullptr, kBytesPerFile},
+      {"header", no_argument, nullptr, kHeader},
       {"trim", no_argument, nullptr, kTrim},
       {"elide-empty-files", no_argument, nullptr, kElideEmptyFiles},
       {"start", required_argument, nullptr, kStart},
@@ -138,7 +162,38 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         options.rules.wholeDelimiter = true;
         break;
       case kNoQuotes:
-        options.rules.quotes = false;
+        options.rules.quotes = QuoteRule::Off;
+        break;
+      case kQuotes: {
+        const std::string_view rule = optarg;
+        if (rule == "start") {
+          options.rules.quotes = QuoteRule::Start;
+        } else if (rule == "csv") {
+          options.rules.quotes = QuoteRule::Csv;
+        } else if (rule == "off") {
+          options.rules.quotes = QuoteRule::Off;
+        } else {
+          return WrongValue("--quotes", optarg);
+        }
+        break;
+      }
+      case kPiecesPerFile: {
+        const auto pieces = WholeNumber(optarg, 1, kLargestStart);
+        if (!pieces) return WrongValue("--pieces-per-file", optarg);
+        options.rules.chunks = options.rules.chunks.value_or(Chunking{});
+        options.rules.chunks->piecesPerFile = *pieces;
+        break;
+      }
+      case kBytesPerFile: {
+        const auto bytes = ParseByteSize(optarg);
+        if (!bytes) return WrongValue("--bytes-per-file", optarg);
+        options.rules.chunks = options.rules.chunks.value_or(Chunking{});
+        options.rules.chunks->bytesPerFile = *bytes;
+        break;
+      }
+      case kHeader:
+        options.rules.chunks = options.rules.chunks.value_or(Chunking{});
+        options.rules.chunks->header = true;
         break;
       case kTrim:
         options.rules.trim = true;
@@ -198,6 +253,17 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     }
   }
   if (argc - optind > 1) return UsageError{"more than one FILE given"};
+  if (options.rules.chunks && options.rules.trim) {
+    return UsageError{
+        "--trim changes bytes and does not go with --pieces-per-file, "
+        "--bytes-per-file or --header"};
+  }
+  if (options.rules.quotes == QuoteRule::Csv &&
+      (options.rules.wholeDelimiter ? std::string_view(options.delimiter)
+                                    : FirstCharacter(options.delimiter))
+              .find(kQuote) != std::string_view::npos) {
+    return UsageError{"a delimiter with a double quote does not go with --quotes=csv"};
+  }
   if (argc - optind == 1) options.input = argv[optind];
   return options;
 }

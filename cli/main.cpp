@@ -109,7 +109,7 @@ int Plan(const varkello::cli::Options& options) {
   SplitPlan plan;
   try {
     FileText input(options.input);
-    DecodedText text(input, input.Name(), options.encoding);
+    DecodedText text(input, input.Name(), options.encoding, options.rules.chunks.has_value());
     plan = PlanSplit(options.delimiter, text, options.directory, options.prefix, options.suffix,
                      options.rules);
     CheckMostFiles(options, plan.files);
@@ -142,7 +142,7 @@ int Run(const varkello::cli::Options& options) {
       std::setvbuf(stdout, nullptr, _IOLBF, 0);
       control.onFileWritten = [](const std::string& path) { std::printf("%s\n", path.c_str()); };
     }
-    DecodedText text(input, input.Name(), options.encoding);
+    DecodedText text(input, input.Name(), options.encoding, options.rules.chunks.has_value());
     result = SplitAndSave(options.delimiter, text, options.directory, options.prefix,
                           options.suffix, options.rules, control);
   } catch (const Failure& failure) {

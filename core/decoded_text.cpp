@@ -22,8 +22,11 @@ bool EncodingKnown(const std::string& encoding) {
   return true;
 }
 
-DecodedText::DecodedText(TextSource& raw, std::string name, std::string encoding)
-    : raw_(raw), name_(std::move(name)), encoding_(std::move(encoding)) {
+DecodedText::DecodedText(TextSource& raw, std::string name, std::string encoding, bool keepUtf8Mark)
+    : raw_(raw),
+      name_(std::move(name)),
+      encoding_(std::move(encoding)),
+      keepUtf8Mark_(keepUtf8Mark) {
   if (!encoding_.empty() && !EncodingKnown(encoding_)) {
     throw Failure("unknown encoding: " + encoding_);
   }
@@ -69,10 +72,11 @@ TextSource::Block DecodedText::Decide(Block first) {
   const std::string_view bytes = first.bytes;
   if (!encoding_.empty()) {
     StartConverting(encoding_);
-    dropUtf8Mark_ = true;
+    dropUtf8Mark_ = !keepUtf8Mark_;
     return Convert(bytes, first.end);
   }
-  if (bytes.starts_with(kUtf8Mark)) return {bytes.substr(kUtf8Mark.size()), first.end};
+  if (bytes.starts_with(kUtf8Mark) && !keepUtf8Mark_)
+    return {bytes.substr(kUtf8Mark.size()), first.end};
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
     StartConverting(bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE");
     bytesBefore_ = 2;

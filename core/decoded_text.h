@@ -19,8 +19,10 @@ namespace varkello {
 // "<name>": not <ENCODING> text (byte <N>)" where the text does not read in its encoding.
 class DecodedText final : public TextSource {
  public:
-  // Fails with "unknown encoding: <encoding>" when iconv does not know it.
-  DecodedText(TextSource& raw, std::string name, std::string encoding = {});
+  // Fails with "unknown encoding: <encoding>" when iconv does not know it. keepUtf8Mark: a UTF-8
+  // byte-order mark stays where it stands, for files that keep the text's bytes as they are.
+  DecodedText(TextSource& raw, std::string name, std::string encoding = {},
+              bool keepUtf8Mark = false);
   ~DecodedText() override;
   DecodedText(const DecodedText&) = delete;
   DecodedText& operator=(const DecodedText&) = delete;
@@ -44,6 +46,7 @@ class DecodedText final : public TextSource {
   std::string converted_;
   std::uint64_t bytesBefore_ = 0;  // raw bytes converted before the current block
   bool dropUtf8Mark_ = false;      // a converted text may begin with U+FEFF itself
+  bool keepUtf8Mark_;
 };
 
 // A text held whole, read so: the same rules for a text that fits in memory.

@@ -11,12 +11,13 @@
 namespace varkello {
 
 NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePaths paths,
-                                 int directoryError, const SaveControl& control,
-                                 std::optional<FileIdentity> textFile)
+                                       int directoryError, const SaveControl& control,
+                                       std::optional<FileIdentity> textFile, bool asIs)
     : directory_(directory),
       directoryError_(directoryError),
       control_(control),
       textFile_(textFile),
+      asIs_(asIs),
       paths_(std::move(paths)) {}
 
 bool NumberedPieceFiles::StopRequested() const { return control_.StopRequested(); }
@@ -44,9 +45,9 @@ bool NumberedPieceFiles::BeginPiece() {
   if (!directoryOpened_) OpenAndLockDirectory();
   if (directoryHandle_.IsOpen()) {
     file_.emplace(directoryHandle_.Get(), paths_.NameInDirectory(), path, gather_, textFile_,
-                  control_.stopRequested);
+                  control_.stopRequested, asIs_);
   } else {
-    file_.emplace(AT_FDCWD, path.c_str(), path, gather_, textFile_, control_.stopRequested);
+    file_.emplace(AT_FDCWD, path.c_str(), path, gather_, textFile_, control_.stopRequested, asIs_);
   }
   return true;
 }

@@ -25,8 +25,10 @@ class NumberedPieceFiles final : public PieceSink {
  public:
   // directoryError: 0, or why the directory could not be made, which the first file then fails
   // with. textFile: the file the text is read from, if any, which no piece file may replace.
+  // asIs: a piece's bytes are written as they come (slices of the text), not by the line rule.
   NumberedPieceFiles(const std::string& directory, PieceFilePaths paths, int directoryError,
-                  const SaveControl& control, std::optional<FileIdentity> textFile = std::nullopt);
+                     const SaveControl& control,
+                     std::optional<FileIdentity> textFile = std::nullopt, bool asIs = false);
 
   bool BeginPiece() override;
   void PieceBytes(std::string_view bytes) override;
@@ -36,6 +38,8 @@ class NumberedPieceFiles final : public PieceSink {
   void AbandonPiece();
 
   bool StopRequested() const;
+  // The path of the file being written.
+  const std::string& OpenPath() { return paths_.PathOf(progress_.filesWritten + 1); }
   void AddBytesRead(std::size_t count);
   void ReportProgress() const;
   // What the run did so far: files completed, of them created new, the unfinished one removed.
@@ -48,6 +52,7 @@ class NumberedPieceFiles final : public PieceSink {
   int directoryError_;
   const SaveControl& control_;
   std::optional<FileIdentity> textFile_;
+  bool asIs_;
   PieceFilePaths paths_;
   FileDescriptor directoryHandle_;
   std::optional<FolderLock> folderLock_;

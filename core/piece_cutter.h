@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
+#include "core/piece_chunker.h"
 #include "core/piece_shaper.h"
 #include "core/piece_sink.h"
 #include "core/split_rules.h"
@@ -13,23 +15,34 @@
 namespace varkello {
 
 // Cuts the text fed to it at the delimiter (StreamSplitter), trims and skips pieces as the rules
-// say (PieceShaper), and hands every piece that is kept to sink. Fails with "No delimiter given"
-// when delimiterText is empty.
+// say (PieceShaper) or, for several pieces a file, gathers their slices into files
+// (PieceChunker), and hands every piece or file that is kept to sink. Fails as CutOf does.
 class PieceCutter {
  public:
-  PieceCutter(std::string_view delimiterText, const SplitRules& rules, PieceSink& sink);
+  // onOversized: a file is open that holds one slice larger than the rules' size a file.
+  PieceCutter(std::string_view delimiterText, const SplitRules& rules, PieceSink& sink,
+              std::function<void()> onOversized = {});
 
   // The next block of the text. False once the sink refused a piece: the rest is ignored.
   bool Feed(std::string_view block);
   // The text has ended. False when the sink refused a piece.
   bool Finish();
-  // Whether a piece has begun and not yet ended.
-  bool InPiece() const { return splitter_.InPiece(); }
+  // Whether the sink holds part of a piece: a stop now leaves a file that is not whole.
+  bool InPiece() const { return chunker_ ? chunker_->SliceInFile() : splitter_.InPiece(); }
+  // A stop where no file holds part of a piece: a file of several whole pieces is completed.
+  void CompleteAtStop() {
+    if (chunker_) chunker_->Finish();
+  }
+  // How many pieces so far were protected by a quote at their start, and lost their quotes.
+  std::int64_t QuotedPieces() const { return splitter_.QuotedPieces(); }
 
  private:
-  bool Refused() const { return shaper_ && shaper_->Refused(); }
+  bool Refused() const {
+    return (shaper_ && shaper_->Refused()) || (chunker_ && chunker_->Refused());
+  }
 
-  std::unique_ptr<PieceShaper> shaper_;  // only when the rules trim or skip
+  std::unique_ptr<PieceChunker> chunker_;  // only for several pieces a file
+  std::unique_ptr<PieceShaper> shaper_;    // only when the rules trim or skip single pieces
   StreamSplitter splitter_;
 };
 
@@ -39,6 +52,7 @@ class PieceCounter final : public PieceSink {
   bool BeginPiece() override { return true; }
   void PieceBytes(std::string_view) override {}
   void EndPiece() override { ++count; }
+  bool TakesBytes() const override { return false; }
 
   std::int64_t count = 0;
 };

@@ -4,7 +4,7 @@
 namespace varkello {
 
 PieceShaper::PieceShaper(const SplitRules& rules, PieceSink& next, std::size_t heldInMemory)
-    : trim_(rules.trim), skipEmpty_(rules.skipEmpty), next_(next), heldInMemory_(heldInMemory) {}
+    : trim_(rules.trim), skipEmpty_(rules.skipEmpty), next_(next), heldSpace_(heldInMemory) {}
 
 bool PieceShaper::BeginPiece() {
   if (refused_) return false;
@@ -34,11 +34,11 @@ void PieceShaper::PieceBytes(std::string_view bytes) {
     PassHeldSpace();
     Pass(bytes.substr(0, end));
   }
-  Hold(bytes.substr(end));
+  heldSpace_.Append(bytes.substr(end));
 }
 
 void PieceShaper::EndPiece() {
-  DropHeldSpace();
+  heldSpace_.Clear();
   if (begun_) next_.EndPiece();
   begun_ = false;
 }
@@ -53,34 +53,8 @@ void PieceShaper::Pass(std::string_view bytes) {
   next_.PieceBytes(bytes);
 }
 
-void PieceShaper::Hold(std::string_view space) {
-  if (space.empty()) return;
-  const bool spilled = spilledSpace_ && spilledSpace_->Size() > 0;
-  if (!spilled && heldSpace_.size() + space.size() <= heldInMemory_) {
-    heldSpace_.append(space);
-    return;
-  }
-  if (!spilledSpace_) spilledSpace_ = std::make_unique<TemporaryFile>();
-  spilledSpace_->Append(heldSpace_);
-  heldSpace_.clear();
-  spilledSpace_->Append(space);
-}
-
 void PieceShaper::PassHeldSpace() {
-  if (spilledSpace_ && spilledSpace_->Size() > 0) {
-    for (std::string_view block = spilledSpace_->ReadNext(); !block.empty();
-         block = spilledSpace_->ReadNext()) {
-      Pass(block);
-    }
-    spilledSpace_->Clear();
-  }
-  Pass(heldSpace_);
-  heldSpace_.clear();
-}
-
-void PieceShaper::DropHeldSpace() {
-  heldSpace_.clear();
-  if (spilledSpace_ && spilledSpace_->Size() > 0) spilledSpace_->Clear();
+  heldSpace_.PassOn([this](std::string_view space) { Pass(space); });
 }
 
 }  // namespace varkello

@@ -3,13 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <string>
 #include <string_view>
 
 #include "core/piece_sink.h"
 #include "core/split_rules.h"
-#include "core/temporary_file.h"
+#include "core/held_bytes.h"
 
 namespace varkello {
 
@@ -21,7 +19,7 @@ class PieceShaper final : public PieceSink {
  public:
   // White space kept back beyond heldInMemory bytes goes to a temporary file, so that memory
   // stays bounded whatever the text.
-  static constexpr std::size_t kHeldInMemory = std::size_t{1} << 20;
+  static constexpr std::size_t kHeldInMemory = HeldBytes::kInMemory;
 
   PieceShaper(const SplitRules& rules, PieceSink& next, std::size_t heldInMemory = kHeldInMemory);
 
@@ -33,19 +31,15 @@ class PieceShaper final : public PieceSink {
 
  private:
   void Pass(std::string_view bytes);
-  void Hold(std::string_view space);
   void PassHeldSpace();
-  void DropHeldSpace();
 
   bool trim_;
   bool skipEmpty_;
   PieceSink& next_;
-  std::size_t heldInMemory_;
   bool begun_ = false;        // the next sink has begun this piece
   bool keptAnyByte_ = false;  // a byte of this piece was kept: white space is no longer leading
   bool refused_ = false;
-  std::string heldSpace_;
-  std::unique_ptr<TemporaryFile> spilledSpace_;  // held white space beyond heldInMemory_
+  HeldBytes heldSpace_;
 };
 
 }  // namespace varkello

@@ -14,7 +14,13 @@ class PieceSink {
   // delivered.
   virtual bool BeginPiece() = 0;
   virtual void PieceBytes(std::string_view bytes) = 0;
+  // Bytes of the text that belong to the piece's slice but are no part of the piece: the
+  // delimiter that ends it, its enclosing and doubled quotes. Only from a cut for slices, in
+  // their place among PieceBytes, so that the two together are the text as it stands.
+  virtual void KeptBytes(std::string_view) {}
   virtual void EndPiece() = 0;
+  // Whether the sink looks at the bytes at all (a count does not), so that nothing holds them.
+  virtual bool TakesBytes() const { return true; }
 };
 
 }  // namespace varkello

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/force_directories.h"
-#include "core/piece_cutter.h"
 #include "core/numbered_piece_files.h"
+#include "core/piece_cutter.h"
 #include "core/temporary_file.h"
 #include "core/write_piece_file.h"
 
@@ -77,7 +77,11 @@ SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutt
     // never ends would be written for ever. What a piece left unfinished has written is no file
     // of it. Asked before every read, since the stop may have come while the job was busy.
     if (files.StopRequested()) {
-      if (cutter.InPiece()) files.AbandonPiece();
+      if (cutter.InPiece()) {
+        files.AbandonPiece();
+      } else {
+        cutter.CompleteAtStop();
+      }
       return files.Result(true);
     }
   }
@@ -110,9 +114,13 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   const int directoryError = MakeDirectories(directory);
 
   NumberedPieceFiles files(directory,
-                        PieceFilePaths(directory, nameStart, nameEnd, rules.firstNumber, digits),
-                        directoryError, control, text.File());
-  PieceCutter cutter(delimiterText, rules, files);
+                           PieceFilePaths(directory, nameStart, nameEnd, rules.firstNumber, digits),
+                           directoryError, control, text.File(), rules.chunks.has_value());
+  PieceCutter cutter(delimiterText, rules, files, [&files, &control, &rules] {
+    if (!control.onWarning) return;
+    control.onWarning("\"" + files.OpenPath() + "\" holds a single piece larger than " +
+                      std::to_string(rules.chunks->bytesPerFile) + " bytes a file");
+  });
   try {
     return WriteAllPieces(block, source, cutter, files);
   } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole

@@ -72,7 +72,8 @@ std::int64_t CountFiles(std::string_view text, std::string_view delimiterText,
   return CountFiles(source, delimiterText, rules);
 }
 
-std::int64_t CountFiles(TextSource& text, std::string_view delimiterText, const SplitRules& rules) {
+std::int64_t CountFiles(TextSource& text, std::string_view delimiterText, const SplitRules& rules,
+                        std::int64_t* quotedPieces) {
   PieceCounter counter;
   PieceCutter cutter(delimiterText, rules, counter);
   for (;;) {
@@ -81,6 +82,7 @@ std::int64_t CountFiles(TextSource& text, std::string_view delimiterText, const 
     if (block.end) break;
   }
   cutter.Finish();
+  if (quotedPieces != nullptr) *quotedPieces = cutter.QuotedPieces();
   return counter.count;
 }
 

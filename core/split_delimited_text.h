@@ -45,8 +45,9 @@ PieceList SplitDelimitedText(std::string_view text, std::string_view delimiterTe
 // The number of files a run with these rules writes: the pieces SplitDelimitedText gives.
 std::int64_t CountFiles(std::string_view text, std::string_view delimiterText,
                         const SplitRules& rules = {});
-// The same for a text read block by block, to its end.
+// The same for a text read block by block, to its end; quotedPieces, when given, says how many
+// pieces a quote at their start protected.
 std::int64_t CountFiles(TextSource& text, std::string_view delimiterText,
-                        const SplitRules& rules = {});
+                        const SplitRules& rules = {}, std::int64_t* quotedPieces = nullptr);
 
 }  // namespace varkello

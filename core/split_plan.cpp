@@ -193,7 +193,7 @@ void CheckAsTheRunWould(const std::string& directory, std::string_view nameStart
 SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std::string& directory,
                     std::string_view nameStart, std::string_view nameEnd, const SplitRules& rules) {
   SplitPlan plan;
-  plan.files = CountFiles(text, delimiterText, rules);
+  plan.files = CountFiles(text, delimiterText, rules, &plan.quotedPieces);
   const int digits = PaddedDigits(rules, plan.files);
   PieceFilePaths paths(directory, nameStart, nameEnd, rules.firstNumber, digits);
   if (plan.files > 0) {

@@ -20,6 +20,8 @@ struct SplitPlan {
   std::int64_t older = 0;           // existing files of the same name with higher numbers
   std::string firstOlderPath, lastOlderPath;  // the lowest and the highest numbered of those
   std::optional<FolderLock::Unlocked> unlockable = {};  // the folder of the files cannot be locked
+  // Pieces that a quote at their start protects: they end at the closing quote, without quotes.
+  std::int64_t quotedPieces = 0;
 };
 
 // The plan of SplitAndSave with the same arguments: the files counted by the run's own rules and

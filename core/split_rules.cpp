@@ -2,13 +2,14 @@
 #include "core/split_rules.h"
 
 #include "core/delimiter.h"
+#include "core/failure.h"
 #include "core/operation_defaults.h"
 
 namespace varkello {
 
 bool SplitRules::AnyOption() const {
-  return wholeDelimiter || !quotes || trim || skipEmpty || firstNumber != 1 ||
-         width.kind != NumberWidth::Kind::Plain;
+  return wholeDelimiter || quotes != QuoteRule::Start || chunks || trim || skipEmpty ||
+         firstNumber != 1 || width.kind != NumberWidth::Kind::Plain;
 }
 
 Cut CutOf(std::string_view delimiterText, const SplitRules& rules) {
@@ -16,7 +17,14 @@ Cut CutOf(std::string_view delimiterText, const SplitRules& rules) {
   Cut cut;
   cut.delimiter = rules.wholeDelimiter ? delimiterText : first;
   cut.breaksAlike = rules.wholeDelimiter;
-  if (rules.quotes) cut.quote = kQuote;
+  if (rules.quotes != QuoteRule::Off) cut.quote = kQuote;
+  cut.csvQuotes = rules.quotes == QuoteRule::Csv;
+  if (cut.csvQuotes && cut.delimiter.find(kQuote) != std::string::npos) {
+    throw Failure(kQuoteInCsvDelimiter);
+  }
+  cut.lineFeedTakesCarriageReturn = !cut.breaksAlike && cut.delimiter == "\n";
+  cut.slices = rules.chunks.has_value();
+  if (cut.slices && rules.trim) throw Failure(kTrimInChunks);
   return cut;
 }
 

@@ -20,18 +20,42 @@ struct NumberWidth {
   int digits = 0;  // for Fixed
 };
 
+// Where a double quote protects delimiters from cutting.
+enum class QuoteRule {
+  // A piece that starts with a double quote runs to its closing quote, which ends it; the
+  // enclosing quotes go and a doubled quote inside stands for one.
+  Start,
+  // As CSV has it: a double quote anywhere opens a stretch that the next lone one closes (a
+  // doubled quote inside is a quote); no delimiter inside a stretch cuts, and the quotes stay.
+  Csv,
+  // A double quote is a byte like any other.
+  Off,
+};
+
+// Files of several pieces each: each file holds slices of the text (a piece from its first byte
+// to the end of the delimiter that ended it, bytes unchanged), so that the files joined, every
+// header after the first left out, give the text back.
+struct Chunking {
+  std::int64_t piecesPerFile = 0;  // at most this many slices a file; 0: no limit by count
+  std::uint64_t bytesPerFile = 0;  // at most this many bytes a file, header included; 0: none
+  bool header = false;             // the first slice starts every file and is no piece of its own
+
+  bool operator==(const Chunking&) const = default;
+};
+
 struct SplitRules {
   // Cut at every occurrence of the whole delimiter text, where line breaks of any form (LF,
   // CR LF, CR) are alike; otherwise at its first character, byte for byte.
   bool wholeDelimiter = false;
-  // A piece that starts with a double quote runs to its closing quote; off, a quote is a byte.
-  bool quotes = true;
+  QuoteRule quotes = QuoteRule::Start;
   // Spaces, tabs, line breaks, vertical tabs and form feeds leave both ends of every piece.
   bool trim = false;
   // A piece that is empty (after trimming) writes no file and takes no number.
   bool skipEmpty = false;
   std::int64_t firstNumber = 1;
   NumberWidth width;
+  // Several pieces a file, as slices of the text; none: one piece a file, by the line rule.
+  std::optional<Chunking> chunks;
 
   // Whether the number of files must be known before the first one is written.
   bool NeedsCountFirst() const { return width.kind == NumberWidth::Kind::Auto; }
@@ -45,11 +69,24 @@ struct Cut {
   std::string delimiter;
   bool breaksAlike = false;
   std::optional<char> quote;
+  // The quote protects as CSV has it, anywhere in a piece, and stays in it.
+  bool csvQuotes = false;
+  // A delimiter of one LF takes a CR right before it along: in a CR LF text a line is a line.
+  bool lineFeedTakesCarriageReturn = false;
+  // Every byte of the text reaches the sink: what is no part of a piece (the delimiter that ended
+  // it, enclosing and doubled quotes) as KeptBytes of that piece.
+  bool slices = false;
 };
 
 // The cut that rules make of the delimiter field's text. Fails with "No delimiter given" when it
-// is empty.
+// is empty, with kQuoteInCsvDelimiter when CSV quotes meet a delimiter holding a double quote,
+// and with kTrimInChunks when slices, which keep bytes as they are, are to be trimmed.
 Cut CutOf(std::string_view delimiterText, const SplitRules& rules);
+
+inline constexpr const char* kQuoteInCsvDelimiter =
+    "A delimiter with a double quote cannot cut where double quotes protect as in CSV";
+inline constexpr const char* kTrimInChunks =
+    "Several pieces a file keep their bytes as they are and cannot be trimmed";
 
 // How many digits the numbers of a run of `files` files are padded to (0: none).
 int PaddedDigits(const SplitRules& rules, std::int64_t files);

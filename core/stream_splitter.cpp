@@ -28,6 +28,12 @@ std::size_t Find(std::string_view block, std::size_t at, char byte) {
 StreamSplitter::StreamSplitter(const Cut& cut, PieceSink& sink)
     : breaksAlike_(cut.breaksAlike),
       quote_(cut.quote ? static_cast<unsigned char>(*cut.quote) : -1),
+      quoteByte_(cut.quote.value_or('\0')),
+      csvQuotes_(cut.quote && cut.csvQuotes),
+      lineFeedTakesCarriageReturn_(cut.lineFeedTakesCarriageReturn && !cut.breaksAlike &&
+                                   cut.delimiter == "\n"),
+      slices_(cut.slices),
+      holdCarriageReturn_(lineFeedTakesCarriageReturn_ || (slices_ && breaksAlike_)),
       sink_(sink) {
   const std::string_view delimiter = cut.delimiter;
   for (std::size_t at = 0; at < delimiter.size();) {
@@ -49,6 +55,15 @@ StreamSplitter::StreamSplitter(const Cut& cut, PieceSink& sink)
     addStart(secondBytes_, tokens_[1]);
     if (tokens_[0] == kBreak) secondBytes_.Add('\n');  // the LF of a first break CR LF
   }
+  if (csvQuotes_) {
+    if (cut.delimiter.find(quoteByte_) != std::string::npos) {
+      throw std::invalid_argument("a CSV quote cannot be part of the delimiter");
+    }
+    // A quote is found by itself; the delimiter then by its first byte alone (at most two
+    // values: a line break's CR and LF), checked whole where it stands.
+    delimiterOrQuote_ = firstBytes_;
+    delimiterOrQuote_.Add(static_cast<unsigned char>(quoteByte_));
+  }
   // fallback_[q]: the longest proper prefix of the first q tokens that is also their suffix.
   fallback_.assign(tokens_.size() + 1, 0);
   for (std::size_t q = 1, k = 0; q < tokens_.size(); ++q) {
@@ -59,7 +74,20 @@ StreamSplitter::StreamSplitter(const Cut& cut, PieceSink& sink)
 }
 
 bool StreamSplitter::InPiece() const {
-  return state_ == State::Plain || state_ == State::Quoted || state_ == State::QuotedAtQuote;
+  return state_ == State::Plain || state_ == State::Quoted || state_ == State::QuotedAtQuote ||
+         state_ == State::CsvStretch || (slices_ && state_ == State::AfterClosingQuote);
+}
+
+void StreamSplitter::Keep(std::string_view bytes) {
+  if (slices_ && !bytes.empty()) sink_.KeptBytes(bytes);
+}
+
+void StreamSplitter::EndAfterClosingQuote() {
+  if (slices_) {
+    End(State::AfterDelimiter);
+  } else {
+    state_ = State::AfterDelimiter;
+  }
 }
 
 bool StreamSplitter::Begin() {
@@ -85,6 +113,25 @@ StreamSplitter::Token StreamSplitter::TokenAt(std::string_view block, std::size_
 bool StreamSplitter::Feed(std::string_view block) {
   if (state_ == State::Stopped) return false;
   if (block.empty()) return true;
+  if (!holdCarriageReturn_) return FeedBlock(block);
+  // A CR at a block's end waits for the next block's first byte, so that a CR LF is always seen
+  // whole, within one block: the LF then goes to the sink with its CR.
+  if (heldCarriageReturn_) {
+    heldCarriageReturn_ = false;
+    const bool lineFeedFollows = block[0] == '\n';
+    if (!FeedBlock(lineFeedFollows ? std::string_view("\r\n", 2) : std::string_view("\r", 1))) {
+      return false;
+    }
+    if (lineFeedFollows) block.remove_prefix(1);
+  }
+  if (!block.empty() && block.back() == '\r') {
+    heldCarriageReturn_ = true;
+    block.remove_suffix(1);
+  }
+  return block.empty() || FeedBlock(block);
+}
+
+bool StreamSplitter::FeedBlock(std::string_view block) {
   std::size_t at = 0;
   if (block[0] == '\n' && carriageReturn_ == CarriageReturn::Held) {
     carry_ += '\n';  // the held CR was the first half of a CR LF
@@ -109,22 +156,39 @@ bool StreamSplitter::Feed(std::string_view block) {
         at = ScanQuoted(block, at);
         break;
       case State::QuotedAtQuote:
-        if (block[at] == static_cast<char>(quote_)) {  // a doubled quote: one quote of the piece
+        if (block[at] == quoteByte_) {  // a doubled quote: one quote of the piece
           sink_.PieceBytes(block.substr(at, 1));
+          Keep(block.substr(at, 1));  // the other, the same byte
           ++at;
           state_ = State::Quoted;
         } else {
-          End(State::AfterClosingQuote);
+          Keep(std::string_view(&quoteByte_, 1));  // the closing quote, at the last block's end
+          if (slices_) {
+            state_ = State::AfterClosingQuote;
+          } else {
+            End(State::AfterClosingQuote);
+          }
         }
+        break;
+      case State::CsvStretch:
+        at = ScanCsvStretch(block, at);
         break;
       case State::Stopped:
         return false;
     }
   }
+  // A CSV quote at the block's end leaves the piece's bytes before it pending.
+  if ((state_ == State::Plain || state_ == State::CsvStretch) && matched_ == 0) {
+    GivePending(block, block.size());
+  }
   return state_ != State::Stopped;
 }
 
 bool StreamSplitter::Finish() {
+  if (heldCarriageReturn_) {
+    heldCarriageReturn_ = false;
+    if (!FeedBlock(std::string_view("\r", 1))) return false;
+  }
   switch (state_) {
     case State::TextStart:
       break;
@@ -136,11 +200,16 @@ bool StreamSplitter::Finish() {
       if (!carry_.empty()) sink_.PieceBytes(carry_);
       End(State::TextStart);
       break;
+    case State::QuotedAtQuote:  // the quote at the end closed the piece
+      Keep(std::string_view(&quoteByte_, 1));
+      End(State::TextStart);
+      break;
     case State::Quoted:  // a quote never closed: the piece runs to the end
-    case State::QuotedAtQuote:
+    case State::CsvStretch:
       End(State::TextStart);
       break;
     case State::AfterClosingQuote:
+      if (slices_) sink_.EndPiece();
       if (matched_ > 0) {
         if (!Begin()) return false;
         sink_.PieceBytes(carry_);
@@ -160,7 +229,9 @@ bool StreamSplitter::Finish() {
 // recognised here and nowhere else.
 std::size_t StreamSplitter::StartPiece(std::string_view block, std::size_t at) {
   if (!Begin()) return block.size();
-  if (quote_ >= 0 && block[at] == static_cast<char>(quote_)) {
+  if (quote_ >= 0 && !csvQuotes_ && block[at] == quoteByte_) {
+    ++quotedPieces_;
+    Keep(block.substr(at, 1));
     state_ = State::Quoted;
     return at + 1;
   }
@@ -170,6 +241,7 @@ std::size_t StreamSplitter::StartPiece(std::string_view block, std::size_t at) {
 }
 
 std::size_t StreamSplitter::NextCandidate(std::string_view block, std::size_t at) const {
+  if (csvQuotes_) return FindBytePair(block, at, delimiterOrQuote_, ByteSet());
   if (!findPairs_) return Find(block, at, static_cast<char>(tokens_[0]));
   return FindBytePair(block, at, firstBytes_, secondBytes_);
 }
@@ -188,6 +260,7 @@ void StreamSplitter::ClearHeld() {
 
 bool StreamSplitter::OpenPieceForText() {
   if (state_ != State::AfterClosingQuote) return true;
+  if (slices_) sink_.EndPiece();  // the quoted piece's slice ends where this text begins
   if (!Begin()) return false;
   state_ = State::Plain;
   pieceFrom_ = heldFrom_;
@@ -234,6 +307,10 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
           GivePending(block, block.size());
           return block.size();
         }
+        if (csvQuotes_ && block[pos] == quoteByte_) {  // its bytes stay pending in the piece
+          state_ = State::CsvStretch;
+          return pos + 1;
+        }
         // Most places are decided within the block at once, without holding anything back; only
         // a delimiter cut by the block's end goes through the token-by-token match below.
         const std::size_t end = WholeDelimiterAt(block, pos);
@@ -244,7 +321,10 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
           continue;
         }
         if (end != kUndecided) {
-          GivePending(block, pos);
+          std::size_t from = pos;
+          if (lineFeedTakesCarriageReturn_ && pos > pieceFrom_ && block[pos - 1] == '\r') --from;
+          GivePending(block, from);
+          Keep(block.substr(from, end - from));
           if (end == block.size() && tokens_.back() == kBreak && block[end - 1] == '\r') {
             carriageReturn_ = CarriageReturn::EndedDelimiter;
           }
@@ -253,6 +333,11 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
         }
       } else {
         pieceFrom_ = pos;  // right after a closing quote: no piece yet
+        if (lineFeedTakesCarriageReturn_ && block.substr(pos).starts_with("\r\n")) {
+          Keep(block.substr(pos, 2));
+          EndAfterClosingQuote();
+          return pos + 2;
+        }
       }
       heldFrom_ = pos;
       if (pos == block.size()) return pos;
@@ -270,6 +355,10 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
     }
     if (tokens_[matched_] != token) {  // no match starts here
       if (!OpenPieceForText()) return block.size();
+      if (csvQuotes_ && token == quote_) {
+        state_ = State::CsvStretch;
+        return pos + 1;
+      }
       pos += length;
       continue;
     }
@@ -283,12 +372,14 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
       continue;
     }
     GivePending(block, heldFrom_);  // with a carry, nothing is pending: it held the piece's end
+    Keep(carry_);
+    Keep(block.substr(heldFrom_, pos - heldFrom_));
     ClearHeld();
     if (carriageReturnAtEnd) carriageReturn_ = CarriageReturn::EndedDelimiter;
     if (state_ == State::Plain) {
       End(State::AfterDelimiter);
     } else {
-      state_ = State::AfterDelimiter;
+      EndAfterClosingQuote();
     }
     return pos;
   }
@@ -297,7 +388,7 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
 // A quoted piece ends at the first quote byte not followed by another; each doubled quote gives
 // one quote byte.
 std::size_t StreamSplitter::ScanQuoted(std::string_view block, std::size_t at) {
-  const char quote = static_cast<char>(quote_);
+  const char quote = quoteByte_;
   for (;;) {
     const std::size_t quoteAt = Find(block, at, quote);
     if (quoteAt == kNone) {
@@ -311,13 +402,31 @@ std::size_t StreamSplitter::ScanQuoted(std::string_view block, std::size_t at) {
     }
     if (block[quoteAt + 1] == quote) {
       sink_.PieceBytes(block.substr(at, quoteAt + 1 - at));
+      Keep(block.substr(quoteAt + 1, 1));
       at = quoteAt + 2;
       continue;
     }
     if (quoteAt > at) sink_.PieceBytes(block.substr(at, quoteAt - at));
-    End(State::AfterClosingQuote);
+    Keep(block.substr(quoteAt, 1));
+    if (slices_) {
+      state_ = State::AfterClosingQuote;  // its slice takes a delimiter that follows along
+    } else {
+      End(State::AfterClosingQuote);
+    }
     return quoteAt + 1;
   }
+}
+
+// Within CSV quotes nothing cuts: the stretch's bytes stay pending in the piece up to the next
+// quote, which closes it (a doubled quote closes and at once opens another).
+std::size_t StreamSplitter::ScanCsvStretch(std::string_view block, std::size_t at) {
+  const std::size_t quoteAt = Find(block, at, quoteByte_);
+  if (quoteAt == kNone) {
+    GivePending(block, block.size());
+    return block.size();
+  }
+  state_ = State::Plain;
+  return quoteAt + 1;
 }
 
 }  // namespace varkello

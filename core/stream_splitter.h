@@ -19,9 +19,12 @@ namespace varkello {
 // are one and the same thing in the delimiter and in the text (CR LF always one break). With a
 // quote byte, a piece that starts with it runs to its closing quote, keeps the delimiters inside
 // it and has each doubled quote reduced to one; a delimiter right after the closing quote is
-// consumed, anything else starts the next piece. An empty text gives no pieces; nothing else is
-// dropped. The blocks may be of any size: what a block boundary cuts in two is recognised all the
-// same.
+// consumed, anything else starts the next piece. With CSV quotes, a quote anywhere opens a
+// stretch that the next quote closes, no delimiter inside a stretch cuts, and the quotes stay in
+// the piece. A delimiter of one LF may take a CR right before it along. An empty text gives no
+// pieces; nothing else is dropped. For slices every other byte goes to the sink as KeptBytes, and
+// a piece ends only once the delimiter after its closing quote is read. The blocks may be of any
+// size: what a block boundary cuts in two is recognised all the same.
 class StreamSplitter {
  public:
   // Fails with std::invalid_argument when the delimiter is empty.
@@ -33,6 +36,9 @@ class StreamSplitter {
   bool Finish();
   // Whether a piece has begun and not yet ended.
   bool InPiece() const;
+  // How many pieces so far began with a quote that protected them (the start rule): they end at
+  // their closing quote and lose their quotes.
+  std::int64_t QuotedPieces() const { return quotedPieces_; }
 
  private:
   enum class State {
@@ -41,6 +47,7 @@ class StreamSplitter {
     Plain,              // inside a plain piece
     Quoted,             // inside a quoted piece
     QuotedAtQuote,      // a quote byte in a quoted piece ended the last block
+    CsvStretch,         // inside a plain piece, within CSV quotes
     AfterClosingQuote,  // a quoted piece ended; a delimiter here is consumed
     Stopped,            // the sink refused a piece
   };
@@ -51,7 +58,13 @@ class StreamSplitter {
   using Token = std::int16_t;
   static constexpr Token kBreak = 256;
 
+  bool FeedBlock(std::string_view block);
   bool Begin();
+  // Hands bytes that are no part of a piece to the sink, when it takes slices.
+  void Keep(std::string_view bytes);
+  // A delimiter after a closing quote was consumed: for slices, the quoted piece ends only now.
+  void EndAfterClosingQuote();
+  std::size_t ScanCsvStretch(std::string_view block, std::size_t at);
   void End(State next);
   std::size_t StartPiece(std::string_view block, std::size_t at);
   // Looks for the delimiter in a plain piece, or right after a closing quote.
@@ -76,6 +89,16 @@ class StreamSplitter {
   std::vector<std::size_t> fallback_;  // where a match goes on after a mismatch (KMP)
   bool breaksAlike_;
   int quote_;  // -1: quoting is off
+  char quoteByte_ = 0;
+  bool csvQuotes_;
+  bool lineFeedTakesCarriageReturn_;
+  bool slices_;
+  // Whether a CR that ends a block is held until the next block's first byte tells whether it
+  // is half of a CR LF: for a line feed that takes its CR along, and for slices of a text where
+  // line breaks are alike, whose delimiter's LF must reach the sink within its piece.
+  bool holdCarriageReturn_;
+  bool heldCarriageReturn_ = false;
+  std::int64_t quotedPieces_ = 0;
   PieceSink& sink_;
   State state_ = State::TextStart;
 
@@ -91,6 +114,7 @@ class StreamSplitter {
   // What the delimiter's first two bytes can be, for finding where it may start.
   bool findPairs_ = false;
   ByteSet firstBytes_, secondBytes_;
+  ByteSet delimiterOrQuote_;  // with CSV quotes: where a delimiter may start, and the quote
 };
 
 }  // namespace varkello

@@ -133,11 +133,12 @@ void FailToCreateFile(const std::string& shownPath, const std::string& reason) {
 }
 
 OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
-                                 std::string& gather, std::optional<FileIdentity> textFile,
-                                 const std::atomic<bool>* stop)
+                             std::string& gather, std::optional<FileIdentity> textFile,
+                             const std::atomic<bool>* stop, bool asIs)
     : directoryFd_(directoryFd),
       name_(name),
       stop_(stop),
+      asIs_(asIs),
       file_(OpenEmpty(directoryFd, name, shownPath, textFile, created_)),
       shownPath_(shownPath),
       gather_(gather) {
@@ -145,6 +146,10 @@ OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::strin
 }
 
 void OpenPieceFile::Append(std::string_view pieceBytes) {
+  if (asIs_) {
+    Put(pieceBytes);
+    return;
+  }
   converter_.Add(pieceBytes, [this](std::string_view fileBytes) { Put(fileBytes); });
 }
 
@@ -163,7 +168,7 @@ void OpenPieceFile::Flush() {
 }
 
 void OpenPieceFile::Finish() {
-  converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
+  if (!asIs_) converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
   Flush();
   // Stamped before the close: after it the name may already lead to another file.
   struct stat status {};

@@ -27,10 +27,11 @@ class OpenPieceFile {
   // gather are lent for the file's lifetime; gather is a buffer, so that a run of many files
   // reuses one.
   // stop, when given, is looked at when a signal breaks a write that waits (a terminal nobody
-  // reads): once it is set, the write gives up with WriteStopped.
+  // reads): once it is set, the write gives up with WriteStopped. asIs: the bytes are written as
+  // they come, without the line rule.
   OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
-                  std::string& gather, std::optional<FileIdentity> textFile = std::nullopt,
-                  const std::atomic<bool>* stop = nullptr);
+                std::string& gather, std::optional<FileIdentity> textFile = std::nullopt,
+                const std::atomic<bool>* stop = nullptr, bool asIs = false);
 
   void Append(std::string_view pieceBytes);
   // Ends the last line, writes what is gathered and closes the file. Fails with
@@ -52,6 +53,7 @@ class OpenPieceFile {
   int directoryFd_;
   const char* name_;
   const std::atomic<bool>* stop_;
+  bool asIs_;
   bool created_ = false;
   FileStamp finished_;
   FileDescriptor file_;

@@ -1,6 +1,7 @@
 // The wording of the click's forecast.
 #include "ui/click_forecast.h"
 
+#include "core/byte_size.h"
 #include "core/delimiter.h"
 #include "core/message_catalogue.h"
 
@@ -13,14 +14,27 @@ std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('
 // "Optionen: …" for the options that are on; empty when none is.
 std::string OptionsNote(const SplitRules& rules) {
   std::string note;
-  auto add = [&note](const char* option) {
-    note += (note.empty() ? "" : " \u00b7 ") + std::string(option);
+  auto add = [&note](const std::string& option) {
+    note += (note.empty() ? "" : " \u00b7 ") + option;
   };
   if (rules.wholeDelimiter) add(Tr("ganze Zeichenfolge trennt"));
-  if (!rules.quotes) add(Tr("Anführungszeichen ohne Schutz"));
+  if (rules.quotes == QuoteRule::Off) add(Tr("Anführungszeichen ohne Schutz"));
+  if (rules.quotes == QuoteRule::Csv) add(Tr("Anführungszeichen wie in CSV"));
   if (rules.trim) add(Tr("Leerraum am Rand entfernt"));
   if (rules.skipEmpty) add(Tr("leere Stücke übersprungen"));
   if (rules.width.kind != NumberWidth::Kind::Plain) add(Tr("Nummern gleich breit"));
+  if (rules.chunks) {
+    const Chunking& chunks = *rules.chunks;
+    if (chunks.piecesPerFile > 0) {
+      add(Fill(TrPlural("%1 Stück je Datei", "%1 Stücke je Datei", chunks.piecesPerFile),
+               {GroupedNumber(chunks.piecesPerFile)})
+              .c_str());
+    }
+    if (chunks.bytesPerFile > 0) {
+      add(Fill(Tr("höchstens %1 je Datei"), {ByteSizeText(chunks.bytesPerFile)}).c_str());
+    }
+    if (chunks.header) add(Tr("erstes Stück als Kopf in jeder Datei"));
+  }
   return note.empty() ? "" : "\n" + Fill(Tr("Optionen: %1"), {note});
 }
 
@@ -64,8 +78,8 @@ std::string DelimiterName(std::string_view delimiterText, const SplitRules& rule
 
 std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
                           const SplitRules& rules) {
-  std::string text =
-      Fill(TrPlural("Legt %1 Datei an", "Legt %1 Dateien an", plan.files), {GroupedNumber(plan.files)});
+  std::string text = Fill(TrPlural("Legt %1 Datei an", "Legt %1 Dateien an", plan.files),
+                          {GroupedNumber(plan.files)});
   if (plan.files > 0) text += ": " + plan.firstPath;
   if (plan.files > 1) text += " \u2026 " + plan.lastPath;
   if (plan.replaced > 0) {
@@ -84,6 +98,14 @@ std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
     text += invisible.empty()
                 ? "\n" + Fill(Tr("Nur das erste Zeichen „%1“ trennt."), {first})
                 : "\n" + Fill(Tr("Nur das erste Zeichen, ein %1, trennt."), {invisible});
+  }
+  if (plan.quotedPieces > 0) {
+    text += "\n" + Fill(TrPlural("%1 Stück beginnt mit einem Anführungszeichen: es endet am "
+                                 "schließenden, die Anführungszeichen fallen weg",
+                                 "%1 Stücke beginnen mit einem Anführungszeichen: sie enden am "
+                                 "schließenden, die Anführungszeichen fallen weg",
+                                 plan.quotedPieces),
+                        {GroupedNumber(plan.quotedPieces)});
   }
   if (plan.unlockable) {
     text += "\n" + Fill(Tr("Das Verzeichnis „%1“ lässt sich nicht sperren: ein anderer Lauf "

@@ -17,6 +17,7 @@
 #include "core/split_delimited_text.h"
 #include "core/split_plan.h"
 #include "ui/absolute_path.h"
+#include "ui/chunking_box.h"
 #include "ui/click_forecast.h"
 #include "ui/components/file_chooser.h"
 #include "ui/components/job_progress.h"
@@ -126,9 +127,15 @@ struct RuleOption {
 };
 constexpr RuleOption kDelimiterOptions[] = {
     {N_("Ganze Zeichenfolge trennt"), &SplitRules::wholeDelimiter},
-    {N_("Anführungszeichen schützen"), &SplitRules::quotes},
     {N_("Leerraum am Rand entfernen"), &SplitRules::trim},
     {N_("Leere Stücke überspringen"), &SplitRules::skipEmpty},
+};
+
+// The quote rules, one radio item each.
+constexpr std::pair<const char*, QuoteRule> kQuoteRules[] = {
+    {N_("Anführungszeichen am Stückanfang schützen"), QuoteRule::Start},
+    {N_("Anführungszeichen überall schützen (CSV)"), QuoteRule::Csv},
+    {N_("Anführungszeichen nicht beachten"), QuoteRule::Off},
 };
 
 }  // namespace
@@ -210,6 +217,17 @@ TForm1::TForm1(ScreenScale scale)
                           },
                           [this, flag] { return rules_.*flag; }});
   }
+  delimiters.push_back({});
+  for (const auto& [caption, rule] : kQuoteRules) {
+    delimiters.push_back({.caption = Tr(caption),
+                          .onActivate =
+                              [this, rule] {
+                                rules_.quotes = rule;
+                                RulesChanged();
+                              },
+                          .checked = [this, rule] { return rules_.quotes == rule; },
+                          .radio = true});
+  }
   Edit1.AddContextMenuItems(std::move(delimiters));
   using Width = NumberWidth::Kind;
   Edit3.AddContextMenuItems({{Tr("Nummern gleich breit (01, 02 …)"),
@@ -218,7 +236,15 @@ TForm1::TForm1(ScreenScale scale)
                                     rules_.width.kind == Width::Auto ? Width::Plain : Width::Auto;
                                 RulesChanged();
                               },
-                              [this] { return rules_.width.kind == Width::Auto; }}});
+                              [this] { return rules_.width.kind == Width::Auto; }},
+                             {Tr("Mehrere Stücke je Datei…"), [this] { Edit3ChunkingClick(); }}});
+}
+
+void TForm1::Edit3ChunkingClick() {
+  if (const auto chosen = AskForChunking(Window(), rules_.chunks)) {
+    rules_.chunks = *chosen;
+    RulesChanged();
+  }
 }
 
 void TForm1::RulesChanged() {
@@ -252,7 +278,8 @@ void TForm1::SplitFileDirectly(const std::string& path, const std::string& encod
   const SplitFields fields = ReadSplitFields();
   RunSplit(fields, std::nullopt, [fields, path, encoding](JobState& state, SaveControl& control) {
     FileText raw(path);
-    DecodedText text(raw, raw.Name(), encoding);  // read as the text area reads files
+    // Read as the text area reads files; slices keep a UTF-8 byte-order mark as they keep bytes.
+    DecodedText text(raw, raw.Name(), encoding, fields.rules.chunks.has_value());
     state.total = static_cast<std::int64_t>(raw.Size().value_or(0));
     control.onProgress = [&state](const SaveProgress& done) {
       state.done = static_cast<std::int64_t>(done.bytesRead);
@@ -390,7 +417,7 @@ TQuietWork::Work TForm1::ForecastDirectSplit(std::shared_ptr<const SplitFields> 
     std::optional<TextFindings> findings;
     try {
       FileText raw(file.path);
-      DecodedText decoded(raw, raw.Name(), encoding);
+      DecodedText decoded(raw, raw.Name(), encoding, fields->rules.chunks.has_value());
       CheckedText checked(decoded);
       const SplitPlan plan = PlanSplit(fields->delimiter, checked, fields->directory,
                                        fields->nameStart, fields->nameEnd, fields->rules);

@@ -71,6 +71,8 @@ class TForm1 : public TForm {
   void HoldForTheClick(const FileTooLarge& file);
   // "Datei entfernen": the waiting file goes, the text area is back as it was.
   void Memo1RemoveFileClick();
+  // "Mehrere Stücke je Datei…": how many pieces a file, how large at most, a header in each.
+  void Edit3ChunkingClick();
 
  private:
   // The fields a split takes besides its text, the directory with "~" expanded.

@@ -56,7 +56,9 @@ TEST(ManPage, ListsTheOptionsThatHelpLists) {
                                              "-o",          "--directory", "-p",
                                              "--prefix",    "-s",          "--suffix",
                                              "-n",          "--dry-run",   "--verbose",
-                                             "--encoding",  "--help",      "--version"}));
+                                             "--encoding",  "--help",      "--version",
+                                             "--quotes",    "--header",    "--pieces-per-file",
+                                             "--bytes-per-file"}));
   const std::set<std::string> fromPage = OptionsIn(text);
   for (const std::string& option : fromHelp) EXPECT_TRUE(fromPage.count(option)) << option;
   for (const std::string& option : fromPage) EXPECT_TRUE(fromHelp.count(option)) << option;

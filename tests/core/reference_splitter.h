@@ -18,15 +18,22 @@ struct ModelToken {
   std::string raw;
 };
 
-inline std::vector<ModelToken> ModelTokens(const std::string& bytes, bool breaksAlike) {
+// lineFeedTakesCarriageReturn: a CR LF is one token, the same as an LF (a delimiter of one LF
+// cutting a CR LF text).
+inline std::vector<ModelToken> ModelTokens(const std::string& bytes, bool breaksAlike,
+                                           bool lineFeedTakesCarriageReturn = false) {
   std::vector<ModelToken> tokens;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char byte = bytes[i];
-    if (breaksAlike && byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+    const bool crLf = byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    if (breaksAlike && crLf) {
       tokens.push_back({256, "\r\n"});
       ++i;
     } else if (breaksAlike && (byte == '\r' || byte == '\n')) {
       tokens.push_back({256, std::string(1, byte)});
+    } else if (lineFeedTakesCarriageReturn && crLf) {
+      tokens.push_back({'\n', "\r\n"});
+      ++i;
     } else {
       tokens.push_back({static_cast<unsigned char>(byte), std::string(1, byte)});
     }
@@ -34,13 +41,20 @@ inline std::vector<ModelToken> ModelTokens(const std::string& bytes, bool breaks
   return tokens;
 }
 
-// The pieces of text cut at delimiter; consumed, when given, counts the bytes that go into no
-// piece. quote < 0: quoting is off.
-inline std::vector<std::string> ReferenceSplit(const std::string& text,
+// A piece, and its slice: the text from the piece's first byte to the end of the delimiter that
+// ended it, quotes and all.
+struct ModelPiece {
+  std::string piece;
+  std::string slice;
+};
+
+// The pieces of text cut at delimiter, each with its slice. quote < 0: quoting is off; csv: a
+// quote anywhere opens a stretch the next closes, and stays in the piece.
+inline std::vector<ModelPiece> ReferencePieces(const std::string& text,
                                                const std::string& delimiter, int quote,
-                                               bool breaksAlike = false,
-                                               std::size_t* consumed = nullptr) {
-  const std::vector<ModelToken> t = ModelTokens(text, breaksAlike);
+                                               bool breaksAlike = false, bool csv = false) {
+  const bool takesCr = !breaksAlike && delimiter == "\n";
+  const std::vector<ModelToken> t = ModelTokens(text, breaksAlike, takesCr);
   const std::vector<ModelToken> d = ModelTokens(delimiter, breaksAlike);
   auto delimiterAt = [&](std::size_t i) {
     if (i - 1 + d.size() > t.size()) return false;
@@ -51,45 +65,68 @@ inline std::vector<std::string> ReferenceSplit(const std::string& text,
   };
   auto rawOf = [&](std::size_t i, std::size_t count) {
     std::string raw;
-    for (std::size_t k = i; k < i + count; ++k) raw += t[k - 1].raw;
+    for (std::size_t k = i; k < i + count && k <= t.size(); ++k) raw += t[k - 1].raw;
     return raw;
   };
   auto isQuote = [&](std::size_t i) { return quote >= 0 && t[i - 1].key == quote; };
-  std::size_t dropped = 0;
   std::vector<std::string> pieces;
+  std::vector<std::size_t> starts;  // the token where each piece's slice begins
   const std::size_t len = t.size();
   std::size_t i = 1;
   bool notFirst = false;
   while (i <= len) {
-    if (notFirst && delimiterAt(i)) {
-      dropped += rawOf(i, d.size()).size();
-      i += d.size();
-    }
+    if (notFirst && delimiterAt(i)) i += d.size();
+    starts.push_back(i);
     if (i > len) {
-      if (notFirst) pieces.emplace_back();
-    } else if (isQuote(i)) {
+      if (notFirst) {
+        pieces.emplace_back();
+      } else {
+        starts.pop_back();
+      }
+    } else if (isQuote(i) && !csv) {
       std::size_t j = i + 1;
       while (j <= len && (!isQuote(j) || (j + 1 <= len && isQuote(j + 1)))) j += isQuote(j) ? 2 : 1;
       std::string piece;
-      dropped += j <= len ? 2 : 1;  // the opening quote, and the closing one if there is one
       for (std::size_t k = i + 1; k <= j - 1 && k <= len; ++k) {
         piece += t[k - 1].raw;
-        if (isQuote(k) && k + 1 <= j - 1 && isQuote(k + 1)) {
-          ++k;
-          ++dropped;
-        }
+        if (isQuote(k) && k + 1 <= j - 1 && isQuote(k + 1)) ++k;
       }
       pieces.push_back(piece);
       i = j + 1;
     } else {
       std::size_t j = i;
-      while (j <= len && !delimiterAt(j)) ++j;
+      bool inside = false;
+      while (j <= len && (inside || !delimiterAt(j))) {
+        if (csv && isQuote(j)) inside = !inside;
+        ++j;
+      }
       pieces.push_back(rawOf(i, j - i));
       i = j;
     }
     notFirst = true;
   }
-  if (consumed != nullptr) *consumed = dropped;
+  std::vector<ModelPiece> result;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const std::size_t from = starts[k];
+    const std::size_t to = k + 1 < starts.size() ? starts[k + 1] : len + 1;
+    result.push_back({pieces[k], from <= len ? rawOf(from, to - from) : ""});
+  }
+  return result;
+}
+
+// The pieces of text cut at delimiter; consumed, when given, counts the bytes that go into no
+// piece. quote < 0: quoting is off.
+inline std::vector<std::string> ReferenceSplit(const std::string& text,
+                                               const std::string& delimiter, int quote,
+                                               bool breaksAlike = false,
+                                               std::size_t* consumed = nullptr, bool csv = false) {
+  std::vector<std::string> pieces;
+  std::size_t kept = 0;
+  for (ModelPiece& piece : ReferencePieces(text, delimiter, quote, breaksAlike, csv)) {
+    kept += piece.piece.size();
+    pieces.push_back(std::move(piece.piece));
+  }
+  if (consumed != nullptr) *consumed = text.size() - kept;
   return pieces;
 }
 
@@ -108,7 +145,8 @@ inline std::vector<ModelFile> ReferenceFiles(const std::string& text,
   const std::string delimiter =
       rules.wholeDelimiter ? delimiterText : std::string(FirstCharacter(delimiterText));
   std::vector<std::string> pieces =
-      ReferenceSplit(text, delimiter, rules.quotes ? '"' : -1, rules.wholeDelimiter);
+      ReferenceSplit(text, delimiter, rules.quotes != QuoteRule::Off ? '"' : -1,
+                     rules.wholeDelimiter, nullptr, rules.quotes == QuoteRule::Csv);
   std::vector<std::string> kept;
   for (std::string piece : pieces) {
     if (rules.trim) {

@@ -32,7 +32,7 @@ SplitRules Whole() {
 }
 SplitRules QuotesOff() {
   SplitRules rules;
-  rules.quotes = false;
+  rules.quotes = QuoteRule::Off;
   return rules;
 }
 SplitRules Trim(bool skip = false) {
@@ -203,7 +203,10 @@ TEST(SplitRules, AgreeWithTheModelForRandomTextsAndOptions) {
     const std::string& delimiter = delimiters[random() % std::size(delimiters)];
     SplitRules rules;
     rules.wholeDelimiter = random() % 2 == 0;
-    rules.quotes = random() % 2 == 0;
+    rules.quotes = static_cast<QuoteRule>(random() % 3);
+    if (rules.quotes == QuoteRule::Csv && delimiter.find('"') != std::string::npos) {
+      rules.quotes = QuoteRule::Start;  // refused, as tested on its own
+    }
     rules.trim = random() % 2 == 0;
     rules.skipEmpty = random() % 2 == 0;
     rules.firstNumber = random() % 3 == 0 ? 0 : 8;

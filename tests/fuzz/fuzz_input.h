@@ -46,7 +46,7 @@ inline SplitRules Rules(FuzzInput& input) {
   const std::uint8_t bits = input.Byte();
   SplitRules rules;
   rules.wholeDelimiter = (bits & 1) != 0;
-  rules.quotes = (bits & 2) == 0;
+  rules.quotes = (bits & 2) == 0 ? QuoteRule::Start : QuoteRule::Off;
   rules.trim = (bits & 4) != 0;
   rules.skipEmpty = (bits & 8) != 0;
   rules.firstNumber = (bits & 16) != 0 ? 0 : 1;

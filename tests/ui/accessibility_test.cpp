@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process_runner.h"
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/main_window_test.h"
 #include "tests/ui/support/running_program.h"
@@ -138,12 +139,30 @@ class AccessibilityTest : public ::testing::Test {
     for (AtspiAccessible* named : Named(caption)) {
       const AtspiRole role = atspi_accessible_get_role(named, nullptr);
       Ref<AtspiStateSet> states(atspi_accessible_get_state_set(named));
-      if ((role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM) &&
+      if ((role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_CHECK_MENU_ITEM ||
+           role == ATSPI_ROLE_RADIO_MENU_ITEM) &&
           atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING)) {
         return named;
       }
     }
     return nullptr;
+  }
+
+  // Whether a check or radio item, or a check box, is checked.
+  static bool Checked(AtspiAccessible* item) {
+    Ref<AtspiStateSet> states(atspi_accessible_get_state_set(item));
+    return atspi_state_set_contains(states.get(), ATSPI_STATE_CHECKED);
+  }
+
+  // Waits until something in the program's tree reads text: a box's message, say.
+  bool Shows(const std::string& text, milliseconds patience) {
+    return WaitUntil(
+        [&] {
+          nodes_.clear();
+          Walk(application_.get(), nodes_);
+          return !Named(text).empty();
+        },
+        Patience(patience));
   }
 
   // Closes the open menu with Escape, as a person does, and waits until it is gone.
@@ -329,18 +348,21 @@ TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
 // empty ones skipped, the numbers of one width. The check items show their state when the menu
 // opens; the button's description tells the options before the click.
 TEST_F(AccessibilityTest, MenuOptionsShapeTheFilesOfAClick) {
-  const auto checked = [](AtspiAccessible* item) {
-    Ref<AtspiStateSet> states(atspi_accessible_get_state_set(item));
-    return atspi_state_set_contains(states.get(), ATSPI_STATE_CHECKED);
-  };
   XInput input(x.Display());
-  AtspiAccessible* quotes = MenuItem("Edit1", "Anführungszeichen schützen");
+  AtspiAccessible* quotes = MenuItem("Edit1", "Anführungszeichen am Stückanfang schützen");
   ASSERT_NE(quotes, nullptr);
-  EXPECT_EQ(atspi_accessible_get_role(quotes, nullptr), ATSPI_ROLE_CHECK_MENU_ITEM);
-  EXPECT_TRUE(checked(quotes)) << "quotes protect from the start";
+  EXPECT_EQ(atspi_accessible_get_role(quotes, nullptr), ATSPI_ROLE_RADIO_MENU_ITEM);
+  EXPECT_TRUE(Checked(quotes)) << "quotes protect a piece they start, from the start";
+  for (const char* other :
+       {"Anführungszeichen überall schützen (CSV)", "Anführungszeichen nicht beachten"}) {
+    AtspiAccessible* item = ShownMenuItem(other);
+    ASSERT_NE(item, nullptr) << other;
+    EXPECT_EQ(atspi_accessible_get_role(item, nullptr), ATSPI_ROLE_RADIO_MENU_ITEM) << other;
+    EXPECT_FALSE(Checked(item)) << other;
+  }
   AtspiAccessible* trim = ShownMenuItem("Leerraum am Rand entfernen");
   ASSERT_NE(trim, nullptr);
-  EXPECT_FALSE(checked(trim));
+  EXPECT_FALSE(Checked(trim));
   ASSERT_TRUE(CloseMenuShowing("Leerraum am Rand entfernen"));
 
   Choose("Edit1", "Leerzeile");
@@ -349,10 +371,10 @@ TEST_F(AccessibilityTest, MenuOptionsShapeTheFilesOfAClick) {
   Choose("Edit3", "Nummern gleich breit (01, 02 \u2026)");
   trim = MenuItem("Edit1", "Leerraum am Rand entfernen");
   ASSERT_NE(trim, nullptr);
-  EXPECT_TRUE(checked(trim)) << "the menu shows the option that was chosen";
+  EXPECT_TRUE(Checked(trim)) << "the menu shows the option that was chosen";
   AtspiAccessible* whole = ShownMenuItem("Ganze Zeichenfolge trennt");
   ASSERT_NE(whole, nullptr);
-  EXPECT_TRUE(checked(whole)) << "\"Leerzeile\" cuts at the whole text";
+  EXPECT_TRUE(Checked(whole)) << "\"Leerzeile\" cuts at the whole text";
   ASSERT_TRUE(CloseMenuShowing("Ganze Zeichenfolge trennt"));
 
   std::string typed;
@@ -375,13 +397,7 @@ TEST_F(AccessibilityTest, MenuOptionsShapeTheFilesOfAClick) {
       << description;
 
   input.ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        nodes_.clear();
-        Walk(application_.get(), nodes_);
-        return !Named("Fertig. Es wurden 10 Textdateien angelegt.").empty();
-      },
-      Patience(milliseconds(10000))))
+  EXPECT_TRUE(Shows("Fertig. Es wurden 10 Textdateien angelegt.", milliseconds(10000)))
       << "no completion message";
   std::map<std::string, std::string> expected;
   for (int k = 1; k <= 10; ++k) {
@@ -389,6 +405,86 @@ TEST_F(AccessibilityTest, MenuOptionsShapeTheFilesOfAClick) {
         "Absatz " + std::to_string(k) + "\nzweite Zeile\n";
   }
   EXPECT_EQ(FilesBelow(root.Path() / "ausgabe"), expected);
+}
+
+// Records in chunks, set as a user sets them: the line feed from the delimiter menu, the CSV
+// quote rule from its radio items, two records a file with the header from the box (its spin
+// button, check box and OK over the bus). The forecast names them and counts the files, and a
+// real click writes what varkello-split writes with the same options.
+TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites) {
+  const std::string text =
+      "id,name\n1,\"Meier, Anna\"\n2,\"zwei\nZeilen\"\n3,\"sagt \"\"hallo\"\"\"\n4,x\n5,y\n";
+  ASSERT_TRUE(SetTextAreaContents(text));
+  Choose("Edit1", "Zeilenumbruch");
+  Choose("Edit1", "Anführungszeichen überall schützen (CSV)");
+  AtspiAccessible* csv = MenuItem("Edit1", "Anführungszeichen überall schützen (CSV)");
+  ASSERT_NE(csv, nullptr);
+  EXPECT_TRUE(Checked(csv)) << "the radio item shows the rule chosen";
+  AtspiAccessible* start = ShownMenuItem("Anführungszeichen am Stückanfang schützen");
+  ASSERT_NE(start, nullptr);
+  EXPECT_FALSE(Checked(start)) << "two quote rules at once";
+  ASSERT_TRUE(CloseMenuShowing("Anführungszeichen am Stückanfang schützen"));
+
+  Choose("Edit3", "Mehrere Stücke je Datei\u2026");
+  AtspiAccessible* spin = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        const std::vector<AtspiAccessible*> spins = WithRole(ATSPI_ROLE_SPIN_BUTTON);
+        spin = spins.empty() ? nullptr : spins[0];
+        return spin != nullptr && !Named("Mehrere Stücke je Datei").empty();
+      },
+      Patience(milliseconds(10000))))
+      << "no box \"Mehrere Stücke je Datei\" with a spin button";
+  EXPECT_EQ(Owned(atspi_accessible_get_name(spin, nullptr)), "Stücke je Datei:");
+  Ref<AtspiValue> value(atspi_accessible_get_value_iface(spin));
+  ASSERT_TRUE(value);
+  ASSERT_TRUE(atspi_value_set_current_value(value.get(), 2, nullptr));
+  AtspiAccessible* header = nullptr;
+  for (AtspiAccessible* box : WithRole(ATSPI_ROLE_CHECK_BOX)) {
+    if (Owned(atspi_accessible_get_name(box, nullptr)) == "Erstes Stück als Kopf in jede Datei") {
+      header = box;
+    }
+  }
+  ASSERT_NE(header, nullptr) << "no check box for the header";
+  Ref<AtspiAction> toggle(atspi_accessible_get_action_iface(header));
+  ASSERT_TRUE(atspi_action_do_action(toggle.get(), 0, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return Checked(header); }));
+  ASSERT_EQ(Named("OK").size(), 1u);
+  Ref<AtspiAction> ok(atspi_accessible_get_action_iface(Named("OK")[0]));
+  ASSERT_TRUE(atspi_action_do_action(ok.get(), 0, nullptr));
+  ASSERT_TRUE(WaitUntil([&] {
+    nodes_.clear();
+    Walk(application_.get(), nodes_);
+    return WithRole(ATSPI_ROLE_SPIN_BUTTON).empty();
+  }));
+
+  const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
+  ASSERT_EQ(buttons.size(), 1u);
+  std::string description;
+  const std::string out = std::filesystem::canonical(root.Path()).string() + "/ausgabe";
+  EXPECT_TRUE(DescriptionBecomes(
+      buttons[0],
+      "Legt 3 Dateien an: " + out + "/datei1 \u2026 " + out +
+          "/datei3\nOptionen: Anführungszeichen wie in CSV \u00b7 2 Stücke je Datei \u00b7 "
+          "erstes Stück als Kopf in jeder Datei",
+      description))
+      << description;
+
+  XInput(x.Display()).ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
+  ASSERT_TRUE(Shows("Fertig. Es wurden 3 Textdateien angelegt.", milliseconds(10000)))
+      << "no completion message";
+  ProcessOptions fedText;
+  fedText.standardInput = text;
+  const ProcessResult reference =
+      RunProcess({VARKELLO_SPLIT, "-d", "\n", "--quotes=csv", "--pieces-per-file=2", "--header",
+                  "-o", (root.Path() / "reference").string()},
+                 fedText);
+  ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+  const std::map<std::string, std::string> written = FilesBelow(root.Path() / "ausgabe");
+  EXPECT_EQ(written, FilesBelow(root.Path() / "reference"));
+  EXPECT_EQ(written.at("datei2"), "id,name\n3,\"sagt \"\"hallo\"\"\"\n4,x\n");
 }
 
 // After a real stop (Escape in the progress window) the box offers to take the run back:

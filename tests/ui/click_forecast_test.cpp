@@ -25,7 +25,7 @@ struct Wording {
 SplitRules AllOptions() {
   SplitRules rules;
   rules.wholeDelimiter = true;
-  rules.quotes = false;
+  rules.quotes = QuoteRule::Off;
   rules.trim = true;
   rules.skipEmpty = true;
   rules.width = {NumberWidth::Kind::Auto, 0};

@@ -31,7 +31,9 @@ void Populate(GtkWidget* widget, GtkMenu* menu, gpointer data) {
   GtkWidget* separator = gtk_separator_menu_item_new();
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
   gtk_widget_show(separator);
+  GSList* radioGroup = nullptr;  // owned by the group's items
   for (const MenuCommand& command : *commands) {
+    if (!command.radio) radioGroup = nullptr;
     std::optional<std::string> caption = command.caption;
     if (command.offered) caption = command.offered();
     if (!caption) continue;
@@ -42,7 +44,11 @@ void Populate(GtkWidget* widget, GtkMenu* menu, gpointer data) {
       continue;
     }
     GtkWidget* entry = nullptr;
-    if (command.checked) {
+    if (command.checked && command.radio) {
+      entry = gtk_radio_menu_item_new_with_label(radioGroup, caption->c_str());
+      radioGroup = gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(entry));
+      gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry), command.checked());
+    } else if (command.checked) {
       entry = gtk_check_menu_item_new_with_label(caption->c_str());
       // Set before "activate" is connected: setting it emits that signal.
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry), command.checked());
@@ -50,7 +56,13 @@ void Populate(GtkWidget* widget, GtkMenu* menu, gpointer data) {
       entry = gtk_menu_item_new_with_label(caption->c_str());
     }
     // The menu has let go of the pointer and the keyboard before this runs, so a dialog may open.
-    g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer chosen) {
+    g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer chosen) {
+                       // A radio item chosen activates the one it replaces too, which has just
+                       // been turned off: only the one turned on runs its command.
+                       if (GTK_IS_RADIO_MENU_ITEM(item) &&
+                           !gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item))) {
+                         return;
+                       }
                        RunEventHandler(static_cast<const MenuCommand*>(chosen)->onActivate);
                      }),
                      const_cast<MenuCommand*>(&command));

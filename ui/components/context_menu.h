@@ -11,7 +11,9 @@
 namespace varkello::ui {
 
 // A command of a context menu. With `checked`, it is a check item that shows what checked() says
-// when the menu opens, and onActivate, run when it is chosen, turns it over. Without a caption it
+// when the menu opens, and onActivate, run when it is chosen, turns it over; with `radio` too, it
+// is one of a group of radio items (the commands in a row that are radio items), and onActivate
+// chooses it. Without a caption it
 // is a separator. With `offered`, the menu asks each time it opens whether it offers the command
 // and with which caption: nothing leaves it out, a text stands in for the caption.
 struct MenuCommand {
@@ -19,6 +21,7 @@ struct MenuCommand {
   std::function<void()> onActivate = {};
   std::function<bool()> checked = {};
   std::function<std::optional<std::string>()> offered = {};
+  bool radio = false;
 };
 
 // Adds commands at the end of widget's context menu, after one separator, each time the menu is

@@ -36,14 +36,8 @@ GtkWidget* NewMessageBox(GtkWindow* parent, GtkMessageType type, GtkButtonsType 
 
 // Runs the box's own loop until it is answered or closed, then destroys it.
 gint RunAndDestroy(GtkWidget* box) {
-  const HintsHidden hidden;
-  // The form it is kept above stays open until it is answered.
-  std::optional<TForm::Busy> holdsFormOpen;
-  if (TForm* form = TForm::Of(gtk_window_get_transient_for(GTK_WINDOW(box)))) {
-    holdsFormOpen.emplace(*form);
-  }
   const GObjectPtr<GtkWidget> owner = GObjectPtr<GtkWidget>::Ref(box);
-  const gint response = gtk_dialog_run(GTK_DIALOG(box));
+  const gint response = RunModalBox(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   return response;
 }
@@ -65,6 +59,16 @@ std::optional<std::size_t> Choice(gint response) {
 }
 
 }  // namespace
+
+gint RunModalBox(GtkDialog* box) {
+  const HintsHidden hidden;
+  // The form it is kept above stays open until it is answered.
+  std::optional<TForm::Busy> holdsFormOpen;
+  if (TForm* form = TForm::Of(gtk_window_get_transient_for(GTK_WINDOW(box)))) {
+    holdsFormOpen.emplace(*form);
+  }
+  return gtk_dialog_run(box);
+}
 
 void ShowInformationBox(GtkWindow* parent, std::string_view text) {
   RunAndDestroy(NewMessageBox(parent, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "", text));

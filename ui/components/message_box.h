@@ -12,6 +12,10 @@ namespace varkello::ui {
 
 enum class ErrorChoice { Ignore, Abort };
 
+// Runs a modal box's own loop until it is answered or closed, and gives back the response; the
+// box stays. No tooltip shows meanwhile, and the form it is kept above stays open until then.
+gint RunModalBox(GtkDialog* box);
+
 // An information box with the toolkit's information icon, an empty title, text shown literally
 // and one OK button; returns when it is closed by OK, Escape or the window frame.
 void ShowInformationBox(GtkWindow* parent, std::string_view text);

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Record files in chunks at the speed of a copy: a 1 GiB CSV (a fifth of its records quoted, some
+# of those over two lines) into files of 100,000 records with the header in each, cut at line
+# feeds with CSV quotes, on tmpfs; beside a plain read/write copy of the file (dd, 256 KiB blocks),
+# `split -l 100000` (which knows neither quotes nor headers) and, where installed, Miller's CSV
+# split (`mlr --csv split -n 100000`), the tools alternating into a fresh directory each run.
+# Prints median wall seconds, the ratios, and ours' peak memory.
+#   bench/chunks_bench.sh [RUNS] [MIB]      defaults: 5 runs, 1024 MiB
+#   MLR_RUNS=N                              runs of Miller, which is slow (default 1)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-5}"
+mib="${2:-1024}"
+ours="${OURS:-$PWD/build/bin/varkello-split}"
+[ -x "$ours" ] || { echo "build first: bash scripts/build.sh build" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "needs GNU time (apt-get install time)" >&2; exit 1; }
+shm=/dev/shm/varkello-chunks-bench
+mkdir -p "$shm"
+trap 'rm -rf "$shm"' EXIT
+input="$shm/records.csv"
+
+# id,name,note,amount: a fifth of the names quoted, with a comma, a doubled quote or a line break.
+awk -v bytes=$((mib << 20)) 'BEGIN {
+  srand(7); print "id,name,note,amount"; size = 20
+  for (i = 1; size < bytes; i++) {
+    r = rand()
+    if (r < 0.07) name = "\"Meier, Anna " i "\""
+    else if (r < 0.14) name = "\"zwei\nZeilen " i "\""
+    else if (r < 0.2) name = "\"sagt \"\"hallo\"\" " i "\""
+    else name = "Kunde " i
+    line = i "," name ",Bestellung vom Dezember mit einigen Worten," int(rand() * 100000) / 100
+    print line; size += length(line) + 1
+  }
+}' > "$input"
+records=$(( $(wc -l < "$input") ))
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "seconds peak_kb"
+  local out="$shm/out" log="$shm/time.log"
+  rm -rf "$out"; mkdir -p "$out"
+  case "$1" in
+    ours)  /usr/bin/time -f "%e %M" -o "$log" "$ours" -d $'\n' --quotes=csv --header \
+             --pieces-per-file=100000 -o "$out" -s .csv "$input" >/dev/null ;;
+    copy)  /usr/bin/time -f "%e %M" -o "$log" dd if="$input" of="$out/copy" bs=256K status=none ;;
+    split) /usr/bin/time -f "%e %M" -o "$log" split -l 100000 "$input" "$out/teil" ;;
+    mlr)   (cd "$out" && /usr/bin/time -f "%e %M" -o "$log" mlr --csv split -n 100000 "$input") ;;
+  esac
+  cat "$log"
+  rm -rf "$out"
+}
+
+tools=(ours copy split)
+declare -A times=()
+peak=0
+for ((r = 1; r <= runs; r++)); do
+  for tool in "${tools[@]}"; do
+    read -r seconds kb <<<"$(run_tool "$tool")"
+    times[$tool]+="$seconds "
+    [ "$tool" = ours ] && [ "$kb" -gt "$peak" ] && peak=$kb
+  done
+done
+if command -v mlr >/dev/null; then
+  tools+=(mlr)
+  for ((r = 1; r <= ${MLR_RUNS:-1}; r++)); do
+    read -r seconds kb <<<"$(run_tool mlr)"
+    times[mlr]+="$seconds "
+  done
+fi
+declare -A med=()
+echo "input: $mib MiB, $records lines; runs: $runs; tmpfs; medians of wall seconds"
+for tool in "${tools[@]}"; do
+  med[$tool]=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)
+  printf '  %-6s %s s\n' "$tool" "${med[$tool]}"
+done
+for peer in copy split ${med[mlr]:+mlr}; do
+  awk -v a="${med[ours]}" -v b="${med[$peer]}" -v p="$peer" 'BEGIN { printf "  ours / %s %.2f\n", p, a / b }'
+done
+echo "  ours peak memory $((peak / 1024)) MiB"
