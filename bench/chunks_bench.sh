@@ -60,7 +60,7 @@ for ((r = 1; r <= runs; r++)); do
     [ "$tool" = ours ] && [ "$kb" -gt "$peak" ] && peak=$kb
   done
 done
-if command -v mlr >/dev/null; then
+if command -v mlr >/dev/null && [ "${MLR_RUNS:-1}" -gt 0 ]; then
   tools+=(mlr)
   for ((r = 1; r <= ${MLR_RUNS:-1}; r++)); do
     read -r seconds kb <<<"$(run_tool mlr)"

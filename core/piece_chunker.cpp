@@ -1,6 +1,7 @@
 // Slices gathered into files as they stream by.
 #include "core/piece_chunker.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "core/failure.h"
@@ -50,6 +51,20 @@ void PieceChunker::EndPiece() {
     prefix_.clear();
   }
   EndSlice();
+}
+
+std::int64_t PieceChunker::WholePiecesAtOnce() const {
+  if (refused_ || takingHeader_ || skipEmpty_ || chunking_.bytesPerFile > 0 || !fileOpen_) {
+    return 0;
+  }
+  if (chunking_.piecesPerFile == 0) return INT64_MAX;
+  return chunking_.piecesPerFile - fileSlices_;
+}
+
+void PieceChunker::WholePieces(std::string_view slices, std::int64_t count) {
+  Write(slices);
+  fileSlices_ += count;
+  if (chunking_.piecesPerFile > 0 && fileSlices_ >= chunking_.piecesPerFile) CloseFile();
 }
 
 void PieceChunker::Take(std::string_view bytes) {

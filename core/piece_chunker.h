@@ -31,6 +31,10 @@ class PieceChunker final : public PieceSink {
   void KeptBytes(std::string_view bytes) override;
   void EndPiece() override;
   bool TakesBytes() const override { return takesBytes_; }
+  // Under a count alone, the rest of the open file's pieces; nothing while the header is taken,
+  // a size limit or skipping must see each piece, or no file is open.
+  std::int64_t WholePiecesAtOnce() const override;
+  void WholePieces(std::string_view slices, std::int64_t count) override;
 
   // No more slices come (the text ended, or a stop between two pieces): the open file is
   // completed with the whole slices it holds.

@@ -1,6 +1,7 @@
 // Where the splitter delivers the pieces of a text as it finds them.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace varkello {
@@ -21,6 +22,12 @@ class PieceSink {
   virtual void EndPiece() = 0;
   // Whether the sink looks at the bytes at all (a count does not), so that nothing holds them.
   virtual bool TakesBytes() const { return true; }
+  // How many whole pieces the sink takes at once, as their slices together, without hearing of
+  // each (a cut for slices asks at the start of a piece); 0: it must see every piece.
+  virtual std::int64_t WholePiecesAtOnce() const { return 0; }
+  // count whole pieces, no more than WholePiecesAtOnce said: their slices, each a piece and the
+  // delimiter that ended it.
+  virtual void WholePieces(std::string_view /*slices*/, std::int64_t /*count*/) {}
 };
 
 }  // namespace varkello

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/record_scan.h"
+
 namespace varkello {
 namespace {
 
@@ -64,6 +66,10 @@ StreamSplitter::StreamSplitter(const Cut& cut, PieceSink& sink)
     delimiterOrQuote_ = firstBytes_;
     delimiterOrQuote_.Add(static_cast<unsigned char>(quoteByte_));
   }
+  // Slices cut at one byte, with quotes as CSV has them or none, are whole records the record
+  // scan can count many at a time.
+  wholePiecesAtOnce_ =
+      slices_ && tokens_.size() == 1 && tokens_[0] != kBreak && (quote_ < 0 || csvQuotes_);
   // fallback_[q]: the longest proper prefix of the first q tokens that is also their suffix.
   fallback_.assign(tokens_.size() + 1, 0);
   for (std::size_t q = 1, k = 0; q < tokens_.size(); ++q) {
@@ -228,6 +234,10 @@ bool StreamSplitter::Finish() {
 // At the start of a piece; the delimiter before it, if any, is consumed already. Quoting is
 // recognised here and nowhere else.
 std::size_t StreamSplitter::StartPiece(std::string_view block, std::size_t at) {
+  if (wholePiecesAtOnce_ && state_ == State::AfterDelimiter) {
+    const std::int64_t most = sink_.WholePiecesAtOnce();
+    if (most > 0) return TakeWholePieces(block, at, most);
+  }
   if (!Begin()) return block.size();
   if (quote_ >= 0 && !csvQuotes_ && block[at] == quoteByte_) {
     ++quotedPieces_;
@@ -238,6 +248,23 @@ std::size_t StreamSplitter::StartPiece(std::string_view block, std::size_t at) {
   state_ = State::Plain;
   pieceFrom_ = at;
   return at;
+}
+
+// Records by the dozen: the sink takes up to most whole pieces at once, found by the record
+// scan; what is left of the block is a piece begun.
+std::size_t StreamSplitter::TakeWholePieces(std::string_view block, std::size_t at,
+                                            std::int64_t most) {
+  const RecordScan scan =
+      ScanWholePieces(block.substr(at), static_cast<char>(tokens_[0]), quote_, most);
+  if (scan.pieces > 0) {
+    sink_.WholePieces(block.substr(at, scan.end), scan.pieces);
+    at += scan.end;
+    if (at == block.size() || scan.pieces == most) return at;  // the next byte starts a piece
+  }
+  if (!Begin()) return block.size();
+  state_ = scan.inQuote ? State::CsvStretch : State::Plain;
+  pieceFrom_ = at;
+  return block.size();  // its bytes are pending, given on as the block ends
 }
 
 std::size_t StreamSplitter::NextCandidate(std::string_view block, std::size_t at) const {

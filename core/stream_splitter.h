@@ -65,6 +65,7 @@ class StreamSplitter {
   // A delimiter after a closing quote was consumed: for slices, the quoted piece ends only now.
   void EndAfterClosingQuote();
   std::size_t ScanCsvStretch(std::string_view block, std::size_t at);
+  std::size_t TakeWholePieces(std::string_view block, std::size_t at, std::int64_t most);
   void End(State next);
   std::size_t StartPiece(std::string_view block, std::size_t at);
   // Looks for the delimiter in a plain piece, or right after a closing quote.
@@ -97,6 +98,7 @@ class StreamSplitter {
   // is half of a CR LF: for a line feed that takes its CR along, and for slices of a text where
   // line breaks are alike, whose delimiter's LF must reach the sink within its piece.
   bool holdCarriageReturn_;
+  bool wholePiecesAtOnce_ = false;  // the sink may take many whole pieces at once
   bool heldCarriageReturn_ = false;
   std::int64_t quotedPieces_ = 0;
   PieceSink& sink_;

@@ -16,8 +16,10 @@
 namespace varkello {
 namespace {
 
-// Parts are gathered up to this size; a part at least this large is written straight away.
+// Parts are gathered up to this size; a part at least kWrittenStraight large is written straight
+// away (after what is gathered), sparing a copy.
 constexpr std::size_t kGatherSize = std::size_t{256} << 10;
+constexpr std::size_t kWrittenStraight = std::size_t{64} << 10;
 
 // Opens the file for writing, empty, and holds an exclusive flock on it until it is closed, so
 // that a second writer is refused rather than mixing its bytes in. A file this call created is a
@@ -72,17 +74,15 @@ void StopWaitingIfStopped(const FileDescriptor& file, const std::atomic<bool>* s
 // a device that does not drain would hold the stop for ever.
 int WriteAll(const FileDescriptor& file, std::string_view bytes, const std::atomic<bool>* stop) {
   while (!bytes.empty()) {
+    // A stop that came since the last look (while the text was read or cut) would otherwise find
+    // this write waiting, with no signal left to break it.
+    StopWaitingIfStopped(file, stop);
     const ssize_t written = ::write(file.Get(), bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      StopWaitingIfStopped(file, stop);
-      continue;
-    }
+    if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno == EAGAIN) throw WriteStopped{};  // it would wait, after a stop
     if (written < 0) return errno;
     if (written == 0) return ENOSPC;  // a write that stores nothing: no room for more
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-    // A signal ends a waiting write early with what it has stored so far.
-    if (!bytes.empty()) StopWaitingIfStopped(file, stop);
+    bytes.remove_prefix(static_cast<std::size_t>(written));  // a signal may end it early
   }
   return 0;
 }
@@ -154,8 +154,10 @@ void OpenPieceFile::Append(std::string_view pieceBytes) {
 }
 
 void OpenPieceFile::Put(std::string_view fileBytes) {
-  if (gather_.size() + fileBytes.size() > kGatherSize) Flush();
-  if (fileBytes.size() >= kGatherSize) {
+  if (gather_.size() + fileBytes.size() > kGatherSize || fileBytes.size() >= kWrittenStraight) {
+    Flush();
+  }
+  if (fileBytes.size() >= kWrittenStraight) {
     if (const int error = WriteAll(file_, fileBytes, stop_)) FailToWrite(shownPath_, error);
   } else {
     gather_.append(fileBytes);

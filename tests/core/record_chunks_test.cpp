@@ -3,6 +3,7 @@
 // plain model, joined back, and read back as CSV.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -11,6 +12,8 @@
 
 #include "core/byte_size.h"
 #include "core/delimiter.h"
+#include "core/record_scan.h"
+#include "core/record_scan_64.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
 #include "core/split_plan.h"
@@ -287,6 +290,52 @@ TEST(Chunks, ASliceAloneOverTheSizeIsNamedInAWarning) {
   EXPECT_NE(warnings[0].find(root / "o/f2"), std::string::npos) << warnings[0];
 }
 
+// A text in the blocks given; then a stop is asked for while the next block is awaited.
+class StoppedAfterBlocks final : public TextSource {
+ public:
+  StoppedAfterBlocks(std::vector<std::string> blocks, std::atomic<bool>& stop)
+      : blocks_(std::move(blocks)), stop_(stop) {}
+  Block Next() override {
+    if (next_ < blocks_.size()) return {blocks_[next_++], false};
+    stop_ = true;  // as a signal breaks the wait for a pipe whose writer stalled
+    return {{}, false};
+  }
+
+ private:
+  std::vector<std::string> blocks_;
+  std::size_t next_ = 0;
+  std::atomic<bool>& stop_;
+};
+
+// A stop between two records completes the file of whole records; one inside a record removes
+// the file that holds part of it, as a stop inside a piece does.
+TEST(Chunks, AStopLeavesOnlyFilesOfWholeRecords) {
+  SplitRules rules;
+  rules.chunks = Chunking{3, 0, true};
+  const struct {
+    const char* name;
+    std::vector<std::string> blocks;
+    Files files;
+    std::string removed;
+  } cases[] = {
+      {"between records", {"h\n1\n", "2\n"}, {{"f1", "h\n1\n2\n"}}, ""},
+      {"inside a record", {"h\n1\n", "2\n3\n4\n5"}, {{"f1", "h\n1\n2\n3\n"}}, "f2"},
+  };
+  testing::TempDirectory root;
+  for (const auto& c : cases) {
+    std::atomic<bool> stop = false;
+    StoppedAfterBlocks text(c.blocks, stop);
+    SaveControl control;
+    control.stopRequested = &stop;
+    const std::string out = root / c.name;
+    const SaveResult result = SplitAndSave("\n", text, out, "f", "", rules, control);
+    EXPECT_TRUE(result.stopped) << c.name;
+    EXPECT_EQ(testing::FilesBelow(out), c.files) << c.name;
+    EXPECT_EQ(result.filesWritten, static_cast<std::int64_t>(c.files.size())) << c.name;
+    EXPECT_EQ(result.removedFile, c.removed.empty() ? "" : out + "/" + c.removed) << c.name;
+  }
+}
+
 // Random texts of records with quotes, CRs and blank lines, and random options, through memory
 // and through blocks of 1 to 7 bytes: the files are the model's, the plan counts them, and
 // joined without their repeated headers they give the text back.
@@ -296,7 +345,9 @@ TEST(Chunks, AgreeWithTheModelForRandomTextsAndOptions) {
   const std::string delimiters[] = {"\n", ",", ".", "\n\n", "ab"};
   testing::TempDirectory root;
   for (int round = 0; round < 600; ++round) {
-    std::string text(random() % 40, ' ');
+    // Every tenth text long enough for the record scan's vectors, in blocks of up to 400 bytes.
+    const bool longText = round % 10 == 0;
+    std::string text(random() % (longText ? 3000 : 40), ' ');
     for (char& byte : text) byte = alphabet[random() % alphabet.size()];
     const std::string& delimiter = delimiters[random() % std::size(delimiters)];
     SplitRules rules;
@@ -304,8 +355,8 @@ TEST(Chunks, AgreeWithTheModelForRandomTextsAndOptions) {
     rules.quotes = static_cast<QuoteRule>(random() % 3);
     rules.skipEmpty = random() % 3 == 0;
     Chunking chunking;
-    chunking.piecesPerFile = static_cast<std::int64_t>(random() % 4);
-    chunking.bytesPerFile = random() % 2 == 0 ? 0 : 1 + random() % 12;
+    chunking.piecesPerFile = static_cast<std::int64_t>(random() % (longText ? 50 : 4));
+    chunking.bytesPerFile = random() % 2 == 0 ? 0 : 1 + random() % (longText ? 400 : 12);
     chunking.header = random() % 2 == 0;
     rules.chunks = chunking;
     const Files expected = ModelChunks(text, delimiter, rules);
@@ -319,7 +370,7 @@ TEST(Chunks, AgreeWithTheModelForRandomTextsAndOptions) {
     const fs::path inMemory = root / ("m" + std::to_string(round));
     SplitAndSave(delimiter, text, inMemory, "f", "", rules);
     ASSERT_EQ(testing::FilesBelow(inMemory), expected) << trace;
-    testing::RaggedText blocks(text, static_cast<unsigned>(round), 1 + round % 7);
+    testing::RaggedText blocks(text, static_cast<unsigned>(round), longText ? 400 : 1 + round % 7);
     const fs::path inBlocks = root / ("b" + std::to_string(round));
     SplitAndSave(delimiter, blocks, inBlocks, "f", "", rules);
     ASSERT_EQ(testing::FilesBelow(inBlocks), expected) << trace;
@@ -422,6 +473,43 @@ TEST(Chunks, EveryChunkReadsAsCsvWithTheHeaderAndWholeRecordsInOrder) {
       }
     }
     EXPECT_EQ(next, records.size());
+  }
+}
+
+// The record scan, 64 places at a time, against a byte-by-byte reading of the same rule, on texts
+// long enough for its vectors, quote stretches crossing their borders included.
+TEST(RecordScan, CountsTheDelimitersOutsideQuotesAsAByteLoopDoes) {
+  std::mt19937 random(64);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 700, 'a');
+    const int quoteShare = 1 + static_cast<int>(random() % 30);
+    for (char& byte : text) {
+      const auto r = static_cast<int>(random() % 100);
+      byte = r < quoteShare ? '"' : r < 40 ? '\n' : 'x';
+    }
+    const int quote = round % 4 == 0 ? -1 : '"';
+    const std::int64_t most = 1 + static_cast<std::int64_t>(random() % 40);
+    RecordScan expected;
+    bool inQuote = false;
+    for (std::size_t at = 0; at < text.size() && expected.pieces < most; ++at) {
+      if (quote >= 0 && text[at] == '"') inQuote = !inQuote;
+      if (text[at] == '\n' && !inQuote) {
+        expected.end = at + 1;
+        ++expected.pieces;
+      }
+    }
+    expected.inQuote = expected.pieces < most && inQuote;
+    std::vector<std::pair<const char*, record_scan::Scan>> scans = {{"bytes", nullptr}};
+#if defined(__x86_64__)
+    scans.emplace_back("SSE2", record_scan::ScanSse2);
+    if (__builtin_cpu_supports("avx2")) scans.emplace_back("AVX2", record_scan::ScanAvx2);
+#endif
+    for (const auto& [name, scan64] : scans) {
+      const RecordScan scan = record_scan::ScanWith(scan64, text, '\n', quote, most);
+      ASSERT_EQ(scan.pieces, expected.pieces) << name << " round " << round;
+      ASSERT_EQ(scan.end, expected.end) << name << " round " << round;
+      ASSERT_EQ(scan.inQuote, expected.inQuote) << name << " round " << round;
+    }
   }
 }
 

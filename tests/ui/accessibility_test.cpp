@@ -93,7 +93,8 @@ class AccessibilityTest : public ::testing::Test {
           nodes_.clear();
           Walk(application_.get(), nodes_);
           // Whatever their language: the button and the six labels.
-          return !WithRole(ATSPI_ROLE_PUSH_BUTTON).empty() && WithRole(ATSPI_ROLE_LABEL).size() >= 6;
+          return !WithRole(ATSPI_ROLE_PUSH_BUTTON).empty() &&
+                 WithRole(ATSPI_ROLE_LABEL).size() >= 6;
         },
         Patience(milliseconds(10000))));
   }
@@ -391,8 +392,8 @@ TEST_F(AccessibilityTest, MenuOptionsShapeTheFilesOfAClick) {
       buttons[0],
       "Legt 10 Dateien an: " + out + "/datei01 \u2026 " + out +
           "/datei10\nOptionen: ganze "
-      "Zeichenfolge trennt \u00b7 Leerraum am Rand entfernt \u00b7 leere Stücke übersprungen "
-      "\u00b7 Nummern gleich breit",
+          "Zeichenfolge trennt \u00b7 Leerraum am Rand entfernt \u00b7 leere Stücke übersprungen "
+          "\u00b7 Nummern gleich breit",
       description))
       << description;
 
@@ -640,13 +641,14 @@ TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack
 
   WriteFileBytes(dir / "datei3", "geändert\n");
   Choose("Edit2", "Angelegte Dateien löschen (2)");
-  Answer("Es wurden 1 angelegte Dateien gelöscht.\n1 seit dem Lauf geänderte Datei bleibt "
-         "liegen.\n1 ersetzte Datei bleibt liegen; ihr alter Inhalt lässt sich nicht "
-         "wiederherstellen.",
-         "OK");
-  EXPECT_EQ(FilesBelow(dir), (std::map<std::string, std::string>{{"datei2", "zwei\n"},
-                                                                 {"datei3", "geändert\n"},
-                                                                 {"notiz.txt", "bleibt\n"}}));
+  Answer(
+      "Es wurden 1 angelegte Dateien gelöscht.\n1 seit dem Lauf geänderte Datei bleibt "
+      "liegen.\n1 ersetzte Datei bleibt liegen; ihr alter Inhalt lässt sich nicht "
+      "wiederherstellen.",
+      "OK");
+  EXPECT_EQ(FilesBelow(dir),
+            (std::map<std::string, std::string>{
+                {"datei2", "zwei\n"}, {"datei3", "geändert\n"}, {"notiz.txt", "bleibt\n"}}));
   EXPECT_NE(MenuItem("Edit2", "Ordner öffnen"), nullptr);
   EXPECT_EQ(ShownMenuItem("Angelegte Dateien löschen (2)"), nullptr) << "taken back already";
   ASSERT_TRUE(CloseMenuShowing("Ordner öffnen"));
@@ -743,8 +745,8 @@ INSTANTIATE_TEST_SUITE_P(
     Locales, InLocale,
     ::testing::Values(
         LocaleCase{"en_US.UTF-8",
-                   {"Delimiter", "Text:", "Save in directory:", "Clear fields", "File name start:",
-                    "File name end:", "Split text and save"},
+                   {"Delimiter", "Text:", "Save in directory:", "Clear fields",
+                    "File name start:", "File name end:", "Split text and save"},
                    "Done. Created 1 text file."},
         LocaleCase{"de_DE.UTF-8", kGermanCaptions, "Fertig. Es wurden 1 Textdateien angelegt."},
         LocaleCase{"C.UTF-8", kGermanCaptions, "Fertig. Es wurden 1 Textdateien angelegt."}),
