@@ -16,10 +16,8 @@
 namespace varkello {
 namespace {
 
-// Parts are gathered up to this size; a part at least kWrittenStraight large is written straight
-// away (after what is gathered), sparing a copy.
+// Parts are gathered up to this size; a part at least this large is written straight away.
 constexpr std::size_t kGatherSize = std::size_t{256} << 10;
-constexpr std::size_t kWrittenStraight = std::size_t{64} << 10;
 
 // Opens the file for writing, empty, and holds an exclusive flock on it until it is closed, so
 // that a second writer is refused rather than mixing its bytes in. A file this call created is a
@@ -154,10 +152,8 @@ void OpenPieceFile::Append(std::string_view pieceBytes) {
 }
 
 void OpenPieceFile::Put(std::string_view fileBytes) {
-  if (gather_.size() + fileBytes.size() > kGatherSize || fileBytes.size() >= kWrittenStraight) {
-    Flush();
-  }
-  if (fileBytes.size() >= kWrittenStraight) {
+  if (gather_.size() + fileBytes.size() > kGatherSize) Flush();
+  if (fileBytes.size() >= kGatherSize) {
     if (const int error = WriteAll(file_, fileBytes, stop_)) FailToWrite(shownPath_, error);
   } else {
     gather_.append(fileBytes);
