@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/advisory_locks.h"
@@ -16,7 +18,7 @@
 namespace varkello {
 namespace {
 
-// Parts are gathered up to this size; a part at least this large is written straight away.
+// Parts are gathered up to this size; the part that would take them past it goes out with them.
 constexpr std::size_t kGatherSize = std::size_t{256} << 10;
 
 // Opens the file for writing, empty, and holds an exclusive flock on it until it is closed, so
@@ -67,20 +69,28 @@ void StopWaitingIfStopped(const FileDescriptor& file, const std::atomic<bool>* s
   if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags | O_NONBLOCK) == -1) throw WriteStopped{};
 }
 
-// Writes every byte, continuing after short writes. 0, or the error number when a write stores
-// nothing or fails. A write that a signal broke off goes on, unless stop has been set meanwhile:
-// a device that does not drain would hold the stop for ever.
-int WriteAll(const FileDescriptor& file, std::string_view bytes, const std::atomic<bool>* stop) {
-  while (!bytes.empty()) {
+// Writes every byte of first and then second, continuing after short writes. 0, or the error
+// number when a write stores nothing or fails. A write that a signal broke off goes on, unless
+// stop has been set meanwhile: a device that does not drain would hold the stop for ever.
+int WriteAll(const FileDescriptor& file, std::string_view first, const std::atomic<bool>* stop,
+             std::string_view second = {}) {
+  while (!first.empty() || !second.empty()) {
     // A stop that came since the last look (while the text was read or cut) would otherwise find
     // this write waiting, with no signal left to break it.
     StopWaitingIfStopped(file, stop);
-    const ssize_t written = ::write(file.Get(), bytes.data(), bytes.size());
+    iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                      {const_cast<char*>(second.data()), second.size()}};
+    const ssize_t written = first.empty() ? ::writev(file.Get(), parts + 1, 1)
+                                          : ::writev(file.Get(), parts, second.empty() ? 1 : 2);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno == EAGAIN) throw WriteStopped{};  // it would wait, after a stop
     if (written < 0) return errno;
     if (written == 0) return ENOSPC;  // a write that stores nothing: no room for more
-    bytes.remove_prefix(static_cast<std::size_t>(written));  // a signal may end it early
+    // A signal may end it early.
+    auto stored = static_cast<std::size_t>(written);
+    const std::size_t fromFirst = std::min(stored, first.size());
+    first.remove_prefix(fromFirst);
+    second.remove_prefix(stored - fromFirst);
   }
   return 0;
 }
@@ -151,13 +161,17 @@ void OpenPieceFile::Append(std::string_view pieceBytes) {
   converter_.Add(pieceBytes, [this](std::string_view fileBytes) { Put(fileBytes); });
 }
 
+// What is gathered and a part that takes it past the gather size go out in one write, the part
+// straight from where it lies.
 void OpenPieceFile::Put(std::string_view fileBytes) {
-  if (gather_.size() + fileBytes.size() > kGatherSize) Flush();
-  if (fileBytes.size() >= kGatherSize) {
-    if (const int error = WriteAll(file_, fileBytes, stop_)) FailToWrite(shownPath_, error);
-  } else {
+  if (gather_.size() + fileBytes.size() <= kGatherSize) {
     gather_.append(fileBytes);
+    return;
   }
+  if (const int error = WriteAll(file_, gather_, stop_, fileBytes)) {
+    FailToWrite(shownPath_, error);
+  }
+  gather_.clear();
 }
 
 void OpenPieceFile::Flush() {
