@@ -218,8 +218,9 @@ TForm1::TForm1(ScreenScale scale)
                           [this, flag] { return rules_.*flag; }});
   }
   delimiters.push_back({});
-  for (const auto& [caption, rule] : kQuoteRules) {
-    delimiters.push_back({.caption = Tr(caption),
+  for (const auto& quoteRule : kQuoteRules) {
+    const QuoteRule rule = quoteRule.second;
+    delimiters.push_back({.caption = Tr(quoteRule.first),
                           .onActivate =
                               [this, rule] {
                                 rules_.quotes = rule;
