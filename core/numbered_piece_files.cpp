@@ -16,8 +16,7 @@ NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePa
     : directory_(directory),
       directoryError_(directoryError),
       control_(control),
-      textFile_(textFile),
-      asIs_(asIs),
+      options_{textFile, control.stopRequested, asIs, control.createdFiles != nullptr},
       paths_(std::move(paths)) {}
 
 bool NumberedPieceFiles::StopRequested() const { return control_.StopRequested(); }
@@ -44,10 +43,9 @@ bool NumberedPieceFiles::BeginPiece() {
   if (directoryError_ != 0) FailToCreateFile(path, directoryError_);
   if (!directoryOpened_) OpenAndLockDirectory();
   if (directoryHandle_.IsOpen()) {
-    file_.emplace(directoryHandle_.Get(), paths_.NameInDirectory(), path, gather_, textFile_,
-                  control_.stopRequested, asIs_);
+    file_.emplace(directoryHandle_.Get(), paths_.NameInDirectory(), path, gather_, options_);
   } else {
-    file_.emplace(AT_FDCWD, path.c_str(), path, gather_, textFile_, control_.stopRequested, asIs_);
+    file_.emplace(AT_FDCWD, path.c_str(), path, gather_, options_);
   }
   return true;
 }

@@ -51,8 +51,7 @@ class NumberedPieceFiles final : public PieceSink {
   const std::string& directory_;
   int directoryError_;
   const SaveControl& control_;
-  std::optional<FileIdentity> textFile_;
-  bool asIs_;
+  PieceFileOptions options_;
   PieceFilePaths paths_;
   FileDescriptor directoryHandle_;
   std::optional<FolderLock> folderLock_;

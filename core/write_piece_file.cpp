@@ -80,8 +80,9 @@ int WriteAll(const FileDescriptor& file, std::string_view first, const std::atom
     StopWaitingIfStopped(file, stop);
     iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
                       {const_cast<char*>(second.data()), second.size()}};
-    const ssize_t written = first.empty() ? ::writev(file.Get(), parts + 1, 1)
-                                          : ::writev(file.Get(), parts, second.empty() ? 1 : 2);
+    const ssize_t written = second.empty()  ? ::write(file.Get(), first.data(), first.size())
+                            : first.empty() ? ::write(file.Get(), second.data(), second.size())
+                                            : ::writev(file.Get(), parts, 2);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno == EAGAIN) throw WriteStopped{};  // it would wait, after a stop
     if (written < 0) return errno;
@@ -141,13 +142,13 @@ void FailToCreateFile(const std::string& shownPath, const std::string& reason) {
 }
 
 OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
-                             std::string& gather, std::optional<FileIdentity> textFile,
-                             const std::atomic<bool>* stop, bool asIs)
+                             std::string& gather, const PieceFileOptions& options)
     : directoryFd_(directoryFd),
       name_(name),
-      stop_(stop),
-      asIs_(asIs),
-      file_(OpenEmpty(directoryFd, name, shownPath, textFile, created_)),
+      stop_(options.stop),
+      asIs_(options.asIs),
+      stamp_(options.stamp),
+      file_(OpenEmpty(directoryFd, name, shownPath, options.textFile, created_)),
       shownPath_(shownPath),
       gather_(gather) {
   gather_.clear();
@@ -184,7 +185,7 @@ void OpenPieceFile::Finish() {
   Flush();
   // Stamped before the close: after it the name may already lead to another file.
   struct stat status {};
-  if (created_ && ::fstat(file_.Get(), &status) == 0) finished_ = StampOf(status);
+  if (stamp_ && created_ && ::fstat(file_.Get(), &status) == 0) finished_ = StampOf(status);
   // A failed close can mean the bytes never reached the disk (NFS, quotas): not a success.
   if (file_.Close() != 0) FailToWrite(shownPath_, errno);
 }

@@ -14,6 +14,19 @@
 
 namespace varkello {
 
+// How a piece file is written, besides its name.
+struct PieceFileOptions {
+  // The file the text is read from, if any, which is never replaced.
+  std::optional<FileIdentity> textFile = std::nullopt;
+  // Looked at when a signal breaks a write that waits (a terminal nobody reads): once it is set,
+  // the write gives up with WriteStopped.
+  const std::atomic<bool>* stop = nullptr;
+  // The bytes are written as they come, without the line rule.
+  bool asIs = false;
+  // A file created is stamped as it is closed, for taking it back later (one fstat more).
+  bool stamp = false;
+};
+
 // One piece file open for writing. The piece's bytes go in as they come; line breaks are
 // converted and small parts gathered, so that a file costs few writes however its piece arrives.
 class OpenPieceFile {
@@ -26,12 +39,8 @@ class OpenPieceFile {
   // ""<shownPath>" is the text being split; nothing was written to it". name, shownPath and
   // gather are lent for the file's lifetime; gather is a buffer, so that a run of many files
   // reuses one.
-  // stop, when given, is looked at when a signal breaks a write that waits (a terminal nobody
-  // reads): once it is set, the write gives up with WriteStopped. asIs: the bytes are written as
-  // they come, without the line rule.
   OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
-                std::string& gather, std::optional<FileIdentity> textFile = std::nullopt,
-                const std::atomic<bool>* stop = nullptr, bool asIs = false);
+                std::string& gather, const PieceFileOptions& options = {});
 
   void Append(std::string_view pieceBytes);
   // Ends the last line, writes what is gathered and closes the file. Fails with
@@ -39,7 +48,8 @@ class OpenPieceFile {
   void Finish();
   // Whether this object created the file, which did not exist before.
   bool Created() const { return created_; }
-  // A created file as Finish left it, for taking it back later only while it is unchanged.
+  // A created file as Finish left it (when asked to stamp it), for taking it back later only
+  // while it is unchanged.
   const FileStamp& FinishedStamp() const { return finished_; }
   // The piece will not be completed: the file is closed, and removed when it is a regular file
   // still standing at its name (a link to it elsewhere stays, and so does a device). True when
@@ -54,6 +64,7 @@ class OpenPieceFile {
   const char* name_;
   const std::atomic<bool>* stop_;
   bool asIs_;
+  bool stamp_;
   bool created_ = false;
   FileStamp finished_;
   FileDescriptor file_;
