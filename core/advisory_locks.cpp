@@ -5,6 +5,8 @@
 #include <sys/file.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace varkello {
 
@@ -17,21 +19,51 @@ FlockResult TryExclusiveFlock(int fd) {
   return errno == EWOULDBLOCK ? FlockResult::HeldByAnother : FlockResult::NotSupported;
 }
 
-bool TakeExclusiveFlock(int fd) { return TryExclusiveFlock(fd) != FlockResult::HeldByAnother; }
+namespace {
+
+// Calls attempt until it is not refused, for at most kMomentaryLockMilliseconds.
+template <typename Attempt>
+bool PastALook(Attempt attempt) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point giveUp =
+      Clock::now() + std::chrono::milliseconds(kMomentaryLockMilliseconds);
+  for (;;) {
+    if (attempt()) return true;
+    if (Clock::now() >= giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(1500));
+  }
+}
+
+}  // namespace
+
+FlockResult TryExclusiveFlockPastALook(int fd) {
+  FlockResult result = FlockResult::HeldByAnother;
+  PastALook([&] {
+    result = TryExclusiveFlock(fd);
+    return result != FlockResult::HeldByAnother;
+  });
+  return result;
+}
+
+bool TakeExclusiveFlock(int fd) {
+  return TryExclusiveFlockPastALook(fd) != FlockResult::HeldByAnother;
+}
 
 bool TakeExclusiveRecordLock(int fd) {
-  struct flock wholeFile {};
-  wholeFile.l_type = F_WRLCK;
-  wholeFile.l_whence = SEEK_SET;
-  int result;
-  do {
-    result = ::fcntl(fd, F_OFD_SETLK, &wholeFile);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 || (errno != EAGAIN && errno != EACCES);
+  return PastALook([fd] {
+    struct flock wholeFile {};
+    wholeFile.l_type = F_WRLCK;
+    wholeFile.l_whence = SEEK_SET;
+    int result;
+    do {
+      result = ::fcntl(fd, F_OFD_SETLK, &wholeFile);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || (errno != EAGAIN && errno != EACCES);
+  });
 }
 
 bool AnotherHoldsALock(int fd) {
-  if (!TakeExclusiveFlock(fd)) return true;
+  if (TryExclusiveFlock(fd) == FlockResult::HeldByAnother) return true;
   ::flock(fd, LOCK_UN);
   struct flock wholeFile {};
   wholeFile.l_type = F_WRLCK;

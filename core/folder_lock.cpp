@@ -30,17 +30,22 @@ FolderLock::FolderLock(int directoryFd, const std::string& directory,
   int reason = errno;
   if (!held_.IsOpen() && (reason == ENOENT || reason == ENOTDIR)) return;
   if (held_.IsOpen()) {
-    switch (TryExclusiveFlock(held_.Get())) {
+    // The mark is there before the flock can be seen, so that a second run always tells the first
+    // as a run. A flock without a mark is a look that gives it back at once, or another program.
+    if (!probeOnly) SetRunMark(held_.Get());
+    FlockResult flock = TryExclusiveFlock(held_.Get());
+    const bool anotherRun = flock == FlockResult::HeldByAnother && AnotherRunMarked(held_.Get());
+    if (flock == FlockResult::HeldByAnother && !anotherRun && !probeOnly) {
+      flock = TryExclusiveFlockPastALook(held_.Get());
+    }
+    switch (flock) {
       case FlockResult::Taken:
-        if (probeOnly) {
-          ::flock(held_.Get(), LOCK_UN);
-        } else {
-          SetRunMark(held_.Get());
-        }
+        if (probeOnly) ::flock(held_.Get(), LOCK_UN);
         return;
       case FlockResult::HeldByAnother:
-        throw Failure(AnotherRunMarked(held_.Get()) ? AnotherRunMessage(shown)
-                                                    : LockedByAnotherProcessMessage(shown));
+        throw Failure(anotherRun || AnotherRunMarked(held_.Get())
+                          ? AnotherRunMessage(shown)
+                          : LockedByAnotherProcessMessage(shown));
       case FlockResult::NotSupported:
         reason = errno;
         break;
