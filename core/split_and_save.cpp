@@ -126,6 +126,17 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole
     files.AbandonPiece();
     return files.Result(true);
+  } catch (const PieceWriteFailure&) {
+    throw;  // the file keeps what was written: the disk filled up, say
+  } catch (const Failure& failure) {
+    // The text could not be read on (it does not decode, a temporary file failed): the piece
+    // begun cannot be finished, and no file may look whole that is not.
+    if (!cutter.InPiece()) throw;
+    files.AbandonPiece();
+    const std::string removed = files.Result(false).removedFile;
+    if (removed.empty()) throw;
+    throw Failure(std::string(failure.what()) + "; removed the unfinished \"" + removed + "\"",
+                  failure.Detail());
   }
 }
 

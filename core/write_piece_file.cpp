@@ -98,7 +98,7 @@ int WriteAll(const FileDescriptor& file, std::string_view first, const std::atom
 
 // "Stream write error", with "<shownPath>: <the system's text for errorNumber>" as its detail.
 [[noreturn]] void FailToWrite(const std::string& shownPath, int errorNumber) {
-  throw Failure("Stream write error", shownPath + ": " + SystemErrorText(errorNumber));
+  throw PieceWriteFailure("Stream write error", shownPath + ": " + SystemErrorText(errorNumber));
 }
 
 }  // namespace

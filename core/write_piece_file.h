@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/file_descriptor.h"
+#include "core/failure.h"
 #include "core/file_identity.h"
 #include "core/line_breaks.h"
 
@@ -71,6 +72,13 @@ class OpenPieceFile {
   const std::string& shownPath_;
   std::string& gather_;
   FileBytesConverter converter_;
+};
+
+// The failure of a piece file's own write or close ("Stream write error"): the bytes written
+// before it stay, as they are.
+class PieceWriteFailure : public Failure {
+ public:
+  using Failure::Failure;
 };
 
 // Raised by a write that a stop broke off before its bytes were all written: the piece cannot be

@@ -225,5 +225,29 @@ TEST_F(OptionsTest, ReadsTextAsEditorsDo) {
   EXPECT_EQ(wrong.err, "varkello-split: cannot read \"standard input\": not UTF-8 text (byte 5)\n");
 }
 
+// A text that stops decoding inside a piece leaves no file of that piece that looks whole: it is
+// removed and named, the pieces before it stay.
+TEST_F(OptionsTest, APieceTheTextStopsDecodingInIsRemoved) {
+  const struct {
+    const char* name;
+    std::string text;
+    Files files;
+    std::string err;
+  } cases[] = {
+      {"a sequence cut at the end", "a.b\xc3", {{"datei1", "a\n"}},
+       "not UTF-8 text (byte 4); removed the unfinished \"o/datei2\""},
+      {"a bad byte after 512 KiB", "k." + std::string(600000, 'x') + "\xff", {{"datei1", "k\n"}},
+       "not UTF-8 text (byte 600003); removed the unfinished \"o/datei2\""},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root / "o");
+    const ProcessResult result = RunOnPipe({"--encoding=UTF-8", "-o", "o"}, c.text);
+    EXPECT_EQ(result.exitStatus, 1) << c.name;
+    EXPECT_EQ(result.err, "varkello-split: cannot read \"standard input\": " + c.err + "\n")
+        << c.name;
+    EXPECT_EQ(FilesBelow(root / "o"), c.files) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace varkello
