@@ -27,6 +27,30 @@ class SpooledText final : public TextSource {
   std::unique_ptr<TemporaryFile> file_;
 };
 
+// The text as long as it was when counted: a file that grew since (a log being written) gives
+// no more than the count saw, and one that shrank fails rather than give fewer files than told.
+class CountedText final : public TextSource {
+ public:
+  CountedText(TextSource& text, std::uint64_t length) : text_(text), left_(length) {}
+  Block Next() override {
+    if (left_ == 0) return {{}, true};
+    Block block = text_.Next();
+    if (block.bytes.size() >= left_) {
+      block.bytes = block.bytes.substr(0, left_);
+      block.end = true;
+    } else if (block.end) {
+      throw Failure("The text became shorter while it was split");
+    }
+    left_ -= block.bytes.size();
+    return block;
+  }
+  std::optional<FileIdentity> File() const override { return text_.File(); }
+
+ private:
+  TextSource& text_;
+  std::uint64_t left_;
+};
+
 SaveResult StoppedBeforeAnyText() {
   SaveResult stopped;
   stopped.stopped = true;
@@ -34,11 +58,13 @@ SaveResult StoppedBeforeAnyText() {
 }
 
 // Counts the files the run will write. A text that cannot be read again is copied meanwhile to
-// a temporary file, which `again` then reads; otherwise the text is rewound. Nothing when a stop
+// a temporary file, which `again` then reads; otherwise the text is rewound, and `again` reads it
+// as long as it was counted. Nothing when a stop
 // was asked for first.
 std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSource& text,
                                        const SplitRules& rules, const SaveControl& control,
                                        std::unique_ptr<TextSource>& again) {
+  std::uint64_t length = 0;
   PieceCounter counter;
   PieceCutter cutter(delimiterText, rules, counter);
   std::unique_ptr<TemporaryFile> copy;
@@ -46,6 +72,7 @@ std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSourc
   for (;;) {
     const TextSource::Block block = text.Next();
     cutter.Feed(block.bytes);
+    length += block.bytes.size();
     if (copy) copy->Append(block.bytes);
     if (block.end) break;
     if (control.StopRequested()) return std::nullopt;
@@ -55,6 +82,7 @@ std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSourc
     again = std::make_unique<SpooledText>(std::move(copy));
   } else {
     text.Rewind();
+    again = std::make_unique<CountedText>(text, length);
   }
   return counter.count;
 }
@@ -93,17 +121,17 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                         const std::string& directory, std::string_view nameStart,
                         std::string_view nameEnd, const SplitRules& rules,
                         const SaveControl& control) {
-  CutOf(delimiterText, rules);  // a refused delimiter makes nothing
-  std::unique_ptr<TextSource> spooled;
+  CutOf(delimiterText, rules);        // a refused delimiter makes nothing
+  std::unique_ptr<TextSource> again;  // the text for the writing pass, after a count
   int digits = PaddedDigits(rules, 0);
   if (rules.NeedsCountFirst() || control.onCounted) {
     const std::optional<std::int64_t> files =
-        CountFirst(delimiterText, text, rules, control, spooled);
+        CountFirst(delimiterText, text, rules, control, again);
     if (!files) return StoppedBeforeAnyText();
     if (control.onCounted) control.onCounted(*files);
     digits = PaddedDigits(rules, *files);
   }
-  TextSource& source = spooled ? *spooled : text;
+  TextSource& source = again ? *again : text;
   TextSource::Block block = source.Next();
   // A stop before any of the text came makes nothing, not even the directory.
   while (block.bytes.empty() && !block.end) {  // a signal broke the wait for input

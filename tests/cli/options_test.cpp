@@ -234,9 +234,13 @@ TEST_F(OptionsTest, APieceTheTextStopsDecodingInIsRemoved) {
     Files files;
     std::string err;
   } cases[] = {
-      {"a sequence cut at the end", "a.b\xc3", {{"datei1", "a\n"}},
+      {"a sequence cut at the end",
+       "a.b\xc3",
+       {{"datei1", "a\n"}},
        "not UTF-8 text (byte 4); removed the unfinished \"o/datei2\""},
-      {"a bad byte after 512 KiB", "k." + std::string(600000, 'x') + "\xff", {{"datei1", "k\n"}},
+      {"a bad byte after 512 KiB",
+       "k." + std::string(600000, 'x') + "\xff",
+       {{"datei1", "k\n"}},
        "not UTF-8 text (byte 600003); removed the unfinished \"o/datei2\""},
   };
   for (const auto& c : cases) {

@@ -406,3 +406,53 @@ TEST(SplitAndSave, StopThatCameAsTheTextEndedIsAStop) {
 
 }  // namespace
 }  // namespace varkello
+
+namespace varkello {
+namespace {
+
+// A file that changes between the count and the writing pass, as a log being written does: its
+// text is given once whole, and going back to its start after the first reading finds it grown
+// or shrunk.
+class ChangingText final : public TextSource {
+ public:
+  ChangingText(std::string before, std::string after)
+      : text_(std::move(before)), after_(std::move(after)) {}
+  Block Next() override {
+    if (given_) return {{}, true};
+    given_ = true;
+    return {text_, true};
+  }
+  bool Rewind() override {
+    if (given_) text_ = after_;
+    given_ = false;
+    return true;
+  }
+
+ private:
+  std::string text_, after_;
+  bool given_ = false;
+};
+
+// What was counted is what is written: a text that grew writes the counted files with names of
+// one width, and --max-files holds; one that shrank fails instead of writing fewer files.
+TEST(SplitAndSave, WritesTheTextAsItWasCounted) {
+  testing::TempDirectory root;
+  SplitRules rules;
+  rules.width = {NumberWidth::Kind::Auto, 0};
+  std::int64_t counted = -1;
+  SaveControl control;
+  control.onCounted = [&counted](std::int64_t files) { counted = files; };
+  ChangingText grown("a.b.c", "a.b.c.d.e.f.g.h.i.j.k.l");
+  const SaveResult result = SplitAndSave(".", grown, root / "grown", "f", "", rules, control);
+  EXPECT_EQ(counted, 3);
+  EXPECT_EQ(result.filesWritten, 3);
+  EXPECT_EQ(testing::FilesBelow(root / "grown"),
+            (std::map<std::string, std::string>{{"f1", "a\n"}, {"f2", "b\n"}, {"f3", "c\n"}}));
+  ChangingText shrunk("a.b.c.d", "a.b");
+  EXPECT_EQ(testing::FailureMessageOf(
+                [&] { SplitAndSave(".", shrunk, root / "shrunk", "f", "", rules, control); }),
+            "The text became shorter while it was split");
+}
+
+}  // namespace
+}  // namespace varkello
