@@ -80,6 +80,21 @@ void BM_FileBytesConverter(benchmark::State& state, std::string_view lineBreak) 
 BENCHMARK_CAPTURE(BM_FileBytesConverter, LF, "\n")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FileBytesConverter, CRLF, "\r\n")->Unit(benchmark::kMillisecond);
 
+// A long delimiter on a text of its own bytes, where a match slides along without ever
+// completing: 1 MiB of "a" against "a" × state.range(0) followed by "b". Linear time keeps this
+// near the plain count's speed whatever the delimiter's length.
+void BM_SelfSimilarDelimiter(benchmark::State& state) {
+  const std::string text(std::size_t{1} << 20, 'a');
+  const std::string delimiter = std::string(static_cast<std::size_t>(state.range(0)), 'a') + "b";
+  varkello::SplitRules rules;
+  rules.wholeDelimiter = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(varkello::CountFiles(text, delimiter, rules));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SelfSimilarDelimiter)->Arg(4)->Arg(10)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 void BM_BreakLines(benchmark::State& state) {
   const std::string text = MakeText("\r\n");
   for (auto _ : state) {

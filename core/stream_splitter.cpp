@@ -17,6 +17,10 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kUndecided = kNone - 1;
+// Delimiters of more tokens are matched token by token from where they may start.
+constexpr std::size_t kLongestLookedAtWhole = 8;
+// How many dropped tokens and carried bytes may pile up before they are let go of.
+constexpr std::size_t kForgetAfter = 4096;
 
 std::size_t Find(std::string_view block, std::size_t at, char byte) {
   const void* found = std::memchr(block.data() + at, byte, block.size() - at);
@@ -203,7 +207,7 @@ bool StreamSplitter::Finish() {
       End(State::TextStart);
       break;
     case State::Plain:  // the start of a delimiter that never completed is text
-      if (!carry_.empty()) sink_.PieceBytes(carry_);
+      if (!Carried().empty()) sink_.PieceBytes(Carried());
       End(State::TextStart);
       break;
     case State::QuotedAtQuote:  // the quote at the end closed the piece
@@ -218,7 +222,7 @@ bool StreamSplitter::Finish() {
       if (slices_) sink_.EndPiece();
       if (matched_ > 0) {
         if (!Begin()) return false;
-        sink_.PieceBytes(carry_);
+        sink_.PieceBytes(Carried());
         End(State::TextStart);
       }
       break;
@@ -281,6 +285,7 @@ void StreamSplitter::GivePending(std::string_view block, std::size_t upTo) {
 void StreamSplitter::ClearHeld() {
   matched_ = 0;
   carry_.clear();
+  carryStart_ = 0;
   heldLengths_.clear();
   heldStart_ = 0;
 }
@@ -300,10 +305,21 @@ void StreamSplitter::DropHeld(std::size_t count) {
   for (std::size_t k = 0; k < count; ++k) bytes += heldLengths_[heldStart_ + k];
   heldStart_ += count;
   matched_ -= count;
-  if (!carry_.empty()) {  // a token lies wholly in the carry or wholly in the block
-    const std::size_t fromCarry = std::min(bytes, carry_.size());
-    sink_.PieceBytes(std::string_view(carry_).substr(0, fromCarry));
-    carry_.erase(0, fromCarry);
+  // What was dropped is forgotten only now and then, so that a long match that slides along a
+  // self-similar text costs time in proportion to the text, not to the text times the match.
+  if (heldStart_ > kForgetAfter && heldStart_ > heldLengths_.size() / 2) {
+    heldLengths_.erase(heldLengths_.begin(),
+                       heldLengths_.begin() + static_cast<std::ptrdiff_t>(heldStart_));
+    heldStart_ = 0;
+  }
+  if (!Carried().empty()) {  // a token lies wholly in the carry or wholly in the block
+    const std::size_t fromCarry = std::min(bytes, Carried().size());
+    sink_.PieceBytes(Carried().substr(0, fromCarry));
+    carryStart_ += fromCarry;
+    if (carryStart_ > kForgetAfter && carryStart_ > carry_.size() / 2) {
+      carry_.erase(0, carryStart_);
+      carryStart_ = 0;
+    }
     bytes -= fromCarry;
   }
   heldFrom_ += bytes;  // in the block they join the piece's pending bytes
@@ -339,8 +355,10 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
           return pos + 1;
         }
         // Most places are decided within the block at once, without holding anything back; only
-        // a delimiter cut by the block's end goes through the token-by-token match below.
-        const std::size_t end = WholeDelimiterAt(block, pos);
+        // a delimiter cut by the block's end, or one too long to look at whole at every place,
+        // goes through the token-by-token match below, whose fallback keeps it linear.
+        const std::size_t end =
+            tokens_.size() > kLongestLookedAtWhole ? kUndecided : WholeDelimiterAt(block, pos);
         if (end == kNone) {
           std::size_t length = 0;
           TokenAt(block, pos, length);
@@ -399,7 +417,7 @@ std::size_t StreamSplitter::ScanForDelimiter(std::string_view block, std::size_t
       continue;
     }
     GivePending(block, heldFrom_);  // with a carry, nothing is pending: it held the piece's end
-    Keep(carry_);
+    Keep(Carried());
     Keep(block.substr(heldFrom_, pos - heldFrom_));
     ClearHeld();
     if (carriageReturnAtEnd) carriageReturn_ = CarriageReturn::EndedDelimiter;

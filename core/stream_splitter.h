@@ -85,6 +85,8 @@ class StreamSplitter {
   // Hands on the piece bytes of the block from pieceFrom_ up to upTo.
   void GivePending(std::string_view block, std::size_t upTo);
   void ClearHeld();
+  // The carried bytes of the match in progress not yet handed on.
+  std::string_view Carried() const { return std::string_view(carry_).substr(carryStart_); }
 
   std::vector<Token> tokens_;
   std::vector<std::size_t> fallback_;  // where a match goes on after a mismatch (KMP)
@@ -108,6 +110,7 @@ class StreamSplitter {
   // in the current block from heldFrom_ on; heldLengths_ from heldStart_ on are their lengths.
   std::size_t matched_ = 0;
   std::string carry_;
+  std::size_t carryStart_ = 0;  // carry_ before this was handed on already
   std::vector<std::uint8_t> heldLengths_;
   std::size_t heldStart_ = 0;
   std::size_t heldFrom_ = 0;

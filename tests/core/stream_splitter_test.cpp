@@ -183,6 +183,43 @@ TEST(StreamSplitter, AgreesWithTheModelInRandomBlocks) {
   }
 }
 
+// Delimiters too long to be looked at whole at every place are matched token by token with the
+// fallback: on self-similar texts, where a match slides along for long, in blocks of any size.
+TEST(StreamSplitter, LongDelimitersAgreeWithTheModel) {
+  std::mt19937 random(100);
+  const Cut cuts[] = {
+      {std::string(70, 'a') + "b", false, kQuote},
+      {"aaaaaaaab", true, kQuote},
+      {std::string(65, 'a'), true, {}},
+      {[] {
+         std::string lines;
+         for (int k = 0; k < 40; ++k) lines += "a\n";
+         return lines;
+       }(),
+       true, kQuote},
+  };
+  for (const Cut& cut : cuts) {
+    for (int round = 0; round < 300; ++round) {
+      // Mostly the delimiter's own bytes, so that long partial matches form and break.
+      std::string text(random() % 900, 'a');
+      for (char& byte : text) {
+        const auto r = random() % 100;
+        byte = r < 2 ? 'b' : r < 4 ? '\r' : r < 30 ? '\n' : r < 31 ? '"' : 'a';
+      }
+      RecordingSink sink;
+      StreamSplitter splitter(cut, sink);
+      testing::RaggedText blocks(text, static_cast<unsigned>(round), 1 + round % 150);
+      for (auto block = blocks.Next(); !block.end; block = blocks.Next())
+        splitter.Feed(block.bytes);
+      splitter.Finish();
+      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, cut.delimiter,
+                                                     cut.quote ? *cut.quote : -1, cut.breaksAlike))
+          << "delimiter " << testing::Printable(cut.delimiter) << " text "
+          << testing::Printable(text);
+    }
+  }
+}
+
 // A sink that refuses a piece stops the splitting there: nothing of that piece or later ones.
 TEST(StreamSplitter, StopsWhereTheSinkRefusesAPiece) {
   for (std::size_t blockSize : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
