@@ -1,5 +1,6 @@
 // varkello-split: the split-and-save operation of the window, for scripts.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +48,16 @@ void HoldClosedStandardStreams() {
 
 void Complain(const std::string& message) {
   std::fprintf(stderr, "varkello-split: %s\n", message.c_str());
+}
+
+// The same, where a standard error nobody reads (a terminal whose buffer is full) must not hold
+// the program: the line waits for room a moment at most.
+void ComplainWithoutWaiting(const std::string& message) {
+  pollfd room = {STDERR_FILENO, POLLOUT, 0};
+  constexpr int kMomentMilliseconds = 200;
+  if (::poll(&room, 1, kMomentMilliseconds) == 1 && (room.revents & POLLOUT) != 0) {
+    Complain(message);
+  }
 }
 
 // Output that cannot be written is a failure, as in the standard tools: a script must not take
@@ -140,7 +151,10 @@ int Run(const varkello::cli::Options& options) {
     if (options.verbose) {
       // A line as each file is written, for a consumer that reads along.
       std::setvbuf(stdout, nullptr, _IOLBF, 0);
-      control.onFileWritten = [](const std::string& path) { std::printf("%s\n", path.c_str()); };
+      // After a stop, a reader that has stalled must not hold the run.
+      control.onFileWritten = [](const std::string& path) {
+        if (!cli::StopRequested().load()) std::printf("%s\n", path.c_str());
+      };
     }
     DecodedText text(input, input.Name(), options.encoding, options.rules.chunks.has_value());
     result = SplitAndSave(options.delimiter, text, options.directory, options.prefix,
@@ -154,19 +168,20 @@ int Run(const varkello::cli::Options& options) {
     Complain(failure.what());
     return kExitFailure;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Complain("write error: " + varkello::SystemErrorText(errno));
-    return kExitFailure;
-  }
   // A stop asked for before the run ends ends it by the signal, also one that came as the input
-  // ended: a script must see the signal, not a success.
+  // ended: a script must see the signal, not a success, nor a write error of the output the
+  // signal broke off.
   if (result.stopped || cli::StopRequested().load()) {
     std::string message = "interrupted after " + std::to_string(result.filesWritten) + " files";
     if (!result.removedFile.empty()) {
       message += "; removed the unfinished \"" + result.removedFile + "\"";
     }
-    Complain(message);
+    ComplainWithoutWaiting(message);
     cli::EndByStopSignal();
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Complain("write error: " + varkello::SystemErrorText(errno));
+    return kExitFailure;
   }
   return WriteOutput(CompletionMessage(result.filesWritten) + "\n");
 }

@@ -1,10 +1,13 @@
 // The progress line: written with one write each, so it never mixes with other output.
 #include "cli/progress_line.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+
+#include "cli/interruption.h"
 
 namespace varkello::cli {
 namespace {
@@ -13,7 +16,10 @@ constexpr auto kQuietStart = std::chrono::milliseconds(500);
 constexpr auto kRefreshInterval = std::chrono::milliseconds(100);
 
 void WriteToTerminal(const char* text, std::size_t length) {
-  // A lost progress line costs nothing; the job's own result is reported elsewhere.
+  // A lost progress line costs nothing; the job's own result is reported elsewhere. A terminal
+  // nobody reads must not hold the job, nor a stop: the line is left out when it would wait.
+  pollfd room = {STDERR_FILENO, POLLOUT, 0};
+  if (StopRequested().load() || ::poll(&room, 1, 0) != 1 || (room.revents & POLLOUT) == 0) return;
   [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text, length);
 }
 

@@ -16,7 +16,8 @@
 namespace varkello::testing {
 
 RunningSplit::RunningSplit(const std::vector<std::string>& args,
-                           const std::filesystem::path& stderrFile, const std::string& inputFile) {
+                           const std::filesystem::path& stderrFile, const std::string& inputFile,
+                           const std::string& stdoutFile) {
   ::signal(SIGPIPE, SIG_IGN);
   int in[2];
   if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -25,7 +26,7 @@ RunningSplit::RunningSplit(const std::vector<std::string>& args,
   if (child_ == 0) {
     const int input = inputFile.empty() ? in[0] : ::open(inputFile.c_str(), O_RDONLY);
     ::dup2(input, STDIN_FILENO);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+    if (std::freopen(stdoutFile.c_str(), "w", stdout) == nullptr) ::_exit(126);
     if (std::freopen(stderrFile.c_str(), "w", stderr) == nullptr) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(VARKELLO_SPLIT)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -16,9 +16,9 @@ namespace varkello::testing {
 class RunningSplit {
  public:
   // Starts varkello-split with args; its standard input is the pipe, unless inputFile is given,
-  // and its standard error goes to stderrFile.
+  // its standard error goes to stderrFile and its standard output to stdoutFile.
   RunningSplit(const std::vector<std::string>& args, const std::filesystem::path& stderrFile,
-               const std::string& inputFile = {});
+               const std::string& inputFile = {}, const std::string& stdoutFile = "/dev/null");
   ~RunningSplit();
   RunningSplit(const RunningSplit&) = delete;
   RunningSplit& operator=(const RunningSplit&) = delete;

@@ -259,6 +259,35 @@ TEST(StreamingInput, FirstSignalEndsAWriteThatBlocks) {
   }
 }
 
+// Output nobody reads holds no stop: --verbose into a terminal whose buffer is full ends by the
+// signal with the interrupted line (not as a write error), and so does a run whose progress
+// line goes to such a terminal.
+TEST(StreamingInput, OutputNobodyReadsHoldsNoStop) {
+  for (const bool progress : {false, true}) {
+    SCOPED_TRACE(progress ? "standard error on a full terminal" : "--verbose on a full terminal");
+    testing::TempDirectory root;
+    testing::UnreadTerminal terminal;
+    terminal.Fill();
+    std::vector<std::string> args = {"-o", (root.Path() / "o").string()};
+    if (!progress) args.push_back("--verbose");
+    testing::RunningSplit run(args, progress ? fs::path(terminal.Path()) : root.Path() / "err", {},
+                              progress ? "/dev/null" : terminal.Path());
+    std::string pieces;
+    for (int k = 0; k < 2000; ++k) pieces += "Satz " + std::to_string(k) + ".";
+    run.Write(pieces);
+    // Past the progress line's quiet start, so that it is due with the next pieces.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    run.Write(pieces);
+    run.Stop(SIGTERM);
+    EXPECT_EQ(run.WaitAtMost(std::chrono::seconds(10)), "signal " + std::to_string(SIGTERM))
+        << "the stop waited for the output";
+    if (!progress) {
+      const std::string err = ReadFileBytes(root / "err");
+      EXPECT_TRUE(err.starts_with("varkello-split: interrupted after ")) << err;
+    }
+  }
+}
+
 // A stop before any of the text came makes nothing, not even the directory: a FIFO that no writer
 // has opened yet, and a pipe whose producer has written nothing.
 TEST(StreamingInput, StopBeforeAnyTextMakesNothing) {

@@ -25,6 +25,15 @@ bool UnreadTerminal::WaitForBytes(int timeoutMilliseconds) const {
   return ::poll(&written, 1, timeoutMilliseconds) == 1;
 }
 
+void UnreadTerminal::Fill() {
+  const int device = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (device < 0) throw std::runtime_error("cannot open the terminal");
+  const std::string line(64, 'f');
+  while (::write(device, line.data(), line.size()) > 0) {
+  }
+  ::close(device);
+}
+
 void UnreadTerminal::ReadUntilClosed() {
   char bytes[1 << 16];
   while (::read(controller_, bytes, sizeof bytes) > 0) {

@@ -17,6 +17,8 @@ class UnreadTerminal {
   const std::string& Path() const { return path_; }
   // Whether a writer has put bytes into it within timeoutMilliseconds.
   bool WaitForBytes(int timeoutMilliseconds) const;
+  // Writes to it until its buffer is full, so that the next write of any size waits.
+  void Fill();
   // Reads what is written from now on, until the last writer has closed the terminal.
   void ReadUntilClosed();
   // Hangs the terminal up: a write waiting on it, and every later one, fails.
