@@ -60,6 +60,25 @@ void ComplainWithoutWaiting(const std::string& message) {
   }
 }
 
+// Writes all of text to fd, waiting for room only while no stop is asked for: a reader that has
+// stalled (a full pipe, a terminal nobody reads) must not hold a stop. 0, or the error number of
+// a write that failed; a stop leaves the rest unwritten and is no failure.
+int WriteUnlessStopped(int fd, std::string_view text) {
+  constexpr int kLookAgainMilliseconds = 100;
+  while (!text.empty() && !varkello::cli::StopRequested().load()) {
+    pollfd room = {fd, POLLOUT, 0};
+    const int ready = ::poll(&room, 1, kLookAgainMilliseconds);
+    if (ready < 0 && errno != EINTR) return errno;
+    if (ready <= 0) continue;
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
 // Output that cannot be written is a failure, as in the standard tools: a script must not take
 // a lost line for a success.
 int WriteOutput(std::string_view text) {
@@ -136,6 +155,7 @@ int Run(const varkello::cli::Options& options) {
   using namespace varkello;
   cli::StopOnInterruption();
   SaveResult result;
+  int verboseError = 0;  // why a line of --verbose could not be written
   try {
     FileText input(options.input, cli::WaitForInputOrInterruption);
     cli::ProgressLine progress(input.Size());
@@ -150,10 +170,8 @@ int Run(const varkello::cli::Options& options) {
     }
     if (options.verbose) {
       // A line as each file is written, for a consumer that reads along.
-      std::setvbuf(stdout, nullptr, _IOLBF, 0);
-      // After a stop, a reader that has stalled must not hold the run.
-      control.onFileWritten = [](const std::string& path) {
-        if (!cli::StopRequested().load()) std::printf("%s\n", path.c_str());
+      control.onFileWritten = [&verboseError](const std::string& path) {
+        if (verboseError == 0) verboseError = WriteUnlessStopped(STDOUT_FILENO, path + "\n");
       };
     }
     DecodedText text(input, input.Name(), options.encoding, options.rules.chunks.has_value());
@@ -179,8 +197,8 @@ int Run(const varkello::cli::Options& options) {
     ComplainWithoutWaiting(message);
     cli::EndByStopSignal();
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Complain("write error: " + varkello::SystemErrorText(errno));
+  if (verboseError != 0) {
+    Complain("write error: " + varkello::SystemErrorText(verboseError));
     return kExitFailure;
   }
   return WriteOutput(CompletionMessage(result.filesWritten) + "\n");
