@@ -1,6 +1,7 @@
 // Where the text to split comes from: block by block, from a file, a pipe or memory.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +26,26 @@ class TextSource {
   // Goes back to the start of the text, so that it can be read again; false when it cannot
   // (a pipe, a terminal).
   virtual bool Rewind() { return false; }
+};
+
+// Raised by StoppableText once its stop is set.
+struct TextStopped {};
+
+// The text of another source, read only while stop is not set: then Next fails with
+// TextStopped, so that a pass over a long text ends at the next block.
+class StoppableText final : public TextSource {
+ public:
+  StoppableText(TextSource& text, const std::atomic<bool>& stop) : text_(text), stop_(stop) {}
+  Block Next() override {
+    if (stop_.load(std::memory_order_relaxed)) throw TextStopped{};
+    return text_.Next();
+  }
+  std::optional<FileIdentity> File() const override { return text_.File(); }
+  bool Rewind() override { return text_.Rewind(); }
+
+ private:
+  TextSource& text_;
+  const std::atomic<bool>& stop_;
 };
 
 // A text already held whole, given as one block that is also its end.

@@ -10,8 +10,8 @@
 #include "core/decoded_text.h"
 #include "core/delimiter.h"
 #include "core/failure.h"
-#include "core/message_catalogue.h"
 #include "core/file_text.h"
+#include "core/message_catalogue.h"
 #include "core/operation_defaults.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
@@ -64,16 +64,15 @@ std::string ShareDone(const JobState& state, std::optional<std::chrono::seconds>
   if (const std::int64_t total = state.total; total > 0) {
     share =
         // A converted text can be longer than its file: the share stops at all of it.
-        " \u00b7 " +
-        Fill(Tr("%1 % von %2"),
-             {std::to_string(std::min<std::int64_t>(state.done, total) * 100 / total),
-              SizeForPeople(total)});
+        " \u00b7 " + Fill(Tr("%1 % von %2"),
+                          {std::to_string(std::min<std::int64_t>(state.done, total) * 100 / total),
+                           SizeForPeople(total)});
   }
   if (left) {
     const auto seconds = left->count();
     share += " \u00b7 " + Fill(Tr("noch etwa %1"),
-                              {seconds < 90 ? std::to_string(seconds) + " s"
-                                            : std::to_string((seconds + 30) / 60) + " min"});
+                               {seconds < 90 ? std::to_string(seconds) + " s"
+                                             : std::to_string((seconds + 30) / 60) + " min"});
   }
   return share;
 }
@@ -183,19 +182,18 @@ TForm1::TForm1(ScreenScale scale)
           return Tr("Datei entfernen");
         }}});
   Edit2.AcceptFiles([this](FileList files, DropReply reply) { Edit2DropFiles(files, reply); });
-  Edit2.AddContextMenuItems(
-      {{.onActivate = [this] { OpenFolderClick(); },
-        .offered = [this]() -> std::optional<std::string> {
-          if (!lastRun_) return std::nullopt;
-          return Tr("Ordner öffnen");
-        }},
-       {.onActivate = [this] { RemoveCreatedFilesClick(); },
-        .offered = [this]() -> std::optional<std::string> {
-          if (!lastRun_ || lastRun_->created.empty()) return std::nullopt;
-          return Fill(Tr("Angelegte Dateien löschen (%1)"),
-                      {std::to_string(lastRun_->created.size())});
-        }},
-       {Tr("Verzeichnis wählen…"), [this] { Edit2ChooseDirectoryClick(); }}});
+  Edit2.AddContextMenuItems({{.onActivate = [this] { OpenFolderClick(); },
+                              .offered = [this]() -> std::optional<std::string> {
+                                if (!lastRun_) return std::nullopt;
+                                return Tr("Ordner öffnen");
+                              }},
+                             {.onActivate = [this] { RemoveCreatedFilesClick(); },
+                              .offered = [this]() -> std::optional<std::string> {
+                                if (!lastRun_ || lastRun_->created.empty()) return std::nullopt;
+                                return Fill(Tr("Angelegte Dateien löschen (%1)"),
+                                            {std::to_string(lastRun_->created.size())});
+                              }},
+                             {Tr("Verzeichnis wählen…"), [this] { Edit2ChooseDirectoryClick(); }}});
   // A tab or a line feed cannot be typed into a one-line field; the others are named for ease.
   std::vector<MenuCommand> delimiters;
   for (const auto& named : kNamedDelimiters) {
@@ -333,18 +331,20 @@ void TForm1::OfferToTakeBack(const SaveResult& result, std::optional<std::int64_
             : TrCounted("Abgebrochen. Es wurden %1 Textdateien angelegt.",
                         "Abgebrochen. Es wurden %1 Textdateien angelegt.", result.filesWritten);
   if (const std::int64_t replaced = result.FilesReplaced(); replaced > 0) {
-    text += "\n" + TrCounted("%1 davon haben vorhandene Dateien ersetzt, die sich nicht "
-                             "wiederherstellen lassen.",
-                             "%1 davon haben vorhandene Dateien ersetzt, die sich nicht "
-                             "wiederherstellen lassen.",
-                             replaced);
+    text += "\n" + TrCounted(
+                       "%1 davon haben vorhandene Dateien ersetzt, die sich nicht "
+                       "wiederherstellen lassen.",
+                       "%1 davon haben vorhandene Dateien ersetzt, die sich nicht "
+                       "wiederherstellen lassen.",
+                       replaced);
   }
   if (!result.removedFile.empty()) {
     text += "\n" + Fill(Tr("Die unvollständige Datei „%1“ wurde entfernt."), {result.removedFile});
   }
   std::vector<std::string> buttons{GTK_STOCK_OK, Tr("Ordner öffnen")};
   if (result.filesCreated > 0) buttons.emplace_back(Tr("Angelegte Dateien löschen"));
-  const std::optional<std::size_t> choice = ShowChoiceBox(Window(), GTK_MESSAGE_INFO, text, buttons);
+  const std::optional<std::size_t> choice =
+      ShowChoiceBox(Window(), GTK_MESSAGE_INFO, text, buttons);
   if (choice == 1) OpenFolderClick();
   if (choice == 2) TakeBackCreatedFiles(false);
 }
@@ -353,8 +353,8 @@ void TForm1::OpenFolderClick() {
   if (!lastRun_) return;
   const std::string reason = OpenWithDefaultApplication(Window(), lastRun_->folder);
   if (!reason.empty()) {
-    ShowWarningBox(Window(),
-                   Fill(Tr("Der Ordner „%1“ lässt sich nicht öffnen: %2"), {lastRun_->folder, reason}));
+    ShowWarningBox(Window(), Fill(Tr("Der Ordner „%1“ lässt sich nicht öffnen: %2"),
+                                  {lastRun_->folder, reason}));
   }
 }
 
@@ -371,11 +371,12 @@ void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
                              "%1 seit dem Lauf geänderte Dateien bleiben liegen.", taken.changed);
   }
   if (const std::int64_t replaced = lastRun_->replaced; sayReplaced && replaced > 0) {
-    text += "\n" + TrCounted("%1 ersetzte Datei bleibt liegen; ihr alter Inhalt lässt sich nicht "
-                             "wiederherstellen.",
-                             "%1 ersetzte Dateien bleiben liegen; ihr alter Inhalt lässt sich "
-                             "nicht wiederherstellen.",
-                             replaced);
+    text += "\n" + TrCounted(
+                       "%1 ersetzte Datei bleibt liegen; ihr alter Inhalt lässt sich nicht "
+                       "wiederherstellen.",
+                       "%1 ersetzte Dateien bleiben liegen; ihr alter Inhalt lässt sich "
+                       "nicht wiederherstellen.",
+                       replaced);
   }
   ForecastButton1Click();  // the folder holds other files now
   ShowMessage(text);
@@ -395,7 +396,7 @@ void TForm1::ForecastButton1Click() {
     auto fields = std::make_shared<const SplitFields>(std::move(read));
     if (pendingFile_) return ForecastDirectSplit(fields);
     auto text = std::make_shared<const std::string>(Memo1.Text().View());
-    return [this, fields, text]() -> TQuietWork::Outcome {
+    return [this, fields, text](const std::atomic<bool>&) -> TQuietWork::Outcome {
       std::string hint;
       try {
         hint = ClickForecast(PlanSplit(fields->delimiter, *text, fields->directory,
@@ -412,19 +413,25 @@ void TForm1::ForecastButton1Click() {
 // The waiting file is counted as the click would split it, in one pass over it that also finds
 // whether it is UTF-8, for the question the click may have to ask.
 TQuietWork::Work TForm1::ForecastDirectSplit(std::shared_ptr<const SplitFields> fields) {
-  return [this, fields, file = pendingFile_->file,
-          encoding = pendingFile_->encoding]() -> TQuietWork::Outcome {
+  // A file of gigabytes takes a while: the hint says it is being counted rather than show the
+  // count of fields that have changed since.
+  const std::string heading =
+      Fill(Tr("Splittet „%1“ (%2) direkt."),
+           {pendingFile_->file.shownName, SizeForPeople(pendingFile_->file.size)});
+  Button1.SetHint(heading + "\n" + Tr("Zähle …"));
+  return [this, fields, heading, file = pendingFile_->file,
+          encoding = pendingFile_->encoding](const std::atomic<bool>& stop) -> TQuietWork::Outcome {
     std::string hint;
     std::optional<TextFindings> findings;
     try {
       FileText raw(file.path);
-      DecodedText decoded(raw, raw.Name(), encoding, fields->rules.chunks.has_value());
+      StoppableText stoppable(raw, stop);  // a newer forecast ends this one at the next block
+      DecodedText decoded(stoppable, raw.Name(), encoding, fields->rules.chunks.has_value());
       CheckedText checked(decoded);
       const SplitPlan plan = PlanSplit(fields->delimiter, checked, fields->directory,
                                        fields->nameStart, fields->nameEnd, fields->rules);
       if (encoding.empty()) findings = checked.Findings();
-      hint = Fill(Tr("Splittet „%1“ (%2) direkt."), {file.shownName, SizeForPeople(file.size)}) +
-             "\n" + ClickForecast(plan, fields->delimiter, fields->rules);
+      hint = heading + "\n" + ClickForecast(plan, fields->delimiter, fields->rules);
     } catch (const Failure& failure) {
       hint = failure.what();
     }
@@ -492,8 +499,8 @@ void TForm1::Edit2ChooseDirectoryClick() {
   const std::string typed = ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir());
   const GObjectPtr<GFile> start =
       GObjectPtr<GFile>::Adopt(typed.empty() ? nullptr : g_file_new_for_path(typed.c_str()));
-  const GObjectPtr<GFile> chosen =
-      ChooseFolder(Window(), {Tr("Verzeichnis wählen"), Tr("Abbrechen"), Tr("Auswählen")}, start.Get());
+  const GObjectPtr<GFile> chosen = ChooseFolder(
+      Window(), {Tr("Verzeichnis wählen"), Tr("Abbrechen"), Tr("Auswählen")}, start.Get());
   if (chosen) SetDirectoryFrom(chosen.Get(), DropReply());
 }
 
