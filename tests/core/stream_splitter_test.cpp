@@ -147,6 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"QuotesOffWholeText", "\"\"", "a\"\"b\"c", {"a", "b\"c"}, true, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// The splitter's pieces of text fed in blocks of 1 to mostBytes bytes are the model's.
+void ExpectTheModelsPieces(const Cut& cut, const std::string& text, int seed,
+                           std::size_t mostBytes) {
+  RecordingSink sink;
+  StreamSplitter splitter(cut, sink);
+  testing::RaggedText blocks(text, static_cast<unsigned>(seed), mostBytes);
+  for (auto block = blocks.Next(); !block.end; block = blocks.Next()) splitter.Feed(block.bytes);
+  splitter.Finish();
+  ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, cut.delimiter, cut.quote ? *cut.quote : -1,
+                                                 cut.breaksAlike))
+      << "delimiter " << testing::Printable(cut.delimiter) << " text " << testing::Printable(text);
+}
+
 // Random texts over an alphabet rich in delimiters, quotes, line breaks and their parts, in
 // random blocks, for one-character and whole-text delimiters, quotes on and off.
 TEST(StreamSplitter, AgreesWithTheModelInRandomBlocks) {
@@ -169,16 +182,7 @@ TEST(StreamSplitter, AgreesWithTheModelInRandomBlocks) {
     for (int round = 0; round < 4000; ++round) {
       std::string text(random() % 40, ' ');
       for (char& byte : text) byte = alphabet[random() % alphabet.size()];
-      RecordingSink sink;
-      StreamSplitter splitter(cut, sink);
-      testing::RaggedText blocks(text, static_cast<unsigned>(round), 1 + round % 9);
-      for (auto block = blocks.Next(); !block.end; block = blocks.Next())
-        splitter.Feed(block.bytes);
-      splitter.Finish();
-      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, cut.delimiter,
-                                                     cut.quote ? *cut.quote : -1, cut.breaksAlike))
-          << "delimiter " << testing::Printable(cut.delimiter) << " text "
-          << testing::Printable(text);
+      ASSERT_NO_FATAL_FAILURE(ExpectTheModelsPieces(cut, text, round, 1 + round % 9));
     }
   }
 }
@@ -206,16 +210,7 @@ TEST(StreamSplitter, LongDelimitersAgreeWithTheModel) {
         const auto r = random() % 100;
         byte = r < 2 ? 'b' : r < 4 ? '\r' : r < 30 ? '\n' : r < 31 ? '"' : 'a';
       }
-      RecordingSink sink;
-      StreamSplitter splitter(cut, sink);
-      testing::RaggedText blocks(text, static_cast<unsigned>(round), 1 + round % 150);
-      for (auto block = blocks.Next(); !block.end; block = blocks.Next())
-        splitter.Feed(block.bytes);
-      splitter.Finish();
-      ASSERT_EQ(sink.pieces, testing::ReferenceSplit(text, cut.delimiter,
-                                                     cut.quote ? *cut.quote : -1, cut.breaksAlike))
-          << "delimiter " << testing::Printable(cut.delimiter) << " text "
-          << testing::Printable(text);
+      ASSERT_NO_FATAL_FAILURE(ExpectTheModelsPieces(cut, text, round, 1 + round % 150));
     }
   }
 }
