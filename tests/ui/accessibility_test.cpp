@@ -183,6 +183,18 @@ class AccessibilityTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return ShownMenuItem(caption) == nullptr; }));
   }
 
+  // The folder the initial directory field names, as the button's description names it.
+  std::string OutputFolder() const {
+    return std::filesystem::canonical(root.Path()).string() + "/ausgabe";
+  }
+
+  // The button's description, once it is expected: its forecast of the click.
+  bool ButtonDescriptionBecomes(const std::string& expected, std::string& description) {
+    const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
+    EXPECT_EQ(buttons.size(), 1u);
+    return !buttons.empty() && DescriptionBecomes(buttons[0], expected, description);
+  }
+
   // The field's description as a screen reader reads it, once it is expected.
   bool DescriptionBecomes(AtspiAccessible* object, const std::string& expected,
                           std::string& description) {
@@ -384,12 +396,9 @@ TEST_F(AccessibilityTest, MenuOptionsShapeTheFilesOfAClick) {
   input.ClickAt(main_->x + kMemo.x, main_->y + kMemo.y);
   input.Type(typed);
 
-  const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
-  ASSERT_EQ(buttons.size(), 1u);
   std::string description;
-  const std::string out = std::filesystem::canonical(root.Path()).string() + "/ausgabe";
-  EXPECT_TRUE(DescriptionBecomes(
-      buttons[0],
+  const std::string out = OutputFolder();
+  EXPECT_TRUE(ButtonDescriptionBecomes(
       "Legt 10 Dateien an: " + out + "/datei01 \u2026 " + out +
           "/datei10\nOptionen: ganze "
           "Zeichenfolge trennt \u00b7 Leerraum am Rand entfernt \u00b7 leere Stücke übersprungen "
@@ -461,12 +470,9 @@ TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites)
     return WithRole(ATSPI_ROLE_SPIN_BUTTON).empty();
   }));
 
-  const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
-  ASSERT_EQ(buttons.size(), 1u);
   std::string description;
-  const std::string out = std::filesystem::canonical(root.Path()).string() + "/ausgabe";
-  EXPECT_TRUE(DescriptionBecomes(
-      buttons[0],
+  const std::string out = OutputFolder();
+  EXPECT_TRUE(ButtonDescriptionBecomes(
       "Legt 3 Dateien an: " + out + "/datei1 \u2026 " + out +
           "/datei3\nOptionen: Anführungszeichen wie in CSV \u00b7 2 Stücke je Datei \u00b7 "
           "erstes Stück als Kopf in jeder Datei",
