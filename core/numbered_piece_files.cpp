@@ -73,6 +73,15 @@ void NumberedPieceFiles::AbandonPiece() {
   file_.reset();
 }
 
+void NumberedPieceFiles::ListFailedPiece() {
+  if (!file_) return;
+  if (file_->Created() && control_.createdFiles != nullptr) {
+    control_.createdFiles->push_back(
+        {paths_.PathOf(progress_.filesWritten + 1), file_->StampAsItStands()});
+  }
+  file_.reset();
+}
+
 SaveResult NumberedPieceFiles::Result(bool stopped) const {
   return {progress_.filesWritten, filesCreated_, stopped, removedFile_};
 }

@@ -36,6 +36,9 @@ class NumberedPieceFiles final : public PieceSink {
   // The piece begun last will not be completed: its file is removed (see
   // OpenPieceFile::Remove) and named by the result.
   void AbandonPiece();
+  // Writing the piece begun last failed: its file keeps what was written and, when this run
+  // created it, is listed among the created files as it stands, for taking it back.
+  void ListFailedPiece();
 
   bool StopRequested() const;
   // The path of the file being written.

@@ -154,17 +154,21 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole
     files.AbandonPiece();
     return files.Result(true);
-  } catch (const PieceWriteFailure&) {
-    throw;  // the file keeps what was written: the disk filled up, say
+  } catch (const PieceWriteFailure& failure) {
+    // The file keeps what was written (the disk filled up, say), and may be taken back.
+    files.ListFailedPiece();
+    throw RunFailure(failure, files.Result(false));
   } catch (const Failure& failure) {
     // The text could not be read on (it does not decode, a temporary file failed): the piece
     // begun cannot be finished, and no file may look whole that is not.
-    if (!cutter.InPiece()) throw;
+    if (!cutter.InPiece()) throw RunFailure(failure, files.Result(false));
     files.AbandonPiece();
-    const std::string removed = files.Result(false).removedFile;
-    if (removed.empty()) throw;
-    throw Failure(std::string(failure.what()) + "; removed the unfinished \"" + removed + "\"",
-                  failure.Detail());
+    const SaveResult result = files.Result(false);
+    if (result.removedFile.empty()) throw RunFailure(failure, result);
+    throw RunFailure(Failure(std::string(failure.what()) + "; removed the unfinished \"" +
+                                 result.removedFile + "\"",
+                             failure.Detail()),
+                     result);
   }
 }
 

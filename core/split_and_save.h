@@ -4,13 +4,27 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "core/failure.h"
 #include "core/save_control.h"
 #include "core/save_result.h"
 #include "core/split_rules.h"
 #include "core/text_source.h"
 
 namespace varkello {
+
+// A run's failure, with what the run did before it: the files it completed and created, the
+// unfinished one it removed. Its message is the failure's own.
+class RunFailure : public Failure {
+ public:
+  RunFailure(const Failure& failure, SaveResult result)
+      : Failure(failure.what(), failure.Detail()), result_(std::move(result)) {}
+  const SaveResult& Result() const { return result_; }
+
+ private:
+  SaveResult result_;
+};
 
 // Cuts the text at the delimiter by the rules (by default at the first character of
 // delimiterText, double-quoted pieces protected), creates directory with its parents, and writes

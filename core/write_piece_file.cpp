@@ -190,6 +190,14 @@ void OpenPieceFile::Finish() {
   if (file_.Close() != 0) FailToWrite(shownPath_, errno);
 }
 
+const FileStamp& OpenPieceFile::StampAsItStands() {
+  struct stat status {};
+  if (created_ && file_.IsOpen() && ::fstat(file_.Get(), &status) == 0) {
+    finished_ = StampOf(status);
+  }
+  return finished_;
+}
+
 bool OpenPieceFile::Remove() {
   gather_.clear();
   // Removed while still locked and open, and only when the name still leads to this very file

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_descriptor.h"
 #include "core/failure.h"
+#include "core/file_descriptor.h"
 #include "core/file_identity.h"
 #include "core/line_breaks.h"
 
@@ -52,6 +52,8 @@ class OpenPieceFile {
   // A created file as Finish left it (when asked to stamp it), for taking it back later only
   // while it is unchanged.
   const FileStamp& FinishedStamp() const { return finished_; }
+  // A created file as it stands now, after a failure (or as Finish left it, once closed).
+  const FileStamp& StampAsItStands();
   // The piece will not be completed: the file is closed, and removed when it is a regular file
   // still standing at its name (a link to it elsewhere stays, and so does a device). True when
   // it was removed.

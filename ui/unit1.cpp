@@ -306,7 +306,12 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
         SaveControl control;
         control.stopRequested = &state.stopRequested;
         control.createdFiles = &run->created;
-        run->result = split(state, control);
+        try {
+          run->result = split(state, control);
+        } catch (const RunFailure& failure) {
+          run->result = failure.Result();  // what the run did before it, for the take-back
+          throw;
+        }
       },
       [this, run, total, folder](const JobEnd& end) {
         ForecastButton1Click();  // the folder holds other files now

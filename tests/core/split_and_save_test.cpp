@@ -2,12 +2,15 @@
 #include "core/split_and_save.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <map>
 
+#include "core/created_files.h"
 #include "core/split_plan.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failure_message.h"
@@ -452,6 +455,47 @@ TEST(SplitAndSave, WritesTheTextAsItWasCounted) {
   EXPECT_EQ(testing::FailureMessageOf(
                 [&] { SplitAndSave(".", shrunk, root / "shrunk", "f", "", rules, control); }),
             "The text became shorter while it was split");
+}
+
+}  // namespace
+}  // namespace varkello
+
+namespace varkello {
+namespace {
+
+// A write that fails inside a piece (here past a file size limit, as on a full disk) leaves the
+// file with what was written; the failure hands back what the run did, and the file it created
+// is listed as it stands, so that it can be taken back like the files completed before it.
+TEST(SplitAndSave, AFailedRunHandsBackItsFilesForTakingBack) {
+  testing::TempDirectory root;
+  const std::string out = root / "o";
+  std::filesystem::create_directory(out);
+  testing::WriteFileBytes(root / "o/f1", "old\n");
+  const std::string outcome = testing::RunInChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+    std::vector<CreatedFile> created;
+    SaveControl control;
+    control.createdFiles = &created;
+    try {
+      SplitAndSave(".", "a.b." + std::string(30, 'x') + ".c", out, "f", "", {}, control);
+      return std::string("no failure");
+    } catch (const RunFailure& failure) {
+      const SaveResult& result = failure.Result();
+      if (result.filesWritten != 2 || result.filesCreated != 1 || result.FilesReplaced() != 1) {
+        return "result " + std::to_string(result.filesWritten) + " written, " +
+               std::to_string(result.filesCreated) + " created";
+      }
+      if (created.size() != 2 || created[1].path != out + "/f3") return std::string("listed");
+      if (std::filesystem::file_size(out + "/f3") != 10) return std::string("not partial");
+      const TakenBack taken = RemoveCreatedFiles(created);
+      return "removed " + std::to_string(taken.removed) + ", changed " +
+             std::to_string(taken.changed);
+    }
+  });
+  EXPECT_EQ(outcome, "removed 2, changed 0");
+  EXPECT_EQ(testing::FilesBelow(out), (std::map<std::string, std::string>{{"f1", "a\n"}}));
 }
 
 }  // namespace
