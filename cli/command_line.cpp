@@ -60,10 +60,10 @@ const char* const kHelpText =
     "in it stands for one. Line breaks are written as LF. A delimiter of one line feed\n"
     "takes a CR before it along. With --pieces-per-file, --bytes-per-file or --header,\n"
     "files hold the text's bytes unchanged: joined, every header after the first left\n"
-    "out, they give the text back; --trim does not go with them. --digits=auto and --max-files\n"
-    "count the files first: a file is read twice, standard input kept in a temporary\n"
-    "file. Exit status: 0 on success, 1 when the text could not be read or a file not\n"
-    "written, 2 on wrong usage.\n";
+    "out, they give the text back; --trim does not go with them. --digits=auto and\n"
+    "--max-files count the files first: a file is read twice, standard input kept in a\n"
+    "temporary file. Exit status: 0 on success, 1 when the text could not be read or a\n"
+    "file not written, 2 on wrong usage.\n";
 
 namespace {
 
