@@ -2,6 +2,7 @@
 #include "core/numbered_piece_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <utility>
@@ -16,7 +17,9 @@ NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePa
     : directory_(directory),
       directoryError_(directoryError),
       control_(control),
-      options_{textFile, control.stopRequested, asIs, control.createdFiles != nullptr},
+      options_{textFile, control.stopRequested, asIs,
+               control.createdFiles != nullptr ? PieceFileOptions::Stamp::created
+                                               : PieceFileOptions::Stamp::none},
       paths_(std::move(paths)) {}
 
 bool NumberedPieceFiles::StopRequested() const { return control_.StopRequested(); }
@@ -32,9 +35,9 @@ void NumberedPieceFiles::OpenAndLockDirectory() {
   }
   if (!directoryHandle_.IsOpen()) return;
   folderLock_.emplace(directoryHandle_.Get(), directory_, paths_.NameInDirectory());
-  if (folderLock_->Unlockable() && control_.onWarning) {
-    control_.onWarning(UnlockedMessage(*folderLock_->Unlockable()));
-  }
+  if (!folderLock_->Unlockable()) return;
+  if (control_.onWarning) control_.onWarning(UnlockedMessage(*folderLock_->Unlockable()));
+  options_.stamp = PieceFileOptions::Stamp::every;
 }
 
 bool NumberedPieceFiles::BeginPiece() {
@@ -61,6 +64,9 @@ void NumberedPieceFiles::EndPiece() {
       control_.createdFiles->push_back({path, file_->FinishedStamp()});
     }
   }
+  if (options_.stamp == PieceFileOptions::Stamp::every) {
+    writtenUnlocked_.push_back({path, file_->FinishedStamp()});
+  }
   file_.reset();
   ++progress_.filesWritten;
   if (control_.onFileWritten) control_.onFileWritten(path);
@@ -84,6 +90,16 @@ void NumberedPieceFiles::ListFailedPiece() {
 
 SaveResult NumberedPieceFiles::Result(bool stopped) const {
   return {progress_.filesWritten, filesCreated_, stopped, removedFile_};
+}
+
+void NumberedPieceFiles::CheckUnchangedInUnlockedFolder() const {
+  for (const CreatedFile& written : writtenUnlocked_) {
+    struct stat status {};
+    if (::lstat(written.path.c_str(), &status) == 0 && StampOf(status) == written.stamp) continue;
+    throw Failure("\"" + written.path +
+                  "\" changed after this run wrote it: the directory could not be locked, and "
+                  "another run or program wrote into it meanwhile");
+  }
 }
 
 void NumberedPieceFiles::AddBytesRead(std::size_t count) { progress_.bytesRead += count; }

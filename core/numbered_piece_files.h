@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/created_files.h"
 #include "core/file_descriptor.h"
 #include "core/folder_lock.h"
 #include "core/piece_file_paths.h"
@@ -47,6 +49,10 @@ class NumberedPieceFiles final : public PieceSink {
   void ReportProgress() const;
   // What the run did so far: files completed, of them created new, the unfinished one removed.
   SaveResult Result(bool stopped) const;
+  // Where the folder could not be locked, another run may have written into it meanwhile: fails
+  // naming the first file of this run that is no longer as this run closed it (another file at
+  // its name, or other bytes). Nothing to do in a locked folder.
+  void CheckUnchangedInUnlockedFolder() const;
 
  private:
   void OpenAndLockDirectory();
@@ -64,6 +70,8 @@ class NumberedPieceFiles final : public PieceSink {
   SaveProgress progress_;
   std::int64_t filesCreated_ = 0;
   std::string removedFile_;
+  // Every file completed, as it was closed, while the folder is not locked.
+  std::vector<CreatedFile> writtenUnlocked_;
 };
 
 }  // namespace varkello

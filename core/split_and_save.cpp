@@ -150,7 +150,9 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                       std::to_string(rules.chunks->bytesPerFile) + " bytes a file");
   });
   try {
-    return WriteAllPieces(block, source, cutter, files);
+    const SaveResult result = WriteAllPieces(block, source, cutter, files);
+    files.CheckUnchangedInUnlockedFolder();  // no success is told over another run's files
+    return result;
   } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole
     files.AbandonPiece();
     return files.Result(true);

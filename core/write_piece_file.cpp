@@ -185,7 +185,9 @@ void OpenPieceFile::Finish() {
   Flush();
   // Stamped before the close: after it the name may already lead to another file.
   struct stat status {};
-  if (stamp_ && created_ && ::fstat(file_.Get(), &status) == 0) finished_ = StampOf(status);
+  const bool stamped = stamp_ == PieceFileOptions::Stamp::every ||
+                       (stamp_ == PieceFileOptions::Stamp::created && created_);
+  if (stamped && ::fstat(file_.Get(), &status) == 0) finished_ = StampOf(status);
   // A failed close can mean the bytes never reached the disk (NFS, quotas): not a success.
   if (file_.Close() != 0) FailToWrite(shownPath_, errno);
 }

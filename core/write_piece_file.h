@@ -24,8 +24,10 @@ struct PieceFileOptions {
   const std::atomic<bool>* stop = nullptr;
   // The bytes are written as they come, without the line rule.
   bool asIs = false;
-  // A file created is stamped as it is closed, for taking it back later (one fstat more).
-  bool stamp = false;
+  // Which files are stamped as they are closed (one fstat more each): none, those created new
+  // (for taking them back later), or every one (to tell later that none changed meanwhile).
+  enum class Stamp { none, created, every };
+  Stamp stamp = Stamp::none;
 };
 
 // One piece file open for writing. The piece's bytes go in as they come; line breaks are
@@ -49,8 +51,8 @@ class OpenPieceFile {
   void Finish();
   // Whether this object created the file, which did not exist before.
   bool Created() const { return created_; }
-  // A created file as Finish left it (when asked to stamp it), for taking it back later only
-  // while it is unchanged.
+  // The file as Finish left it (when asked to stamp it), for taking it back later only while it
+  // is unchanged.
   const FileStamp& FinishedStamp() const { return finished_; }
   // A created file as it stands now, after a failure (or as Finish left it, once closed).
   const FileStamp& StampAsItStands();
@@ -67,7 +69,7 @@ class OpenPieceFile {
   const char* name_;
   const std::atomic<bool>* stop_;
   bool asIs_;
-  bool stamp_;
+  PieceFileOptions::Stamp stamp_;
   bool created_ = false;
   FileStamp finished_;
   FileDescriptor file_;

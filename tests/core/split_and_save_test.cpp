@@ -380,6 +380,52 @@ TEST(SplitAndSave, SaysWhenTheFolderCannotBeLocked) {
   EXPECT_EQ(FilesBelow(dropBox), (Files{{"f1", "a\n"}, {"f2", "b\n"}}));
 }
 
+// In a folder that cannot be locked a second run may write between this run's files: a run whose
+// earlier file was rewritten or replaced meanwhile fails naming it, rather than report its
+// pieces saved; one whose files all stand as it closed them succeeds.
+TEST(SplitAndSave, FailsWhenAFileChangedInAFolderThatCannotBeLocked) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> otherRun;  // done to f1 once f2 is written
+    const char* failure;  // the file named, or none
+  };
+  const std::vector<Case> cases = {
+      {"left alone", [](const std::string&) {}, nullptr},
+      {"rewritten", [](const std::string& file) { testing::WriteFileBytes(file, "x\ny\n"); },
+       "f1"},
+      {"replaced",
+       [](const std::string& file) {
+         testing::WriteFileBytes(file + ".new", "a\n");
+         fs::rename(file + ".new", file);
+       },
+       "f1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDirectory root;
+    fs::permissions(root.Path(), fs::perms::all, fs::perm_options::add);
+    const std::string dropBox = root / "drop";
+    fs::create_directory(dropBox);
+    fs::permissions(dropBox, fs::perms::owner_write | fs::perms::owner_exec |
+                                 fs::perms::others_write | fs::perms::others_exec);
+    const std::string said = testing::RunInChild([&] {
+      if (!testing::DropRootPrivileges()) return std::string("cannot drop root");
+      SaveControl control;
+      control.onFileWritten = [&](const std::string& path) {
+        if (path == dropBox + "/f2") c.otherRun(dropBox + "/f1");
+      };
+      return FailureMessageOf([&] { SplitAndSave(".", "a.b.c", dropBox, "f", "", {}, control); });
+    });
+    if (c.failure == nullptr) {
+      EXPECT_EQ(said, "(no failure)");
+    } else {
+      EXPECT_EQ(said, "\"" + dropBox + "/" + c.failure +
+                          "\" changed after this run wrote it: the directory could not be locked, "
+                          "and another run or program wrote into it meanwhile");
+    }
+  }
+}
+
 // A stop that came as the text ended still ends the run as stopped, with every piece whose end
 // was read whole: the last one ended by the end of the text.
 TEST(SplitAndSave, StopThatCameAsTheTextEndedIsAStop) {
