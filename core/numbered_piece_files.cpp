@@ -17,7 +17,7 @@ NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePa
     : directory_(directory),
       directoryError_(directoryError),
       control_(control),
-      options_{textFile, control.stopRequested, asIs,
+      options_{textFile, control.stopRequested, control.wakeSignal, asIs,
                control.createdFiles != nullptr ? PieceFileOptions::Stamp::created
                                                : PieceFileOptions::Stamp::none},
       paths_(std::move(paths)) {}

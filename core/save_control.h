@@ -22,6 +22,9 @@ struct SaveProgress {
 struct SaveControl {
   std::function<void(const SaveProgress&)> onProgress;
   const std::atomic<bool>* stopRequested = nullptr;
+  // A signal the running thread keeps blocked, let through only while a piece file is written,
+  // so that it breaks a write that waits after a stop and no other system call; 0 for none.
+  int wakeSignal = 0;
   // When given, every file the run creates new (rather than replacing one) is listed here, for
   // taking it back later; it costs one fstat per such file.
   std::vector<CreatedFile>* createdFiles = nullptr;

@@ -4,6 +4,8 @@
 #include "core/write_piece_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -53,8 +55,12 @@ FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& s
     FailToCreateFile(shownPath, errno);
   }
   // Devices cannot be truncated, and truncating an empty file only costs write-back.
-  if (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(file.Get(), 0) != 0) {
-    FailToCreateFile(shownPath, errno);
+  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+    int truncated = 0;
+    do {
+      truncated = ::ftruncate(file.Get(), 0);
+    } while (truncated != 0 && errno == EINTR);
+    if (truncated != 0) FailToCreateFile(shownPath, errno);
   }
   return file;
 }
@@ -69,14 +75,36 @@ void StopWaitingIfStopped(const FileDescriptor& file, const std::atomic<bool>* s
   if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags | O_NONBLOCK) == -1) throw WriteStopped{};
 }
 
+// Lets the writing thread's wake signal through while it lives; it is blocked again after.
+class WakeSignalLetThrough {
+ public:
+  explicit WakeSignalLetThrough(int wakeSignal) : wakeSignal_(wakeSignal) {
+    if (wakeSignal_ == 0) return;
+    sigemptyset(&only_);
+    sigaddset(&only_, wakeSignal_);
+    pthread_sigmask(SIG_UNBLOCK, &only_, nullptr);
+  }
+  ~WakeSignalLetThrough() {
+    if (wakeSignal_ != 0) pthread_sigmask(SIG_BLOCK, &only_, nullptr);
+  }
+  WakeSignalLetThrough(const WakeSignalLetThrough&) = delete;
+  WakeSignalLetThrough& operator=(const WakeSignalLetThrough&) = delete;
+
+ private:
+  int wakeSignal_;
+  sigset_t only_{};
+};
+
 // Writes every byte of first and then second, continuing after short writes. 0, or the error
 // number when a write stores nothing or fails. A write that a signal broke off goes on, unless
 // stop has been set meanwhile: a device that does not drain would hold the stop for ever.
 int WriteAll(const FileDescriptor& file, std::string_view first, const std::atomic<bool>* stop,
-             std::string_view second = {}) {
+             int wakeSignal, std::string_view second = {}) {
   while (!first.empty() || !second.empty()) {
+    const WakeSignalLetThrough wakeable(wakeSignal);
     // A stop that came since the last look (while the text was read or cut) would otherwise find
-    // this write waiting, with no signal left to break it.
+    // this write waiting, with no signal left to break it. Looked at once the wake signal is let
+    // through: one sent meanwhile has been handled by now.
     StopWaitingIfStopped(file, stop);
     iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
                       {const_cast<char*>(second.data()), second.size()}};
@@ -146,6 +174,7 @@ OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::strin
     : directoryFd_(directoryFd),
       name_(name),
       stop_(options.stop),
+      wakeSignal_(options.wakeSignal),
       asIs_(options.asIs),
       stamp_(options.stamp),
       file_(OpenEmpty(directoryFd, name, shownPath, options.textFile, created_)),
@@ -169,14 +198,14 @@ void OpenPieceFile::Put(std::string_view fileBytes) {
     gather_.append(fileBytes);
     return;
   }
-  if (const int error = WriteAll(file_, gather_, stop_, fileBytes)) {
+  if (const int error = WriteAll(file_, gather_, stop_, wakeSignal_, fileBytes)) {
     FailToWrite(shownPath_, error);
   }
   gather_.clear();
 }
 
 void OpenPieceFile::Flush() {
-  if (const int error = WriteAll(file_, gather_, stop_)) FailToWrite(shownPath_, error);
+  if (const int error = WriteAll(file_, gather_, stop_, wakeSignal_)) FailToWrite(shownPath_, error);
   gather_.clear();
 }
 
@@ -209,7 +238,13 @@ bool OpenPieceFile::Remove() {
   const bool ours = ::fstat(file_.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
                     ::fstatat(directoryFd_, name_, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                     named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-  const bool removed = ours && ::unlinkat(directoryFd_, name_, 0) == 0;
+  int unlinked = -1;
+  if (ours) {
+    do {  // a stopping signal may break it off on a network mount; the piece must still go
+      unlinked = ::unlinkat(directoryFd_, name_, 0);
+    } while (unlinked != 0 && errno == EINTR);
+  }
+  const bool removed = unlinked == 0;
   file_.Close();
   return removed;
 }

@@ -22,6 +22,10 @@ struct PieceFileOptions {
   // Looked at when a signal breaks a write that waits (a terminal nobody reads): once it is set,
   // the write gives up with WriteStopped.
   const std::atomic<bool>* stop = nullptr;
+  // A signal the writing thread keeps blocked and lets through only while a write is under way,
+  // so that it breaks a write that waits (a terminal nobody reads) and no other system call
+  // (a close or an unlink on a network mount): 0 for none.
+  int wakeSignal = 0;
   // The bytes are written as they come, without the line rule.
   bool asIs = false;
   // Which files are stamped as they are closed (one fstat more each): none, those created new
@@ -68,6 +72,7 @@ class OpenPieceFile {
   int directoryFd_;
   const char* name_;
   const std::atomic<bool>* stop_;
+  int wakeSignal_;
   bool asIs_;
   PieceFileOptions::Stamp stamp_;
   bool created_ = false;

@@ -305,6 +305,7 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
       [run, split = std::move(split)](JobState& state) {
         SaveControl control;
         control.stopRequested = &state.stopRequested;
+        control.wakeSignal = state.wakeSignal;
         control.createdFiles = &run->created;
         try {
           run->result = split(state, control);

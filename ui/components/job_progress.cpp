@@ -30,7 +30,8 @@ constexpr double kEstimateFrom = 0.01;
 
 // Sent to the worker once a stop is asked for: its handler does nothing, and it is installed
 // without SA_RESTART, so it breaks off a system call that waits (a write to a terminal nobody
-// reads), and the work, finding the stop asked for, gives up there instead of waiting on.
+// reads), and the work, finding the stop asked for, gives up there instead of waiting on. The
+// worker blocks it from its start, and the work lets it through only around such waits.
 int WakeSignal() {
   static const int wake = [] {
     struct sigaction action {};
@@ -71,7 +72,7 @@ class Job {
   Job& operator=(const Job&) = delete;
 
   void Start(JobWork work) {
-    WakeSignal();  // installed before any worker could be sent it
+    state_.wakeSignal = WakeSignal();  // installed before any worker could be sent it
     refresh_ = g_timeout_add(
         kRefreshMilliseconds,
         [](gpointer self) -> gboolean {
@@ -80,6 +81,10 @@ class Job {
         },
         this);
     worker_ = std::thread([this, work = std::move(work)] {
+      sigset_t wake;
+      sigemptyset(&wake);
+      sigaddset(&wake, state_.wakeSignal);
+      pthread_sigmask(SIG_BLOCK, &wake, nullptr);  // one sent before this is resent while it runs
       try {
         work(state_);
       } catch (...) {

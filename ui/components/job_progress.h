@@ -21,6 +21,10 @@ struct JobState {
   std::atomic<std::int64_t> total{0};  // 0 while unknown
   std::atomic<std::int64_t> count{0};  // a second figure for the caption, such as files written
   std::atomic<bool> stopRequested{false};
+  // Sent to the worker, once a stop is requested, to break off a wait. The worker keeps it
+  // blocked: the work lets it through only where it may wait (see SaveControl::wakeSignal), so
+  // that it interrupts no other system call.
+  int wakeSignal = 0;
 };
 
 // How a job shows itself: the caption above the bar and the cancel button's, which belong to the
