@@ -104,13 +104,13 @@ std::string Files(std::int64_t count, const char* kind = "") {
 }
 
 // What the run would do: one line for the files it writes, one for those it replaces, one for the
-// older ones it leaves, each line with its number always in the same place.
+// older ones of the same name it leaves (higher numbers, or numbers in another width), each line with its number always in the same place.
 std::string DescribePlan(const varkello::SplitPlan& plan) {
   std::string text = "Would write " + Files(plan.files);
   if (plan.files > 0) text += ": " + plan.firstPath;
   if (plan.files > 1) text += " to " + plan.lastPath;
   text += "\nWould replace " + Files(plan.replaced, " existing");
-  text += "\nWould leave " + Files(plan.older, " older") + " with higher numbers";
+  text += "\nWould leave " + Files(plan.older, " older") + " of the same name";
   if (plan.older > 0) text += ": " + plan.firstOlderPath;
   if (plan.older > 1) text += " to " + plan.lastOlderPath;
   return text + "\n";

@@ -39,14 +39,13 @@ std::string NumberText(std::int64_t number, int digits) {
   return text;
 }
 
-std::optional<std::int64_t> NumberOfText(std::string_view digitsText, int digits) {
+std::optional<std::int64_t> NumberOfAnyWidth(std::string_view digitsText) {
   if (digitsText.empty() || digitsText.size() > 18) return std::nullopt;
   std::int64_t number = 0;
   for (const char digit : digitsText) {
     if (digit < '0' || digit > '9') return std::nullopt;
     number = number * 10 + (digit - '0');
   }
-  if (NumberText(number, digits) != digitsText) return std::nullopt;
   return number;
 }
 

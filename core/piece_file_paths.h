@@ -34,7 +34,8 @@ class PieceFilePaths {
 
 // number in decimal, zero-padded to at least digits digits.
 std::string NumberText(std::int64_t number, int digits);
-// The number that digitsText stands for when NumberText(number, digits) writes it exactly so.
-std::optional<std::int64_t> NumberOfText(std::string_view digitsText, int digits);
+// The number that digitsText stands for, in any width ("007" is 7): nothing unless it is 1 to 18
+// decimal digits.
+std::optional<std::int64_t> NumberOfAnyWidth(std::string_view digitsText);
 
 }  // namespace varkello

@@ -24,19 +24,19 @@
 namespace varkello {
 namespace {
 
-// The number in name when it is start + number + end with the number written as the run writes
-// it; otherwise nothing.
+// The number in name when it is start + number + end, the number in digits of any width.
 std::optional<std::int64_t> PieceNumberOf(std::string_view name, std::string_view start,
-                                          std::string_view end, int digits) {
+                                          std::string_view end) {
   if (name.size() <= start.size() + end.size() || !name.starts_with(start) ||
       !name.ends_with(end)) {
     return std::nullopt;
   }
-  return NumberOfText(name.substr(start.size(), name.size() - start.size() - end.size()), digits);
+  return NumberOfAnyWidth(name.substr(start.size(), name.size() - start.size() - end.size()));
 }
 
-// Counts the existing piece files of the directory: those the run would replace, and those with
-// higher numbers that it would leave.
+// Counts the existing piece files of the directory: those the run would replace, and those it
+// would leave, with numbers from the first on that it does not write (higher ones, or ones
+// written in another width).
 void LookIntoDirectory(const std::string& directory, std::string_view nameStart,
                        std::string_view nameEnd, std::int64_t firstNumber, int digits,
                        SplitPlan& plan, std::vector<std::int64_t>& existing) {
@@ -45,15 +45,17 @@ void LookIntoDirectory(const std::string& directory, std::string_view nameStart,
   const std::size_t slash = prefix.rfind('/');
   const std::string folder = prefix.substr(0, slash + 1);
   const std::string_view start = std::string_view(prefix).substr(slash + 1);
-  if (nameEnd.find('/') != std::string_view::npos) return;  // no entry of the folder is named so
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
-  if (!entries && errno == EACCES) {
-    // A folder that may be entered but not read (a drop box): the run's own names are looked up
-    // one by one; older files it cannot see.
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(
+      nameEnd.find('/') == std::string_view::npos ? ::opendir(folder.c_str()) : nullptr,
+      ::closedir);
+  // A name end with a folder in it puts each file in a folder of its own, and a folder that may
+  // be entered but not read (a drop box) cannot be listed: the run's own names are looked up one
+  // by one; older files are not seen.
+  if (!entries && (errno == EACCES || nameEnd.find('/') != std::string_view::npos)) {
     PieceFilePaths paths(directory, nameStart, nameEnd, firstNumber, digits);
     struct stat status {};
     for (std::int64_t k = 1; k <= plan.files; ++k) {
-      if (::stat(paths.PathOf(k).c_str(), &status) != 0) continue;
+      if (::lstat(paths.PathOf(k).c_str(), &status) != 0) continue;
       ++plan.replaced;
       existing.push_back(k);
     }
@@ -61,24 +63,28 @@ void LookIntoDirectory(const std::string& directory, std::string_view nameStart,
   }
   if (!entries) return;  // a folder that is missing holds nothing to replace
   const std::int64_t lastNumber = firstNumber + plan.files - 1;
-  std::int64_t lowest = 0;
-  std::int64_t highest = 0;
+  std::pair<std::int64_t, std::string> lowest;  // by number, then by name
+  std::pair<std::int64_t, std::string> highest;
   while (const dirent* entry = ::readdir(entries.get())) {
-    const std::optional<std::int64_t> number = PieceNumberOf(entry->d_name, start, nameEnd, digits);
+    const std::string_view name = entry->d_name;
+    const std::optional<std::int64_t> number = PieceNumberOf(name, start, nameEnd);
     if (!number || *number < firstNumber) continue;
-    if (*number <= lastNumber) {
+    const bool runWritesIt = *number <= lastNumber &&
+                             NumberText(*number, digits) ==
+                                 name.substr(start.size(), name.size() - start.size() - nameEnd.size());
+    if (runWritesIt) {
       ++plan.replaced;
       existing.push_back(*number - firstNumber + 1);
       continue;
     }
-    if (plan.older++ == 0 || *number < lowest) lowest = *number;
-    if (*number > highest) highest = *number;
+    std::pair<std::int64_t, std::string> older{*number, std::string(name)};
+    if (plan.older++ == 0) lowest = highest = older;
+    lowest = std::min(lowest, older);
+    highest = std::max(highest, std::move(older));
   }
-  // Paths by the k-th file of the run, k counted from 1.
-  PieceFilePaths paths(directory, nameStart, nameEnd, firstNumber, digits);
   if (plan.older > 0) {
-    plan.firstOlderPath = paths.PathOf(lowest - firstNumber + 1);
-    plan.lastOlderPath = paths.PathOf(highest - firstNumber + 1);
+    plan.firstOlderPath = folder + lowest.second;
+    plan.lastOlderPath = folder + highest.second;
   }
 }
 
@@ -170,20 +176,24 @@ void CheckAsTheRunWould(const std::string& directory, std::string_view nameStart
   std::vector<std::int64_t> sorted = existing;  // in the directory's order, not the numbers'
   std::sort(sorted.begin(), sorted.end());
   std::int64_t firstNew = 1;
-  for (const std::int64_t k : sorted) {
-    if (k == firstNew) ++firstNew;
-  }
-  if (firstNew <= files) {
+  // A name end with a folder in it gives each file a folder of its own: each new one is checked.
+  const bool folderPerFile = nameEnd.find('/') != std::string_view::npos;
+  for (std::size_t next = 0; firstNew <= files; ++firstNew) {
+    if (next < sorted.size() && sorted[next] == firstNew) {
+      ++next;
+      continue;
+    }
     const std::string path = paths.PathOf(firstNew);
     const std::string_view name = paths.NameInDirectory();
     const std::size_t slash = name.rfind('/');
-    const std::string folderOfNames =
+    const std::string folderOfName =
         slash == std::string_view::npos ? "." : std::string(name.substr(0, slash));
     first.At(firstNew, [&] {
-      if (::faccessat(folder.Get(), folderOfNames.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      if (::faccessat(folder.Get(), folderOfName.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         FailToCreateFile(path, errno);
       }
     });
+    if (!folderPerFile) break;
   }
   first.RaiseAny();
 }

@@ -4,6 +4,7 @@
 #include "core/write_piece_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -141,12 +142,44 @@ void CheckExistingPieceFile(const struct stat& status, const std::string& shownP
   }
 }
 
+namespace {
+
+// Why a file cannot be created where the link at name points (its folder is missing or may not be
+// written), or 0: also when no link stands at name.
+int LinkTargetFolderError(int directoryFd, const char* name) {
+  char target[PATH_MAX];
+  const ssize_t length = ::readlinkat(directoryFd, name, target, sizeof target - 1);
+  if (length <= 0) return 0;
+  const std::string_view pointed(target, static_cast<std::size_t>(length));
+  const std::string_view linkName(name);
+  std::string folder;
+  if (!pointed.starts_with('/')) {  // relative to the folder the link stands in
+    const std::size_t slash = linkName.rfind('/');
+    if (slash != std::string_view::npos) folder = std::string(linkName.substr(0, slash + 1));
+  }
+  const std::size_t slash = pointed.rfind('/');
+  if (slash == std::string_view::npos) {
+    folder += ".";
+  } else {
+    folder += slash == 0 ? std::string_view("/") : pointed.substr(0, slash);
+  }
+  if (::faccessat(directoryFd, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
 void ProbePieceFile(int directoryFd, const char* name, const std::string& shownPath,
                     const std::optional<FileIdentity>& textFile) {
   struct stat status {};
   if (::fstatat(directoryFd, name, &status, 0) != 0) {
-    if (errno == ENOENT) return;  // free, or a link to a name that is: the run creates it
-    FailToCreateFile(shownPath, errno);
+    if (errno != ENOENT) FailToCreateFile(shownPath, errno);
+    // Free, or a link to a name that is: the run creates it there, in the folder the link
+    // points into.
+    if (const int error = LinkTargetFolderError(directoryFd, name)) {
+      FailToCreateFile(shownPath, error);
+    }
+    return;
   }
   // In the order the writer meets them: its open, its locks, then what the file is.
   if (S_ISDIR(status.st_mode)) FailToCreateFile(shownPath, EISDIR);

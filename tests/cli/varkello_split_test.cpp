@@ -226,7 +226,7 @@ TEST_F(VarkelloSplitTest, DryRunTellsThePlanAndWritesNothing) {
   EXPECT_EQ(fresh.out,
             "Would write 3 files: neu/datei1 to neu/datei3\n"
             "Would replace 0 existing files\n"
-            "Would leave 0 older files with higher numbers\n");
+            "Would leave 0 older files of the same name\n");
   EXPECT_FALSE(fs::exists(root.Path() / "neu"));
 
   fs::create_directory(root.Path() / "alt");
@@ -241,14 +241,14 @@ TEST_F(VarkelloSplitTest, DryRunTellsThePlanAndWritesNothing) {
   EXPECT_EQ(older.out,
             "Would write 2 files: alt/datei1 to alt/datei2\n"
             "Would replace 2 existing files\n"
-            "Would leave 3 older files with higher numbers: alt/datei3 to alt/datei2001\n");
+            "Would leave 3 older files of the same name: alt/datei3 to alt/datei2001\n");
   EXPECT_EQ(FilesBelow(root.Path() / "alt"), before);
 
   const ProcessResult one = Run({"-n", "-o", "alt", "-p", "notiz", "-s", ""}, FromPipe("x"));
   EXPECT_EQ(one.out,
             "Would write 1 file: alt/notiz1\n"
             "Would replace 0 existing files\n"
-            "Would leave 0 older files with higher numbers\n");
+            "Would leave 0 older files of the same name\n");
 }
 
 TEST_F(VarkelloSplitTest, FailuresOfTheOperationExitWithStatusOne) {

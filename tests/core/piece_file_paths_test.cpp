@@ -60,26 +60,15 @@ TEST(PieceFilePaths, NumbersFromTheFirstNumberPaddedToTheWidth) {
   }
 }
 
-// A name's digits are a number of the run only when the run writes that number so.
-TEST(PieceFilePaths, ReadsBackOnlyNumbersWrittenAsTheRunWritesThem) {
+// A name's digits are a number in whatever width they are written.
+TEST(PieceFilePaths, ReadsBackNumbersOfAnyWidth) {
   const struct {
     const char* digits;
-    int width;
     std::optional<std::int64_t> number;
-  } cases[] = {{"7", 0, 7},
-               {"07", 0, {}},
-               {"07", 2, 7},
-               {"7", 2, {}},
-               {"123", 2, 123},
-               {"0", 0, 0},
-               {"00", 2, 0},
-               {"", 0, {}},
-               {"1a", 0, {}},
-               {"-1", 0, {}},
-               {"1234567890123456789", 0, {}}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(NumberOfText(c.digits, c.width), c.number) << c.digits << " width " << c.width;
-  }
+  } cases[] = {{"7", 7},   {"07", 7},   {"123", 123},   {"0", 0},
+               {"00", 0},  {"", {}},    {"1a", {}},     {"-1", {}},
+               {"123456789012345678", 123456789012345678},  {"1234567890123456789", {}}};
+  for (const auto& c : cases) EXPECT_EQ(NumberOfAnyWidth(c.digits), c.number) << c.digits;
 }
 
 TEST(PieceFilePaths, ReusesItsBufferFromPieceToPiece) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "datei1",
                                "datei3",
                                2,
-                               2,
+                               3,
                                "datei7",
                                "datei10"},
                       PlanCase{"NameEnd",
@@ -110,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // With options the plan counts the files the run keeps and names them as the run does; files
-// already there count as replaced or older only when their numbers are written the run's way.
+// already there count as replaced only when the run writes their very names, and as older ones
+// that stay when their numbers, in any width, are the first number or above.
 TEST(PlanSplit, CountsAndNamesByTheRunsOptions) {
   testing::TempDirectory root;
   const std::string dir = root / "out";
@@ -129,8 +131,8 @@ TEST(PlanSplit, CountsAndNamesByTheRunsOptions) {
   EXPECT_EQ(plan.firstPath, dir + "/f05");
   EXPECT_EQ(plan.lastPath, dir + "/f10");
   EXPECT_EQ(plan.replaced, 1);  // f05; f04 comes before the first number
-  EXPECT_EQ(plan.older, 2);     // f11 and f12; "f7" and "f0012" are not the run's names
-  EXPECT_EQ(plan.firstOlderPath, dir + "/f11");
+  EXPECT_EQ(plan.older, 4);     // f7 and f0012 (not the run's names), f11, f12
+  EXPECT_EQ(plan.firstOlderPath, dir + "/f7");
   EXPECT_EQ(plan.lastOlderPath, dir + "/f12");
 }
 
@@ -165,6 +167,12 @@ TEST(PlanSplit, FailsWhereTheRunFails) {
        "The directory \"DIR\" is locked by another process"},
       {"TextIsAPieceFile", [](const std::string&) { return nullptr; },
        "\"DIR/f2\" is the text being split; nothing was written to it"},
+      {"LinkIntoAMissingFolder",
+       [](const std::string& dir) {
+         fs::create_symlink("missing/f2", dir + "/f2");
+         return nullptr;
+       },
+       "Unable to create file \"DIR/f2\": No such file or directory"},
   };
   for (const State& state : states) {
     SCOPED_TRACE(state.name);
@@ -215,6 +223,43 @@ TEST(PlanSplit, FailsWhereTheRunFailsForAnUnprivilegedUser) {
   const std::string fileFile = "Unable to create file \"" + file + "/f1\": Permission denied";
   EXPECT_EQ(messages, closedFile + "|" + closedFile + "\n" + subFile + "|" + subFile + "\n" +
                           fileFile + "|" + fileFile + "\n");
+}
+
+// A name end with a folder in it gives each file a folder of its own: the plan finds the first
+// one missing, as the run does, and the file already in the folder before it.
+TEST(PlanSplit, LooksIntoTheFolderOfEachFile) {
+  testing::TempDirectory root;
+  const std::string dir = root / "out";
+  fs::create_directories(dir + "/f1");
+  testing::WriteFileBytes(dir + "/f1/x", "old");
+  const std::string failure = "Unable to create file \"" + dir + "/f2/x\": No such file or directory";
+  EXPECT_EQ(testing::FailureMessageOf([&] { PlanSplit(".", "a.b", dir, "f", "/x"); }), failure);
+  EXPECT_EQ(testing::FailureMessageOf([&] { SplitAndSave(".", "a.b", dir, "f", "/x"); }), failure);
+  fs::create_directory(dir + "/f2");
+  const SplitPlan plan = PlanSplit(".", "a.b", dir, "f", "/x");
+  EXPECT_EQ(plan.files, 2);
+  EXPECT_EQ(plan.replaced, 1);  // f1/x, which the failed run wrote again
+}
+
+// Files of the same name in another width stay, however many the run writes: the plan counts
+// them all as left, whether or not their numbers are the run's.
+TEST(PlanSplit, CountsOlderFilesOfEveryWidth) {
+  testing::TempDirectory root;
+  const std::string dir = root / "out";
+  fs::create_directory(dir);
+  for (int number = 1; number <= 120; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "block%03d", number);
+    testing::WriteFileBytes(dir + "/" + name, "old");
+  }
+  SplitRules rules;
+  rules.width = {NumberWidth::Kind::Auto, 0};
+  const SplitPlan plan = PlanSplit(".", "a.b.c", dir, "block", "", rules);
+  EXPECT_EQ(plan.lastPath, dir + "/block3");
+  EXPECT_EQ(plan.replaced, 0);
+  EXPECT_EQ(plan.older, 120);
+  EXPECT_EQ(plan.firstOlderPath, dir + "/block001");
+  EXPECT_EQ(plan.lastOlderPath, dir + "/block120");
 }
 
 TEST(PlanSplit, RefusesWhatTheRunRefuses) {
