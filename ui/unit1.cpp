@@ -300,7 +300,8 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
   };
   auto run = std::make_shared<Run>();
   const std::string folder = FolderOfFiles(fields.directory, fields.nameStart);
-  StartJob(
+  // Refused only while another job runs, which a click cannot start: its input is blocked.
+  static_cast<void>(StartJob(
       *this, {total ? SavingCaption : SplittingFileCaption, Tr("Abbrechen"), splitQuietStart},
       [run, split = std::move(split)](JobState& state) {
         SaveControl control;
@@ -325,7 +326,7 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
         } else {
           ShowMessage(CompletionMessage(run->result.filesWritten));
         }
-      });
+      }));
 }
 
 // After a stop the files the run created new can be taken back; those it replaced cannot, and the
@@ -349,9 +350,9 @@ void TForm1::OfferToTakeBack(const SaveResult& result, std::optional<std::int64_
   }
   std::vector<std::string> buttons{GTK_STOCK_OK, Tr("Ordner öffnen")};
   if (result.filesCreated > 0) buttons.emplace_back(Tr("Angelegte Dateien löschen"));
-  const std::optional<std::size_t> choice =
-      ShowChoiceBox(Window(), GTK_MESSAGE_INFO, text, buttons);
-  if (choice == 1) OpenFolderClick();
+  // The folder opens beside the box, which stays for its take-back.
+  const std::optional<std::size_t> choice = ShowChoiceBox(
+      Window(), GTK_MESSAGE_INFO, text, buttons, {1, [this] { OpenFolderClick(); }});
   if (choice == 2) TakeBackCreatedFiles(false);
 }
 
@@ -454,7 +455,8 @@ TQuietWork::Work TForm1::ForecastDirectSplit(std::shared_ptr<const SplitFields> 
 void TForm1::Label4Click() {
   EmptiedTexts texts{std::string(Edit1.Text().View()),
                      pendingFile_ ? pendingFile_->textBefore : std::string(Memo1.Text().View()),
-                     std::string(Edit3.Text().View()), std::string(Edit4.Text().View())};
+                     std::string(Edit3.Text().View()), std::string(Edit4.Text().View()),
+                     pendingFile_};
   LetGoOfPendingFile(false);
   Edit1.SetText("");
   Memo1.SetText("");
@@ -472,9 +474,13 @@ bool TForm1::FormKeyDown(guint keyval, GdkModifierType modifiers) {
   }
   const bool undo = (modifiers & GDK_CONTROL_MASK) != 0 && (keyval == GDK_z || keyval == GDK_Z);
   if (!undo || !emptied_) return false;
-  const EmptiedTexts texts = std::move(*emptied_);
+  EmptiedTexts texts = std::move(*emptied_);
   Edit1.SetText(texts.delimiter);
-  Memo1.SetText(texts.text);
+  if (texts.pendingFile) {
+    ShowPendingFile(std::move(*texts.pendingFile));
+  } else {
+    Memo1.SetText(texts.text);
+  }
   Edit3.SetText(texts.nameStart);
   Edit4.SetText(texts.nameEnd);
   emptied_.reset();
@@ -522,7 +528,8 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
     names.push_back(ShownName(each.Get()));
   }
   auto read = std::make_shared<TextFromFiles>(ReadStopped{});
-  StartJob(
+  // A drop that arrives while another job runs is not taken.
+  const bool started = StartJob(
       *this, {ReadingCaption(std::move(names)), Tr("Abbrechen")},
       [given, read, asWindows1252](JobState& state) {
         *read = ReadTextFiles(*given, kLargestInsertedText, asWindows1252, &state);
@@ -554,6 +561,7 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
           reply(false);  // stopped
         }
       });
+  if (!started) reply(false);
 }
 
 // As a text editor does with such a file: it is read as Windows-1252 (Latin-1 with € and
@@ -568,9 +576,13 @@ void TForm1::OfferWindows1252(const NotUtf8Text& file, const FileList& files, in
 void TForm1::HoldForTheClick(const FileTooLarge& file) {
   std::string textBefore =
       pendingFile_ ? std::move(pendingFile_->textBefore) : std::string(Memo1.Text().View());
-  pendingFile_ = PendingFile{file, {}, {}, std::move(textBefore)};
-  Memo1.SetText(PendingFileNote(file));
+  ShowPendingFile(PendingFile{file, {}, {}, std::move(textBefore)});
+}
+
+void TForm1::ShowPendingFile(PendingFile pending) {
+  Memo1.SetText(PendingFileNote(pending.file));
   Memo1.SetReadOnly(true);
+  pendingFile_ = std::move(pending);
 }
 
 void TForm1::Memo1RemoveFileClick() { LetGoOfPendingFile(); }
@@ -612,7 +624,7 @@ void TForm1::SplitPendingFile() {
 void TForm1::CheckPendingFileThenSplit() {
   const std::string path = pendingFile_->file.path;
   auto findings = std::make_shared<std::optional<TextFindings>>();  // set once read whole
-  StartJob(
+  static_cast<void>(StartJob(
       *this, {ReadingCaption({pendingFile_->file.shownName}), Tr("Abbrechen")},
       [path, findings](JobState& state) {
         FileText raw(path);
@@ -630,7 +642,7 @@ void TForm1::CheckPendingFileThenSplit() {
         if (!pendingFile_ || pendingFile_->file.path != path) return;
         pendingFile_->findings = **findings;
         SplitPendingFile();
-      });
+      }));
 }
 
 void TForm1::SetDirectoryFrom(GFile* location, const DropReply& reply) {

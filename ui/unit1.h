@@ -81,6 +81,13 @@ class TForm1 : public TForm {
     SplitRules rules;
   };
   SplitFields ReadSplitFields() const;
+  // A file too large for the text area, split as it lies on disk when the button is clicked.
+  struct PendingFile {
+    FileTooLarge file;
+    std::string encoding;                  // empty, or what the user chose to read it as
+    std::optional<TextFindings> findings;  // once it has been read whole
+    std::string textBefore;                // the text area's text, given back when it goes
+  };
   void RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
                 std::function<SaveResult(JobState&, SaveControl&)> split);
   void OfferToTakeBack(const SaveResult& result, std::optional<std::int64_t> total);
@@ -102,13 +109,12 @@ class TForm1 : public TForm {
   void SplitFileDirectly(const std::string& path, const std::string& encoding);
   // The waiting file goes; the text area gets back what it held unless `restore` is false.
   void LetGoOfPendingFile(bool restore = true);
+  // The file waits in the text area for the click, which splits it.
+  void ShowPendingFile(PendingFile pending);
   void OfferWindows1252(const NotUtf8Text& file, const FileList& files, int offset);
   // reply: the drop it came from, answered before any refusal is shown.
   void SetDirectoryFrom(GFile* location, const DropReply& reply);
 
-  struct EmptiedTexts {
-    std::string delimiter, text, nameStart, nameEnd;
-  };
   // The options of the context menus; they hold until the program ends.
   void RulesChanged();
 
@@ -120,12 +126,10 @@ class TForm1 : public TForm {
     std::int64_t replaced = 0;
   };
 
-  // A file too large for the text area, split as it lies on disk when the button is clicked.
-  struct PendingFile {
-    FileTooLarge file;
-    std::string encoding;                  // empty, or what the user chose to read it as
-    std::optional<TextFindings> findings;  // once it has been read whole
-    std::string textBefore;                // the text area's text, given back when it goes
+  // What "Felder leeren" took, for an undo to bring back: also a file waiting for the click.
+  struct EmptiedTexts {
+    std::string delimiter, text, nameStart, nameEnd;
+    std::optional<PendingFile> pendingFile;
   };
 
   std::optional<EmptiedTexts> emptied_;

@@ -183,6 +183,48 @@ class AccessibilityTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return ShownMenuItem(caption) == nullptr; }));
   }
 
+  // The text of the label that starts so, once one shows within patience; empty if none did.
+  std::string LabelStartingWith(const std::string& start, milliseconds patience) {
+    std::string found;
+    WaitUntil(
+        [&] {
+          nodes_.clear();
+          Walk(application_.get(), nodes_);
+          for (const Node& node : nodes_) {
+            if (node.role == ATSPI_ROLE_LABEL && node.name.starts_with(start)) found = node.name;
+          }
+          return !found.empty();
+        },
+        Patience(patience));
+    return found;
+  }
+
+  // Splits a text of 100,000 pieces with a click, as an assistive tool clicks, stops it with
+  // Escape in its progress window, and waits for the box that reports the stop and offers to take
+  // the run back; report is its text.
+  void StopALongRun(std::string& report) {
+    std::string text;
+    for (int k = 0; k < 100000; ++k) text += (k > 0 ? ".Satz " : "Satz ") + std::to_string(k);
+    ASSERT_TRUE(SetTextAreaContents(text));
+    const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
+    ASSERT_EQ(buttons.size(), 1u);
+    Ref<AtspiAction> click(atspi_accessible_get_action_iface(buttons[0]));
+    ASSERT_TRUE(atspi_action_do_action(click.get(), 0, nullptr));
+
+    const std::optional<TopLevel> progress = x.WaitForWindow(
+        program_->Pid(),
+        [&](const TopLevel& w) { return w.transientFor == main_->id && w.title == "Varkello"; },
+        Patience(milliseconds(10000)));
+    ASSERT_TRUE(progress.has_value()) << "no progress window";
+    XInput input(x.Display());
+    input.MoveTo(progress->x + progress->width / 2, progress->y + progress->height / 2);
+    input.PressKey(XK_Escape);
+
+    report = LabelStartingWith("Abgebrochen.", milliseconds(30000));
+    ASSERT_FALSE(report.empty()) << "no box told the stop";
+    ASSERT_FALSE(Named("Angelegte Dateien löschen").empty()) << "no box offered the take-back";
+  }
+
   // The folder the initial directory field names, as the button's description names it.
   std::string OutputFolder() const {
     return std::filesystem::canonical(root.Path()).string() + "/ausgabe";
@@ -502,40 +544,9 @@ TEST_F(AccessibilityTest, StoppedJobsCreatedFilesAreTakenBack) {
   std::filesystem::create_directory(dir);
   WriteFileBytes(root / "ausgabe/datei1", "alt\n");
   WriteFileBytes(root / "ausgabe/notiz.txt", "bleibt\n");
-  std::string text;
-  for (int k = 0; k < 100000; ++k) text += (k > 0 ? ".Satz " : "Satz ") + std::to_string(k);
-  ASSERT_TRUE(SetTextAreaContents(text));
-  const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
-  ASSERT_EQ(buttons.size(), 1u);
-  Ref<AtspiAction> click(atspi_accessible_get_action_iface(buttons[0]));
-  ASSERT_TRUE(atspi_action_do_action(click.get(), 0, nullptr));
-
-  const std::optional<TopLevel> progress = x.WaitForWindow(
-      program_->Pid(),
-      [&](const TopLevel& w) { return w.transientFor == main_->id && w.title == "Varkello"; },
-      Patience(milliseconds(10000)));
-  ASSERT_TRUE(progress.has_value()) << "no progress window";
-  XInput input(x.Display());
-  input.MoveTo(progress->x + progress->width / 2, progress->y + progress->height / 2);
-  input.PressKey(XK_Escape);
-
-  // The box that reports the stop, with its second button.
   const std::string takeBack = "Angelegte Dateien löschen";
   std::string report;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        nodes_.clear();
-        Walk(application_.get(), nodes_);
-        report.clear();
-        for (const Node& node : nodes_) {
-          if (node.role == ATSPI_ROLE_LABEL && node.name.starts_with("Abgebrochen.")) {
-            report = node.name;
-          }
-        }
-        return !report.empty() && !Named(takeBack).empty();
-      },
-      Patience(milliseconds(30000))))
-      << "no box offered to take the run back";
+  ASSERT_NO_FATAL_FAILURE(StopALongRun(report));
   long written = 0;
   ASSERT_EQ(std::sscanf(report.c_str(), "Abgebrochen. Es wurden %ld von 100000", &written), 1)
       << report;
@@ -660,6 +671,43 @@ TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack
   ASSERT_TRUE(CloseMenuShowing("Ordner öffnen"));
 }
 
+// A run that fails midway hands back what it did: after the error dialog the directory field's
+// menu takes back the files it created before the failure, and leaves what stood in its way.
+TEST_F(WithAFolderHandler, AfterAFailedRunItsCreatedFilesAreTakenBack) {
+  const std::filesystem::path dir = root.Path() / "ausgabe";
+  std::filesystem::create_directories(dir / "datei3");
+  ASSERT_TRUE(SetTextAreaContents("eins.zwei.drei.vier"));
+  XInput(x.Display()).ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
+  const std::string failure = LabelStartingWith("Unable", milliseconds(10000));
+  ASSERT_FALSE(failure.empty()) << "no error dialog";
+  EXPECT_NE(failure.find("/ausgabe/datei3\": Is a directory."), std::string::npos) << failure;
+  Answer(failure, "OK");
+  Choose("Edit2", "Angelegte Dateien löschen (2)");
+  Answer("Es wurden 2 angelegte Dateien gelöscht.", "OK");
+  EXPECT_EQ(FilesBelow(dir), (std::map<std::string, std::string>{}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "datei3"));
+}
+
+// The box that reports a stop opens the folder beside it and stays, its take-back at hand.
+TEST_F(WithAFolderHandler, StopBoxOpensTheFolderAndStaysForTheTakeBack) {
+  std::string report;
+  ASSERT_NO_FATAL_FAILURE(StopALongRun(report));
+  Ref<AtspiAction> open(atspi_accessible_get_action_iface(Named("Ordner öffnen")[0]));
+  ASSERT_TRUE(atspi_action_do_action(open.get(), 0, nullptr));
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(opened); },
+                        Patience(milliseconds(10000))))
+      << "the folder handler was not started";
+  nodes_.clear();
+  Walk(application_.get(), nodes_);
+  ASSERT_FALSE(Named("Angelegte Dateien löschen").empty()) << "the box went with the folder";
+  Ref<AtspiAction> remove(
+      atspi_accessible_get_action_iface(Named("Angelegte Dateien löschen")[0]));
+  ASSERT_TRUE(atspi_action_do_action(remove.get(), 0, nullptr));
+  EXPECT_FALSE(LabelStartingWith("Es wurden ", milliseconds(30000)).empty())
+      << "no report of the removal";
+  EXPECT_EQ(FilesBelow(root.Path() / "ausgabe"), (std::map<std::string, std::string>{}));
+}
+
 // A desktop whose folder handler cannot be started.
 class WithABrokenFolderHandler : public WithAFolderHandler {
  protected:
@@ -674,18 +722,8 @@ TEST_F(WithABrokenFolderHandler, FolderThatCannotBeOpenedIsToldInABox) {
   const std::string told = "Der Ordner \u201e" +
                            std::filesystem::canonical(root.Path() / "ausgabe").string() +
                            "\u201c l\u00e4sst sich nicht \u00f6ffnen: ";
-  std::string shown;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        nodes_.clear();
-        Walk(application_.get(), nodes_);
-        for (const Node& node : nodes_) {
-          if (node.role == ATSPI_ROLE_LABEL && node.name.starts_with(told)) shown = node.name;
-        }
-        return !shown.empty();
-      },
-      Patience(milliseconds(10000))))
-      << "no box told the folder could not be opened";
+  const std::string shown = LabelStartingWith(told, milliseconds(10000));
+  EXPECT_FALSE(shown.empty()) << "no box told the folder could not be opened";
   EXPECT_GT(shown.size(), told.size()) << "no reason given";
   EXPECT_EQ(shown.find("Press OK to ignore"), std::string::npos) << "the error dialog showed";
 }

@@ -327,6 +327,35 @@ TEST_F(FilesIntoWindowTest, LargeFileWaitsForTheClick) {
       << typed;
 }
 
+// A waiting file is no dead end: a file dropped on it takes its place, and "Felder leeren" takes it
+// with the texts, for Ctrl+Z to bring it back.
+TEST_F(FilesIntoWindowTest, FileDroppedOnAWaitingFileTakesItsPlaceAndUndoBringsItBack) {
+  ClickOnMain(kMemo);
+  input.Type("Vorher");
+  const fs::path log = LargeWindows1252File();
+  ASSERT_TRUE(Drop({log}, kMemoFirstCharacter).succeeded);
+  const fs::path small = root.Path() / "klein.txt";
+  WriteFileBytes(small, "Klein");
+  const DropOutcome onTheFile = Drop({small}, kMemoFirstCharacter);
+  EXPECT_TRUE(onTheFile.succeeded) << "a drop on the waiting file was not taken";
+  const std::string dropped = SavedText();
+  EXPECT_TRUE(dropped == ReferenceFileBytes("KleinVorher") ||
+              dropped == ReferenceFileBytes("VorherKlein"))
+      << dropped;
+  fs::remove_all(root.Path() / "ausgabe");
+
+  ASSERT_TRUE(Drop({log}, kMemoFirstCharacter).succeeded);
+  ClickOnMain(kLabel4);
+  input.PressWithControl(XK_z);
+  ClickOnMain(kButton1);  // the file is asked about, as it was before the fields were emptied
+  const std::optional<TopLevel> question = WaitForBox("");
+  ASSERT_TRUE(question.has_value()) << "the waiting file did not come back";
+  input.MoveTo(question->x + question->width / 2, question->y + question->height / 2);
+  input.PressKey(XK_Escape);
+  ASSERT_TRUE(BoxesGone());
+  EXPECT_FALSE(fs::exists(root.Path() / "ausgabe"));
+}
+
 // A large Windows-1252 file is asked about when the click would split it, naming the first byte
 // that is not UTF-8: "Abbrechen" (the default) makes nothing, "Als Windows-1252 splitten" writes
 // what varkello-split --encoding=windows-1252 writes.

@@ -39,7 +39,7 @@ class HeldJob {
   explicit HeldJob(std::chrono::milliseconds quietStart, std::function<void()> then = {})
       : state_(std::make_shared<State>()) {
     std::shared_future<void> released = state_->release.get_future().share();
-    StartJob(
+    started_ = StartJob(
         *Form1,
         {[](const JobState&, auto) { return std::string("Arbeite"); }, "Abbrechen", quietStart},
         [released](JobState&) { released.wait(); },
@@ -51,7 +51,7 @@ class HeldJob {
   }
   ~HeldJob() {
     Release();
-    testing::ProcessEventsUntil([state = state_] { return state->ended; });
+    if (started_) testing::ProcessEventsUntil([state = state_] { return state->ended; });
   }
   HeldJob(const HeldJob&) = delete;
   HeldJob& operator=(const HeldJob&) = delete;
@@ -63,6 +63,9 @@ class HeldJob {
            testing::ProcessEventsSoFar();
   }
   const std::string& TextAtEnd() const { return state_->textAtEnd; }
+  // False when the form refused it: another job ran.
+  bool Started() const { return started_; }
+  bool Ended() const { return state_->ended; }
 
  private:
   // Shared with the job, which may outlive a test that gave up on it.
@@ -79,6 +82,7 @@ class HeldJob {
   }
 
   std::shared_ptr<State> state_;
+  bool started_ = false;
 };
 
 class JobInputTest : public ::testing::Test {
@@ -123,6 +127,19 @@ TEST_F(JobInputTest, KeysTypedWhileTheJobShowsItselfGoNowhere) {
   ASSERT_TRUE(testing::ProcessEventsSoFar());
   ASSERT_TRUE(job.Finish());
   EXPECT_EQ(Form1->Memo1.Text().View(), "");
+}
+
+// A second job while one runs (a drop that arrived as it began) is refused: it never runs, and the
+// first stays the one that a close stops.
+TEST_F(JobInputTest, ASecondJobWhileOneRunsIsRefused) {
+  HeldJob first(std::chrono::hours(1));
+  ASSERT_TRUE(first.Started());
+  HeldJob second(std::chrono::hours(1));
+  EXPECT_FALSE(second.Started());
+  ASSERT_TRUE(first.Finish());
+  EXPECT_FALSE(second.Ended());
+  HeldJob third(std::chrono::hours(1));
+  EXPECT_TRUE(third.Started()) << "the form still counted a job as running";
 }
 
 }  // namespace

@@ -40,6 +40,15 @@ bool InputGoesElsewhere(GtkWidget* widget) {
   return grab != nullptr && grab != widget && !gtk_widget_is_ancestor(widget, grab);
 }
 
+// A text view that is not editable (a file waiting in it, say).
+bool TakesNoText(GtkWidget* widget) {
+  return GTK_IS_TEXT_VIEW(widget) && !gtk_text_view_get_editable(GTK_TEXT_VIEW(widget));
+}
+
+bool OffersFiles(GtkWidget* widget, GdkDragContext* context) {
+  return gtk_drag_dest_find_target(widget, context, nullptr) == UriList();
+}
+
 // Every motion of a drag over the widget, before the widget's own handler picks the target. The
 // order is made right again each time: a text view rebuilds its target list, its own targets
 // first, when its buffer's formats change.
@@ -49,7 +58,20 @@ gboolean Moved(GtkWidget* widget, GdkDragContext* context, gint, gint, guint tim
     return TRUE;
   }
   PutUriListFirst(widget);
-  return FALSE;
+  if (!TakesNoText(widget) || !OffersFiles(widget, context)) return FALSE;
+  // A text view that takes no text refuses every drop of its own: files are taken all the same.
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  return TRUE;
+}
+
+// The drop itself, where the widget would refuse it: the address list is asked for, and comes to
+// Received.
+gboolean Dropped(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (InputGoesElsewhere(widget) || !TakesNoText(widget) || !OffersFiles(widget, context)) {
+    return FALSE;
+  }
+  gtk_drag_get_data(widget, context, UriList(), time);
+  return TRUE;
 }
 
 // The drop as it arrived, handed from the toolkit's drop handling to the event loop.
@@ -113,6 +135,7 @@ void DropReply::operator()(bool taken) const {
 void AcceptFileDrops(GtkWidget* widget, FileDropHandler handler) {
   PutUriListFirst(widget);
   g_signal_connect(widget, "drag-motion", G_CALLBACK(Moved), nullptr);
+  g_signal_connect(widget, "drag-drop", G_CALLBACK(Dropped), nullptr);
   g_signal_connect_data(
       widget, "drag-data-received", G_CALLBACK(Received), new FileDropHandler(std::move(handler)),
       [](gpointer data, GClosure*) { delete static_cast<FileDropHandler*>(data); },

@@ -38,7 +38,7 @@ using FileDropHandler = std::function<void(FileList, int x, int y, DropReply)>;
 // Makes widget take a drop's address list (text/uri-list) in preference to the text form of the
 // same addresses that file managers offer beside it. handler runs from the event loop once the
 // toolkit's drop handling is over, so it may do anything an event handler may. Drops of text go
-// on to the widget as before.
+// on to the widget as before. A text view that takes no text (not editable) still takes files.
 void AcceptFileDrops(GtkWidget* widget, FileDropHandler handler);
 
 }  // namespace varkello::ui

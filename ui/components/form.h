@@ -90,6 +90,8 @@ class TForm {
   bool CloseAsked() const { return closeAsked_; }
   // How the running job is stopped when a close is asked; empty while none runs.
   void SetWorkStopper(std::function<void()> stop) { stopWork_ = std::move(stop); }
+  // Whether a job runs: one is set a stopper while it runs (see StartJob).
+  bool RunsAJob() const { return static_cast<bool>(stopWork_); }
   // The form whose window that is; null for any other window.
   static TForm* Of(GtkWindow* window);
   // Told of every key pressed in the window before the control with the focus; true when it

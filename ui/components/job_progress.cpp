@@ -218,10 +218,12 @@ void Job::Refresh() {
 
 }  // namespace
 
-void StartJob(TForm& form, JobView view, JobWork work, JobFinish finish) {
+bool StartJob(TForm& form, JobView view, JobWork work, JobFinish finish) {
+  if (form.RunsAJob()) return false;
   auto job = std::make_unique<Job>(form, std::move(view), std::move(finish));
   job->Start(std::move(work));
   job.release();  // it deletes itself once its end has been handled
+  return true;
 }
 
 }  // namespace varkello::ui

@@ -56,7 +56,8 @@ using JobFinish = std::function<void(const JobEnd&)>;
 // work has ended, however it ended. Until then the form's controls take no input, and a close asked
 // of the form stops the job; the form closes once finish (and what it shows) is done. Input that comes before the job's window shows is handed back after
 // finish, as if typed then; once the window shows, input to the form goes nowhere. One job at a
-// time per form: it is started from the form's input, which the job blocks.
-void StartJob(TForm& form, JobView view, JobWork work, JobFinish finish);
+// time per form: while one runs, another is refused (false), and neither its work nor its finish
+// runs. Input is blocked meanwhile, but a drop posted before the job began may still arrive.
+[[nodiscard]] bool StartJob(TForm& form, JobView view, JobWork work, JobFinish finish);
 
 }  // namespace varkello::ui

@@ -2,6 +2,7 @@
 // the format itself, and never as mark-up, so any message is shown exactly as it reads.
 #include "ui/components/message_box.h"
 
+#include <memory>
 #include <optional>
 
 #include "ui/components/control.h"
@@ -76,8 +77,17 @@ void ShowInformationBox(GtkWindow* parent, std::string_view text) {
 
 std::optional<std::size_t> ShowChoiceBox(GtkWindow* parent, GtkMessageType type,
                                          std::string_view text,
-                                         const std::vector<std::string>& buttons) {
-  return Choice(RunAndDestroy(NewChoiceBox(parent, type, text, buttons)));
+                                         const std::vector<std::string>& buttons,
+                                         const StayingButton& staying) {
+  GtkWidget* box = NewChoiceBox(parent, type, text, buttons);
+  if (!staying.action) return Choice(RunAndDestroy(box));
+  // Destroyed however the answers end, also by a failure of the action.
+  const std::unique_ptr<GtkWidget, void (*)(GtkWidget*)> destroyed(box, gtk_widget_destroy);
+  for (;;) {
+    const std::optional<std::size_t> choice = Choice(RunModalBox(GTK_DIALOG(box)));
+    if (choice != staying.button) return choice;
+    staying.action();
+  }
 }
 
 void ShowWarningBox(GtkWindow* parent, std::string_view text) {

@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +24,15 @@ void ShowInformationBox(GtkWindow* parent, std::string_view text);
 // A box of the given kind with its icon, an empty title, text shown literally and the buttons
 // given from left to right (a stock id such as GTK_STOCK_OK gives the stock button), the first the
 // default. Gives back the index of the button chosen, or nothing for Escape and the frame.
+// A button whose action leaves the box open for another answer (a folder opened beside it, say).
+struct StayingButton {
+  std::size_t button = 0;
+  std::function<void()> action;  // none: every button closes the box
+};
 std::optional<std::size_t> ShowChoiceBox(GtkWindow* parent, GtkMessageType type,
                                          std::string_view text,
-                                         const std::vector<std::string>& buttons);
+                                         const std::vector<std::string>& buttons,
+                                         const StayingButton& staying = {});
 
 // A box with the toolkit's warning icon, an empty title, text shown literally and one OK button,
 // for what the program refused to do without anything going wrong; returns when it is closed by
