@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "cli/interruption.h"
+#include "core/message_catalogue.h"
 
 namespace varkello::cli {
 namespace {
@@ -40,16 +41,14 @@ void ProgressLine::Update(std::int64_t filesWritten, std::uint64_t bytesRead) {
   const auto now = std::chrono::steady_clock::now();
   if (now < nextRefresh_) return;
   nextRefresh_ = now + kRefreshInterval;
-  char line[96];
-  int length =
-      std::snprintf(line, sizeof line, "\r\033[KDatei %lld", static_cast<long long>(filesWritten));
-  if (inputSize_ && length > 0) {
+  std::string line =
+      "\r\033[K" + Fill(Tr("Datei %1"), {std::to_string(filesWritten)});
+  if (inputSize_) {
     // A file that grows while it is read would go past 100 %.
     const std::uint64_t percent = std::min<std::uint64_t>(100, bytesRead * 100 / *inputSize_);
-    length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
-                            " \xc2\xb7 %llu %%", static_cast<unsigned long long>(percent));
+    line += " \xc2\xb7 " + std::to_string(percent) + " %";
   }
-  if (length > 0) WriteToTerminal(line, static_cast<std::size_t>(length));
+  WriteToTerminal(line.data(), line.size());
   shown_ = true;
 }
 

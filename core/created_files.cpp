@@ -33,7 +33,8 @@ TakenBack RemoveCreatedFiles(const std::vector<CreatedFile>& files) {
       folder = of;
       folderHandle = OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (!folderHandle.IsOpen()) continue;  // gone, and its files with it
-      lock.emplace(folderHandle.Get(), folder, ".");
+      lock.emplace(folderHandle.Get(), folder, ".", taken.heldBy);
+      if (!taken.heldBy.empty()) return taken;
     }
     const std::string name = file.path.substr(file.path.rfind('/') + 1);
     struct stat status {};

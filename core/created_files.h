@@ -21,12 +21,15 @@ struct TakenBack {
   std::int64_t removed = 0;
   // Still there, but no longer as the run left them (changed, or made anew): they stay.
   std::int64_t changed = 0;
+  // When another run or program held a folder of the files: what a run is told then. The files
+  // of that folder stayed, and may be taken back later.
+  std::string heldBy;
 };
 
 // Removes the created files of a run, each only while its path leads to the very file the run
 // left, unchanged: what was changed, replaced or moved there meanwhile stays. The folder of the
 // files is locked meanwhile as a run locks it, so that no run writes into it while files are
-// taken out; fails with the run's message when another run holds it.
+// taken out; when another run or program holds it, its files stay and heldBy says so.
 TakenBack RemoveCreatedFiles(const std::vector<CreatedFile>& files);
 
 }  // namespace varkello

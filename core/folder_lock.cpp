@@ -21,7 +21,7 @@ std::string LockedByAnotherProcessMessage(const std::string& folder) {
 }
 
 FolderLock::FolderLock(int directoryFd, const std::string& directory,
-                       const std::string& nameInDirectory, bool probeOnly) {
+                       const std::string& nameInDirectory, bool probeOnly, std::string* heldBy) {
   const std::size_t slash = nameInDirectory.rfind('/');
   const std::string below = slash == std::string::npos ? "" : nameInDirectory.substr(0, slash);
   const std::string shown = below.empty() ? directory : directory + "/" + below;
@@ -42,10 +42,15 @@ FolderLock::FolderLock(int directoryFd, const std::string& directory,
       case FlockResult::Taken:
         if (probeOnly) ::flock(held_.Get(), LOCK_UN);
         return;
-      case FlockResult::HeldByAnother:
-        throw Failure(anotherRun || AnotherRunMarked(held_.Get())
-                          ? AnotherRunMessage(shown)
-                          : LockedByAnotherProcessMessage(shown));
+      case FlockResult::HeldByAnother: {
+        std::string message = anotherRun || AnotherRunMarked(held_.Get())
+                                  ? AnotherRunMessage(shown)
+                                  : LockedByAnotherProcessMessage(shown);
+        if (heldBy == nullptr) throw Failure(message);
+        *heldBy = std::move(message);
+        held_ = FileDescriptor();
+        return;
+      }
       case FlockResult::NotSupported:
         reason = errno;
         break;

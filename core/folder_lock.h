@@ -22,7 +22,13 @@ class FolderLock {
   // flock) is not locked, and Unlockable() says why. With probeOnly the lock is given back at
   // once: what a forecast does.
   FolderLock(int directoryFd, const std::string& directory, const std::string& nameInDirectory,
-             bool probeOnly = false);
+             bool probeOnly = false)
+      : FolderLock(directoryFd, directory, nameInDirectory, probeOnly, nullptr) {}
+  // The same, but where another run or program holds the folder nothing is locked and heldBy
+  // gets the message a run fails with, for a caller to whom that is no failure but a "not now".
+  FolderLock(int directoryFd, const std::string& directory, const std::string& nameInDirectory,
+             std::string& heldBy)
+      : FolderLock(directoryFd, directory, nameInDirectory, false, &heldBy) {}
 
   // When it could not be locked: the folder, as shown, and the system's reason.
   struct Unlocked {
@@ -31,6 +37,9 @@ class FolderLock {
   const std::optional<Unlocked>& Unlockable() const { return unlockable_; }
 
  private:
+  FolderLock(int directoryFd, const std::string& directory, const std::string& nameInDirectory,
+             bool probeOnly, std::string* heldBy);
+
   FileDescriptor held_;
   std::optional<Unlocked> unlockable_;
 };

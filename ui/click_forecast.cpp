@@ -40,6 +40,11 @@ std::string OptionsNote(const SplitRules& rules) {
 
 }  // namespace
 
+std::string FailedClickForecast(std::string_view delimiterText, const std::string& failure) {
+  if (delimiterText.empty()) return Tr("Kein Trennzeichen angegeben");
+  return Fill(Tr("Ein Klick meldet: %1"), {failure});
+}
+
 std::string GroupedNumber(std::int64_t count) {
   // The separator is the language's, not the locale's numbers: under C the window is German.
   const std::string separator = TrIn("thousands separator", ".");

@@ -20,6 +20,10 @@ namespace varkello::ui {
 std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
                           const SplitRules& rules = {});
 
+// What a click that fails before it writes would report: the failure, as the error dialog shows
+// it, behind "Ein Klick meldet: "; an empty delimiter field is named in the window's words.
+std::string FailedClickForecast(std::string_view delimiterText, const std::string& failure);
+
 // A count with its thousands grouped as the window's language writes them: 180.001 in German,
 // 180,001 in English.
 std::string GroupedNumber(std::int64_t count);

@@ -27,7 +27,7 @@ struct GErrorFree {
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 std::string Refusal(GFile* file, std::string_view reason) {
-  return "Unable to insert file \"" + ShownName(file) + "\": " + std::string(reason);
+  return Fill(Tr("Die Datei „%1“ lässt sich nicht einfügen: %2"), {ShownName(file), reason});
 }
 
 // GIO's messages name the file again; the common reasons read as the system's own words instead.
@@ -35,11 +35,11 @@ std::string Reason(const GError* error) {
   if (error->domain == G_IO_ERROR) {
     switch (error->code) {
       case G_IO_ERROR_NOT_FOUND:
-        return "No such file or directory";
+        return Tr("Datei oder Verzeichnis nicht gefunden");
       case G_IO_ERROR_PERMISSION_DENIED:
-        return "Permission denied";
+        return Tr("Keine Berechtigung");
       case G_IO_ERROR_IS_DIRECTORY:
-        return "Is a directory";
+        return Tr("Ist ein Verzeichnis");
       default:
         break;
     }
@@ -47,10 +47,22 @@ std::string Reason(const GError* error) {
   return error->message;
 }
 
-// how: "It holds 2.0 GiB, more than", "It holds more than"
-std::string TooLarge(GFile* file, const std::string& how, std::int64_t limit) {
-  return Refusal(file, how + " the " + SizeForPeople(limit) +
-                           " the text area takes. varkello-split splits files of any size.");
+// how: its size, or nothing when the size was not told beforehand; withFilesBefore: the size is
+// that of the files before it too.
+std::string TooLarge(GFile* file, std::optional<std::int64_t> size, bool withFilesBefore,
+                     std::int64_t limit) {
+  const std::string most = SizeForPeople(limit);
+  if (!size) {
+    return Refusal(file, Fill(Tr("Sie enthält mehr als die %1, die das Textfeld aufnimmt. "
+                                 "varkello-split teilt Dateien jeder Größe."),
+                              {most}));
+  }
+  return Refusal(file, Fill(withFilesBefore
+                                ? Tr("Mit den Dateien davor sind es %1, mehr als die %2, die das "
+                                     "Textfeld aufnimmt. varkello-split teilt Dateien jeder Größe.")
+                                : Tr("Sie enthält %1, mehr als die %2, die das Textfeld aufnimmt. "
+                                     "varkello-split teilt Dateien jeder Größe."),
+                            {SizeForPeople(*size), most}));
 }
 
 // The file's size, or a refusal for what is not a file to read.
@@ -63,9 +75,9 @@ std::string CheckKind(GFile* file, std::int64_t& size) {
   if (!info) return Refusal(file, Reason(error.get()));
   switch (g_file_info_get_file_type(info.Get())) {
     case G_FILE_TYPE_DIRECTORY:
-      return Refusal(file, "Is a directory");
+      return Refusal(file, Tr("Ist ein Verzeichnis"));
     case G_FILE_TYPE_SPECIAL:  // a FIFO would block the window; a device never ends
-      return Refusal(file, "Not a regular file");
+      return Refusal(file, Tr("Keine gewöhnliche Datei"));
     default:
       break;
   }
@@ -100,7 +112,7 @@ std::string Append(GFile* file, std::string& text, std::int64_t limit, JobState*
     if (job != nullptr) job->done += static_cast<std::int64_t>(got);
     if (!ok) return Refusal(file, Reason(error.get()));
     if (static_cast<std::int64_t>(text.size()) > limit) {
-      return TooLarge(file, "It holds more than", limit);
+      return TooLarge(file, std::nullopt, false, limit);
     }
     if (got < want) return {};
   }
@@ -123,20 +135,22 @@ std::string Decode(GFile* file, std::string& bytes, bool asWindows1252,
   try {
     bytes = DecodedWhole(bytes, name);
   } catch (const Failure&) {  // only a byte-order mark makes it convert, and so fail
-    return Refusal(file, "Not UTF-16 text, though it starts with its byte-order mark");
+    return Refusal(file, Tr("Kein UTF-16-Text, obwohl sie mit dessen Byte-Order-Mark beginnt"));
   }
   TextCheck check;
   check.Feed(bytes);
   check.Finish();
   const TextFindings& found = check.Findings();
   if (found.firstNul) {
-    return Refusal(file, "Contains a NUL byte (at offset " + std::to_string(*found.firstNul) +
-                             "), which the text area cannot hold");
+    return Refusal(file, Fill(Tr("Enthält ein NUL-Byte (bei Offset %1), das das Textfeld nicht "
+                                 "aufnehmen kann"),
+                              {std::to_string(*found.firstNul)}));
   }
   if (!found.notUtf8) return {};
   if (!found.readsAsWindows1252) {
-    return Refusal(file, "Not UTF-8 text (byte " + ByteText(found.notUtf8->byte) + " at offset " +
-                             std::to_string(found.notUtf8->offset) + ")");
+    return Refusal(file, Fill(Tr("Kein UTF-8-Text (Byte %1 bei Offset %2)"),
+                              {ByteText(found.notUtf8->byte),
+                               std::to_string(found.notUtf8->offset)}));
   }
   if (asWindows1252) {
     bytes = DecodedWhole(bytes, name, kWindows1252);
@@ -164,11 +178,7 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWi
       }
     }
     if (total > limit) {
-      const std::string how =
-          &each == &files.front()
-              ? "It holds " + SizeForPeople(total) + ", more than"
-              : "With the files before it, it makes " + SizeForPeople(total) + ", more than";
-      return FilesRefused{TooLarge(file, how, limit)};
+      return FilesRefused{TooLarge(file, total, &each != &files.front(), limit)};
     }
   }
   if (job != nullptr) job->total = total;
@@ -205,7 +215,7 @@ std::string SizeForPeople(std::int64_t bytes) {
   } else if (bytes >= kMiB) {
     std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / kMiB);
   } else {
-    std::snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
+    return TrCounted("%1 Byte", "%1 Bytes", bytes);
   }
   return text;
 }

@@ -370,6 +370,15 @@ void TForm1::RemoveCreatedFilesClick() { TakeBackCreatedFiles(true); }
 void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
   if (!lastRun_) return;
   const TakenBack taken = RemoveCreatedFiles(lastRun_->created);
+  if (!taken.heldBy.empty()) {
+    // Not now, and no failure: the files stay offered for a later try.
+    ShowWarningBox(Window(), Fill(Tr("Die angelegten Dateien lassen sich jetzt nicht löschen: "
+                                     "Ein anderer Lauf oder ein anderes Programm sperrt den "
+                                     "Ordner „%1“. Das Menü des Verzeichnisfelds bietet sie "
+                                     "weiter an."),
+                                  {lastRun_->folder}));
+    return;
+  }
   lastRun_->created.clear();
   std::string text = TrCounted("Es wurden %1 angelegte Dateien gelöscht.",
                                "Es wurden %1 angelegte Dateien gelöscht.", taken.removed);
@@ -410,7 +419,7 @@ void TForm1::ForecastButton1Click() {
                                        fields->nameStart, fields->nameEnd, fields->rules),
                              fields->delimiter, fields->rules);
       } catch (const Failure& failure) {
-        hint = failure.what();  // what the click would report
+        hint = FailedClickForecast(fields->delimiter, failure.what());
       }
       return [this, hint] { Button1.SetHint(hint); };
     };
@@ -440,7 +449,7 @@ TQuietWork::Work TForm1::ForecastDirectSplit(std::shared_ptr<const SplitFields> 
       if (encoding.empty()) findings = checked.Findings();
       hint = heading + "\n" + ClickForecast(plan, fields->delimiter, fields->rules);
     } catch (const Failure& failure) {
-      hint = failure.what();
+      hint = FailedClickForecast(fields->delimiter, failure.what());
     }
     return [this, hint, findings, path = file.path] {
       Button1.SetHint(hint);

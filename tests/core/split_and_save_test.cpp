@@ -282,8 +282,9 @@ TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackWhileUnchanged) {
   fs::last_write_time(dir + "/f3", fs::last_write_time(dir + "/f3") + std::chrono::seconds(1));
   {
     testing::LockHolder otherRun(dir, testing::LockKind::Run);
-    EXPECT_EQ(FailureMessageOf([&] { RemoveCreatedFiles(created); }),
-              "Another run is writing into the directory \"" + dir + "\"");
+    const TakenBack notNow = RemoveCreatedFiles(created);
+    EXPECT_EQ(notNow.heldBy, "Another run is writing into the directory \"" + dir + "\"");
+    EXPECT_EQ(notNow.removed, 0);
     EXPECT_TRUE(fs::exists(dir + "/f1"));
   }
   const TakenBack taken = RemoveCreatedFiles(created);

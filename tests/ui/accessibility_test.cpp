@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/main_window_test.h"
@@ -669,6 +670,25 @@ TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack
   EXPECT_NE(MenuItem("Edit2", "Ordner öffnen"), nullptr);
   EXPECT_EQ(ShownMenuItem("Angelegte Dateien löschen (2)"), nullptr) << "taken back already";
   ASSERT_TRUE(CloseMenuShowing("Ordner öffnen"));
+}
+
+// Taking back while another run writes into the folder is a "not now", no failure: a plain box
+// says so, the files stay and stay offered, and a later try takes them back.
+TEST_F(WithAFolderHandler, TakeBackWhileAnotherRunWritesIsOfferedAgain) {
+  ASSERT_NO_FATAL_FAILURE(SplitThreePieces());
+  const std::filesystem::path dir = root.Path() / "ausgabe";
+  {
+    LockHolder otherRun(dir.string(), LockKind::Run);
+    Choose("Edit2", "Angelegte Dateien löschen (3)");
+    Answer("Die angelegten Dateien lassen sich jetzt nicht löschen: Ein anderer Lauf oder ein "
+           "anderes Programm sperrt den Ordner „" + OutputFolder() +
+               "“. Das Menü des Verzeichnisfelds bietet sie weiter an.",
+           "OK");
+    EXPECT_EQ(FilesBelow(dir).size(), 3u);
+  }
+  Choose("Edit2", "Angelegte Dateien löschen (3)");
+  Answer("Es wurden 3 angelegte Dateien gelöscht.", "OK");
+  EXPECT_EQ(FilesBelow(dir), (std::map<std::string, std::string>{}));
 }
 
 // A run that fails midway hands back what it did: after the error dialog the directory field's

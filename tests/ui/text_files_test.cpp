@@ -70,7 +70,7 @@ TEST(ReadTextFiles, TakesTextAsEditorsReadItAndRefusesWhatTheTextAreaCannotHold)
     const char* name;
     std::string bytes;  // written to a file of that name, unless the name is one made above
     std::string text;
-    std::string reason;   // after "Unable to insert file "PATH": "
+    std::string reason;   // after "Die Datei „PATH“ lässt sich nicht einfügen: "
     std::size_t askedAt;  // where a Windows-1252 text stops being UTF-8, or kNotAsked
     std::string as1252;   // the text when read as Windows-1252
   } cases[] = {
@@ -89,7 +89,7 @@ TEST(ReadTextFiles, TakesTextAsEditorsReadItAndRefusesWhatTheTextAreaCannotHold)
        kNotAsked, ""},
       {"utf16be.txt", std::string("\xfe\xff\0G\0r\0\xfc", 8), "Gr\xc3\xbc", "", kNotAsked, ""},
       {"utf16odd.txt", std::string("\xff\xfeG\0r", 5), "",
-       "Not UTF-16 text, though it starts with its byte-order mark", kNotAsked, ""},
+       "Kein UTF-16-Text, obwohl sie mit dessen Byte-Order-Mark beginnt", kNotAsked, ""},
       {"cp1252.txt",
        "Gr\xf6\xdf"
        "e \x80 \x84so\x93",
@@ -97,14 +97,14 @@ TEST(ReadTextFiles, TakesTextAsEditorsReadItAndRefusesWhatTheTextAreaCannotHold)
        "Gr\xc3\xb6\xc3\x9f"
        "e \xe2\x82\xac \xe2\x80\x9eso\xe2\x80\x9c"},
       {"cut.txt", "ab\xc3", "", "", 2, "ab\xc3\x83"},
-      {"undefined.txt", "a\x81", "", "Not UTF-8 text (byte 0x81 at offset 1)", kNotAsked, ""},
+      {"undefined.txt", "a\x81", "", "Kein UTF-8-Text (Byte 0x81 bei Offset 1)", kNotAsked, ""},
       {"nul.txt", std::string("abc\0def", 7), "",
-       "Contains a NUL byte (at offset 3), which the text area cannot hold", kNotAsked, ""},
+       "Enthält ein NUL-Byte (bei Offset 3), das das Textfeld nicht aufnehmen kann", kNotAsked, ""},
       {"utf16nomark.txt", std::string("G\0r\0", 4), "",
-       "Contains a NUL byte (at offset 1), which the text area cannot hold", kNotAsked, ""},
-      {"Ordner", "", "", "Is a directory", kNotAsked, ""},
-      {"fifo", "", "", "Not a regular file", kNotAsked, ""},
-      {"fehlt.txt", "", "", "No such file or directory", kNotAsked, ""},
+       "Enthält ein NUL-Byte (bei Offset 1), das das Textfeld nicht aufnehmen kann", kNotAsked, ""},
+      {"Ordner", "", "", "Ist ein Verzeichnis", kNotAsked, ""},
+      {"fifo", "", "", "Keine gewöhnliche Datei", kNotAsked, ""},
+      {"fehlt.txt", "", "", "Datei oder Verzeichnis nicht gefunden", kNotAsked, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +115,7 @@ TEST(ReadTextFiles, TakesTextAsEditorsReadItAndRefusesWhatTheTextAreaCannotHold)
     const TextFromFiles read = Read({path});
     EXPECT_EQ(TextOf(read), c.text);
     EXPECT_EQ(RefusalOf(read),
-              c.reason.empty() ? "" : "Unable to insert file \"" + path + "\": " + c.reason);
+              c.reason.empty() ? "" : "Die Datei „" + path + "“ lässt sich nicht einfügen: " + c.reason);
     EXPECT_EQ(std::holds_alternative<NotUtf8Text>(read), c.askedAt != kNotAsked);
     if (const auto* asked = std::get_if<NotUtf8Text>(&read)) {
       EXPECT_EQ(asked->shownName, path);
@@ -148,9 +148,9 @@ TEST(ReadTextFiles, TellsALargeFileByItsSizeBeforeReadingIt) {
   const TextFromFiles withAnother = Read({path, dir / "klein.txt"});
   EXPECT_FALSE(std::holds_alternative<FileTooLarge>(withAnother));
   EXPECT_EQ(RefusalOf(withAnother),
-            "Unable to insert file \"" + path + "\": It holds 2.0 GiB, more than the " +
+            "Die Datei „" + path + "“ lässt sich nicht einfügen: Sie enthält 2.0 GiB, mehr als die " +
                 SizeForPeople(kLargestInsertedText) +
-                " the text area takes. varkello-split splits files of any size.");
+                ", die das Textfeld aufnimmt. varkello-split teilt Dateien jeder Größe.");
 }
 
 TEST(ReadTextFiles, TakesSeveralFilesInOrderWithNothingBetweenOrNoneAtAll) {
@@ -163,7 +163,7 @@ TEST(ReadTextFiles, TakesSeveralFilesInOrderWithNothingBetweenOrNoneAtAll) {
 
   const TextFromFiles refused = Read({dir / "1.txt", dir / "binary.txt", dir / "3.txt"});
   EXPECT_EQ(TextOf(refused), "");
-  EXPECT_NE(RefusalOf(refused).find("binary.txt\": Contains a NUL byte"), std::string::npos)
+  EXPECT_NE(RefusalOf(refused).find("binary.txt“ lässt sich nicht einfügen: Enthält ein NUL-Byte"), std::string::npos)
       << RefusalOf(refused);
 }
 
@@ -202,9 +202,9 @@ TEST(ReadTextFiles, LimitHoldsForTheFilesTogether) {
   WriteFileBytes(dir / "c", "c");
   EXPECT_EQ(TextOf(Read({dir / "a", dir / "b"}, 10)), "aaaaaabbbb");
   EXPECT_EQ(RefusalOf(Read({dir / "a", dir / "b", dir / "c"}, 10)),
-            "Unable to insert file \"" + dir / "c" +
-                "\": With the files before it, it makes 11 bytes, more than the 10 bytes the text "
-                "area takes. varkello-split splits files of any size.");
+            "Die Datei „" + dir / "c" +
+                "“ lässt sich nicht einfügen: Mit den Dateien davor sind es 11 Bytes, mehr als die "
+                "10 Bytes, die das Textfeld aufnimmt. varkello-split teilt Dateien jeder Größe.");
   EXPECT_EQ(std::get<FileTooLarge>(Read({dir / "a"}, 5)).size, 6);
 }
 
@@ -218,7 +218,7 @@ TEST(ReadTextFiles, AddressesWithEscapesAndUmlautsNameTheFileAsItReads) {
   WriteFileBytes(bad, "\x81");
   EXPECT_EQ(TextOf(ReadAddressOf(good)), "Inhalt");
   EXPECT_EQ(RefusalOf(ReadAddressOf(bad)),
-            "Unable to insert file \"" + bad + "\": Not UTF-8 text (byte 0x81 at offset 0)");
+            "Die Datei „" + bad + "“ lässt sich nicht einfügen: Kein UTF-8-Text (Byte 0x81 bei Offset 0)");
 }
 
 // The byte that is not UTF-8 is named at its place as people count it: the 24th byte is place 24.
@@ -230,8 +230,9 @@ TEST(Windows1252Question, CountsThePlaceFromOne) {
 }
 
 TEST(SizeForPeople, ReadsAsPeopleSaySizes) {
-  EXPECT_EQ(SizeForPeople(0), "0 bytes");
-  EXPECT_EQ(SizeForPeople(1023), "1023 bytes");
+  EXPECT_EQ(SizeForPeople(0), "0 Bytes");
+  EXPECT_EQ(SizeForPeople(1023), "1023 Bytes");
+  EXPECT_EQ(SizeForPeople(1), "1 Byte");
   EXPECT_EQ(SizeForPeople(std::int64_t{64} << 20), "64 MiB");
   EXPECT_EQ(SizeForPeople((std::int64_t{3} << 20) / 2), "1.5 MiB");
   EXPECT_EQ(SizeForPeople(std::int64_t{2} << 30), "2.0 GiB");
