@@ -36,8 +36,20 @@ std::string TrPlural(const char* germanSingular, const char* germanPlural, std::
   return dngettext(kMessageDomain, germanSingular, germanPlural, n);
 }
 
+std::string GroupedNumber(std::int64_t count) {
+  // The separator is the language's, not the locale's numbers: under C the window is German.
+  const std::string separator = TrIn("thousands separator", ".");
+  const std::string digits = std::to_string(count < 0 ? -count : count);
+  std::string grouped = count < 0 ? "-" : "";
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += separator;
+    grouped += digits[k];
+  }
+  return grouped;
+}
+
 std::string TrCounted(const char* germanSingular, const char* germanPlural, std::int64_t count) {
-  return Fill(TrPlural(germanSingular, germanPlural, count), {std::to_string(count)});
+  return Fill(TrPlural(germanSingular, germanPlural, count), {GroupedNumber(count)});
 }
 
 const char* TrIn(const char* context, const char* german) {

@@ -27,7 +27,10 @@ constexpr const char* N_(const char* german) { return german; }
 const char* Tr(const char* german);
 // The text for a count: singular for 1 in languages that have one, else the plural.
 std::string TrPlural(const char* germanSingular, const char* germanPlural, std::int64_t count);
-// TrPlural with the count, in digits, filled in for %1.
+// A count with its thousands grouped as the language of the texts writes them: 180.001 in
+// German, 180,001 in English.
+std::string GroupedNumber(std::int64_t count);
+// TrPlural with the count, its thousands grouped (GroupedNumber), filled in for %1.
 std::string TrCounted(const char* germanSingular, const char* germanPlural, std::int64_t count);
 // The text in the user's language where the same German text means different things: context
 // tells them apart for the translator.

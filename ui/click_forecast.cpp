@@ -45,18 +45,6 @@ std::string FailedClickForecast(std::string_view delimiterText, const std::strin
   return Fill(Tr("Ein Klick meldet: %1"), {failure});
 }
 
-std::string GroupedNumber(std::int64_t count) {
-  // The separator is the language's, not the locale's numbers: under C the window is German.
-  const std::string separator = TrIn("thousands separator", ".");
-  const std::string digits = std::to_string(count < 0 ? -count : count);
-  std::string grouped = count < 0 ? "-" : "";
-  for (std::size_t k = 0; k < digits.size(); ++k) {
-    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += separator;
-    grouped += digits[k];
-  }
-  return grouped;
-}
-
 std::string InvisibleCharacterName(std::string_view character) {
   if (character == " ") return Tr("Leerzeichen");
   if (character == "\t") return Tr("Tabulator");

@@ -24,10 +24,6 @@ std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
 // it, behind "Ein Klick meldet: "; an empty delimiter field is named in the window's words.
 std::string FailedClickForecast(std::string_view delimiterText, const std::string& failure);
 
-// A count with its thousands grouped as the window's language writes them: 180.001 in German,
-// 180,001 in English.
-std::string GroupedNumber(std::int64_t count);
-
 // The name of a character one cannot see ("Leerzeichen", "Tabulator", "Zeilenumbruch",
 // "Wagenrücklauf"); empty for any other.
 std::string InvisibleCharacterName(std::string_view character);

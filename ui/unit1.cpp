@@ -55,7 +55,7 @@ std::string FolderOfFiles(const std::string& directory, const std::string& nameS
 // "Speichere Datei N von M …" while a text is saved.
 std::string SavingCaption(const JobState& state, std::optional<std::chrono::seconds>) {
   return Fill(Tr("Speichere Datei %1 von %2 …"),
-              {std::to_string(state.done), std::to_string(state.total)});
+              {GroupedNumber(state.done), GroupedNumber(state.total)});
 }
 
 // " · P % von GRÖSSE · noch etwa T": how far a job over bytes is, as far as can be told.
@@ -79,7 +79,7 @@ std::string ShareDone(const JobState& state, std::optional<std::chrono::seconds>
 
 // "Speichere Datei N · P % von GRÖSSE · noch etwa T" while a file is split directly.
 std::string SplittingFileCaption(const JobState& state, std::optional<std::chrono::seconds> left) {
-  return Fill(Tr("Speichere Datei %1"), {std::to_string(state.count + 1)}) + ShareDone(state, left);
+  return Fill(Tr("Speichere Datei %1"), {GroupedNumber(state.count + 1)}) + ShareDone(state, left);
 }
 
 // "Lese „NAME“ · P % von GRÖSSE · noch etwa T" while files are read into the text area.
@@ -191,7 +191,8 @@ TForm1::TForm1(ScreenScale scale)
                               .offered = [this]() -> std::optional<std::string> {
                                 if (!lastRun_ || lastRun_->created.empty()) return std::nullopt;
                                 return Fill(Tr("Angelegte Dateien löschen (%1)"),
-                                            {std::to_string(lastRun_->created.size())});
+                                            {GroupedNumber(static_cast<std::int64_t>(
+                                                lastRun_->created.size()))});
                               }},
                              {Tr("Verzeichnis wählen…"), [this] { Edit2ChooseDirectoryClick(); }}});
   // A tab or a line feed cannot be typed into a one-line field; the others are named for ease.
@@ -324,7 +325,8 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
         if (run->result.stopped) {
           OfferToTakeBack(run->result, total);
         } else {
-          ShowMessage(CompletionMessage(run->result.filesWritten));
+          ShowMessage(CompletionMessage(run->result.filesWritten,
+                                        GroupedNumber(run->result.filesWritten)));
         }
       }));
 }
@@ -334,7 +336,7 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
 void TForm1::OfferToTakeBack(const SaveResult& result, std::optional<std::int64_t> total) {
   std::string text =
       total ? Fill(Tr("Abgebrochen. Es wurden %1 von %2 Textdateien angelegt."),
-                   {std::to_string(result.filesWritten), std::to_string(*total)})
+                   {GroupedNumber(result.filesWritten), GroupedNumber(*total)})
             : TrCounted("Abgebrochen. Es wurden %1 Textdateien angelegt.",
                         "Abgebrochen. Es wurden %1 Textdateien angelegt.", result.filesWritten);
   if (const std::int64_t replaced = result.FilesReplaced(); replaced > 0) {

@@ -6,6 +6,14 @@
 namespace varkello {
 namespace {
 
+TEST(GroupedNumber, GroupsThousandsWithFullStopsInGerman) {
+  EXPECT_EQ(GroupedNumber(0), "0");
+  EXPECT_EQ(GroupedNumber(999), "999");
+  EXPECT_EQ(GroupedNumber(1000), "1.000");
+  EXPECT_EQ(GroupedNumber(1234567), "1.234.567");
+  EXPECT_EQ(GroupedNumber(-12345), "-12.345");
+}
+
 TEST(Fill, PutsEachValueInOnceAndLooksIntoNone) {
   const struct {
     const char* text;

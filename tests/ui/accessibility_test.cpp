@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_catalogue.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_directory.h"
@@ -548,18 +549,21 @@ TEST_F(AccessibilityTest, StoppedJobsCreatedFilesAreTakenBack) {
   const std::string takeBack = "Angelegte Dateien löschen";
   std::string report;
   ASSERT_NO_FATAL_FAILURE(StopALongRun(report));
-  long written = 0;
-  ASSERT_EQ(std::sscanf(report.c_str(), "Abgebrochen. Es wurden %ld von 100000", &written), 1)
-      << report;
+  // The count as the box writes it, its thousands grouped: "Es wurden 12.345 von 100.000".
+  const std::string start = "Abgebrochen. Es wurden ";
+  std::string digits = report.substr(start.size(), report.find(" von ") - start.size());
+  std::erase(digits, '.');
+  ASSERT_FALSE(digits.empty()) << report;
+  const std::int64_t written = std::stoll(digits);
   ASSERT_LT(written, 100000) << "the job ended before it was stopped";
-  EXPECT_EQ(report, "Abgebrochen. Es wurden " + std::to_string(written) +
-                        " von 100000 Textdateien angelegt.\n1 davon haben vorhandene Dateien "
+  EXPECT_EQ(report, start + GroupedNumber(written) +
+                        " von 100.000 Textdateien angelegt.\n1 davon haben vorhandene Dateien "
                         "ersetzt, die sich nicht wiederherstellen lassen.");
   Ref<AtspiAction> remove(atspi_accessible_get_action_iface(Named(takeBack)[0]));
   ASSERT_TRUE(atspi_action_do_action(remove.get(), 0, nullptr));
 
   const std::string removed =
-      "Es wurden " + std::to_string(written - 1) + " angelegte Dateien gelöscht.";
+      "Es wurden " + GroupedNumber(written - 1) + " angelegte Dateien gelöscht.";
   EXPECT_TRUE(WaitUntil(
       [&] {
         nodes_.clear();

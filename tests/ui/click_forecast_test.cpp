@@ -104,14 +104,6 @@ TEST(DelimiterName, NamesInvisibleDelimitersAsTheyCut) {
   }
 }
 
-TEST(GroupedNumber, GroupsThousandsWithFullStopsInGerman) {
-  EXPECT_EQ(GroupedNumber(0), "0");
-  EXPECT_EQ(GroupedNumber(999), "999");
-  EXPECT_EQ(GroupedNumber(1000), "1.000");
-  EXPECT_EQ(GroupedNumber(1234567), "1.234.567");
-  EXPECT_EQ(GroupedNumber(-12345), "-12.345");
-}
-
 std::string TooltipOfButton1() {
   gchar* tooltip = gtk_widget_get_tooltip_text(Form1->Button1.Widget());
   std::string text = tooltip != nullptr ? tooltip : "";

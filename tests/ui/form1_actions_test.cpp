@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/message_catalogue.h"
 #include "core/operation_defaults.h"
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/reference_file_bytes.h"
@@ -254,9 +255,9 @@ TEST_F(Form1ActionsTest, LongJobShowsProgressAndTheWindowTakesNoInput) {
   });
   const ShownDialog box = ClickButton1Answering(kOkStock);
   ASSERT_TRUE(box.shown);
-  EXPECT_EQ(box.text, "Fertig. Es wurden 100001 Textdateien angelegt.");
+  EXPECT_EQ(box.text, "Fertig. Es wurden 100.001 Textdateien angelegt.");
   EXPECT_TRUE(progressText.starts_with("Speichere Datei ")) << progressText;
-  EXPECT_NE(progressText.find(" von 100001 \xe2\x80\xa6"), std::string::npos) << progressText;
+  EXPECT_NE(progressText.find(" von 100.001 \xe2\x80\xa6"), std::string::npos) << progressText;
   EXPECT_TRUE(progressWindowModal);
   EXPECT_FALSE(Form1->IsClosed());
   EXPECT_EQ(Read(), fields);
@@ -298,8 +299,9 @@ TEST_F(Form1ActionsTest, LongJobStopsOnRequest) {
     ASSERT_TRUE(box.shown);
     const std::size_t present = testing::EntriesIn(root.Path() / "ausgabe");
     ASSERT_LT(present, model.size()) << "the job ended before it was stopped";
-    EXPECT_EQ(box.text, "Abgebrochen. Es wurden " + std::to_string(present) +
-                            " von 100001 Textdateien angelegt.");
+    EXPECT_EQ(box.text, "Abgebrochen. Es wurden " +
+                            GroupedNumber(static_cast<std::int64_t>(present)) +
+                            " von 100.001 Textdateien angelegt.");
     for (std::size_t k = 1; k <= present; ++k) {
       ASSERT_EQ(testing::ReadFileBytes("ausgabe/datei" + std::to_string(k)),
                 fuzzing::ReferenceFileBytes(model[k - 1]))

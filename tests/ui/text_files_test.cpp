@@ -231,7 +231,7 @@ TEST(Windows1252Question, CountsThePlaceFromOne) {
 
 TEST(SizeForPeople, ReadsAsPeopleSaySizes) {
   EXPECT_EQ(SizeForPeople(0), "0 Bytes");
-  EXPECT_EQ(SizeForPeople(1023), "1023 Bytes");
+  EXPECT_EQ(SizeForPeople(1023), "1.023 Bytes");
   EXPECT_EQ(SizeForPeople(1), "1 Byte");
   EXPECT_EQ(SizeForPeople(std::int64_t{64} << 20), "64 MiB");
   EXPECT_EQ(SizeForPeople((std::int64_t{3} << 20) / 2), "1.5 MiB");
