@@ -8,6 +8,7 @@
 #include "core/byte_size.h"
 #include "core/decoded_text.h"
 #include "core/delimiter.h"
+#include "core/quoted_name.h"
 
 namespace varkello::cli {
 
@@ -96,7 +97,7 @@ std::optional<std::int64_t> WholeNumber(const char* text, std::int64_t least, st
 }
 
 UsageError WrongValue(const char* option, const char* value) {
-  return UsageError{std::string("invalid value for ") + option + ": \"" + value + "\""};
+  return UsageError{std::string("invalid value for ") + option + ": " + QuotedName(value)};
 }
 
 }  // namespace

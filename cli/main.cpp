@@ -25,6 +25,7 @@
 #include "core/split_and_save.h"
 #include "core/split_plan.h"
 #include "core/system_error_text.h"
+#include "core/quoted_name.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ void WarnOfIgnoredCharacters(const varkello::cli::Options& options) {
   if (!options.delimiterGiven) return;
   const std::string_view first = varkello::FirstCharacter(options.delimiter);
   if (first.size() == options.delimiter.size()) return;
-  Complain("only the first character \"" + std::string(first) +
-           "\" of the delimiter cuts; --delimiter-string cuts at the whole text");
+  Complain("only the first character " + varkello::QuotedName(first) +
+           " of the delimiter cuts; --delimiter-string cuts at the whole text");
 }
 
 int Plan(const varkello::cli::Options& options) {
@@ -192,7 +193,7 @@ int Run(const varkello::cli::Options& options) {
   if (result.stopped || cli::StopRequested().load()) {
     std::string message = "interrupted after " + std::to_string(result.filesWritten) + " files";
     if (!result.removedFile.empty()) {
-      message += "; removed the unfinished \"" + result.removedFile + "\"";
+      message += "; removed the unfinished " + QuotedName(result.removedFile);
     }
     ComplainWithoutWaiting(message);
     cli::EndByStopSignal();

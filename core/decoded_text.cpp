@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/failure.h"
+#include "core/quoted_name.h"
 
 namespace varkello {
 namespace {
@@ -101,7 +102,7 @@ TextSource::Block DecodedText::Convert(std::string_view bytes, bool end) {
       break;
     }
     const std::uint64_t at = bytesBefore_ + static_cast<std::uint64_t>(in - input.data()) + 1;
-    throw Failure("cannot read \"" + name_ + "\": not " + encoding_ + " text (byte " +
+    throw Failure("cannot read " + QuotedName(name_) + ": not " + encoding_ + " text (byte " +
                   std::to_string(at) + ")");
   }
   bytesBefore_ += input.size() - leftover_.size();

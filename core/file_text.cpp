@@ -12,12 +12,13 @@
 
 #include "core/failure.h"
 #include "core/system_error_text.h"
+#include "core/quoted_name.h"
 
 namespace varkello {
 namespace {
 
 [[noreturn]] void FailToRead(const std::string& name, int errorNumber) {
-  throw Failure("cannot read \"" + name + "\": " + SystemErrorText(errorNumber));
+  throw Failure("cannot read " + QuotedName(name) + ": " + SystemErrorText(errorNumber));
 }
 
 }  // namespace

@@ -9,22 +9,25 @@
 #include "core/advisory_locks.h"
 #include "core/failure.h"
 #include "core/system_error_text.h"
+#include "core/quoted_name.h"
 
 namespace varkello {
 
 std::string AnotherRunMessage(const std::string& folder) {
-  return "Another run is writing into the directory \"" + folder + "\"";
+  return "Another run is writing into the directory " + QuotedName(folder);
 }
 
 std::string LockedByAnotherProcessMessage(const std::string& folder) {
-  return "The directory \"" + folder + "\" is locked by another process";
+  return "The directory " + QuotedName(folder) + " is locked by another process";
 }
 
 FolderLock::FolderLock(int directoryFd, const std::string& directory,
                        const std::string& nameInDirectory, bool probeOnly, std::string* heldBy) {
   const std::size_t slash = nameInDirectory.rfind('/');
   const std::string below = slash == std::string::npos ? "" : nameInDirectory.substr(0, slash);
-  const std::string shown = below.empty() ? directory : directory + "/" + below;
+  const std::string shown = below.empty()                   ? directory
+                            : directory.ends_with('/') ? directory + below
+                                                         : directory + "/" + below;
   held_ =
       OpenAt(directoryFd, below.empty() ? "." : below.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int reason = errno;
@@ -60,7 +63,7 @@ FolderLock::FolderLock(int directoryFd, const std::string& directory,
 }
 
 std::string UnlockedMessage(const FolderLock::Unlocked& unlocked) {
-  return "The directory \"" + unlocked.folder + "\" cannot be locked (" + unlocked.reason +
+  return "The directory " + QuotedName(unlocked.folder) + " cannot be locked (" + unlocked.reason +
          "): another run could write into it meanwhile";
 }
 

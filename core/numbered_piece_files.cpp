@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/failure.h"
+#include "core/quoted_name.h"
 
 namespace varkello {
 
@@ -96,8 +97,8 @@ void NumberedPieceFiles::CheckUnchangedInUnlockedFolder() const {
   for (const CreatedFile& written : writtenUnlocked_) {
     struct stat status {};
     if (::lstat(written.path.c_str(), &status) == 0 && StampOf(status) == written.stamp) continue;
-    throw Failure("\"" + written.path +
-                  "\" changed after this run wrote it: the directory could not be locked, and "
+    throw Failure(QuotedName(written.path) +
+                  " changed after this run wrote it: the directory could not be locked, and "
                   "another run or program wrote into it meanwhile");
   }
 }

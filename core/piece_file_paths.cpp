@@ -8,7 +8,8 @@ namespace varkello {
 PieceFilePaths::PieceFilePaths(std::string_view directory, std::string_view nameStart,
                                std::string_view nameEnd, std::int64_t firstNumber, int digits)
     : nameEnd_(nameEnd), firstNumber_(firstNumber), digits_(digits) {
-  path_.append(directory).append("/");
+  path_.append(directory);
+  if (directory.empty() || directory.back() != '/') path_.append("/");  // "o/" names "o/datei1"
   directoryPrefixLength_ = path_.size();
   path_.append(nameStart);
   nameStartEnd_ = path_.size();

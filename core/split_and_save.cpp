@@ -10,6 +10,7 @@
 #include "core/piece_cutter.h"
 #include "core/temporary_file.h"
 #include "core/write_piece_file.h"
+#include "core/quoted_name.h"
 
 namespace varkello {
 namespace {
@@ -146,7 +147,7 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                            directoryError, control, text.File(), rules.chunks.has_value());
   PieceCutter cutter(delimiterText, rules, files, [&files, &control, &rules] {
     if (!control.onWarning) return;
-    control.onWarning("\"" + files.OpenPath() + "\" holds a single piece larger than " +
+    control.onWarning(QuotedName(files.OpenPath()) + " holds a single piece larger than " +
                       std::to_string(rules.chunks->bytesPerFile) + " bytes a file");
   });
   try {
@@ -167,8 +168,8 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
     files.AbandonPiece();
     const SaveResult result = files.Result(false);
     if (result.removedFile.empty()) throw RunFailure(failure, result);
-    throw RunFailure(Failure(std::string(failure.what()) + "; removed the unfinished \"" +
-                                 result.removedFile + "\"",
+    throw RunFailure(Failure(std::string(failure.what()) + "; removed the unfinished " +
+                                 QuotedName(result.removedFile),
                              failure.Detail()),
                      result);
   }

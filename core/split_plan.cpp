@@ -41,7 +41,8 @@ void LookIntoDirectory(const std::string& directory, std::string_view nameStart,
                        std::string_view nameEnd, std::int64_t firstNumber, int digits,
                        SplitPlan& plan, std::vector<std::int64_t>& existing) {
   // The name start may hold folders of its own: the files lie where its last slash says.
-  const std::string prefix = directory + "/" + std::string(nameStart);
+  const std::string prefix =
+      directory + (directory.ends_with('/') ? "" : "/") + std::string(nameStart);
   const std::size_t slash = prefix.rfind('/');
   const std::string folder = prefix.substr(0, slash + 1);
   const std::string_view start = std::string_view(prefix).substr(slash + 1);

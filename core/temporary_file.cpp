@@ -10,6 +10,7 @@
 
 #include "core/failure.h"
 #include "core/system_error_text.h"
+#include "core/quoted_name.h"
 
 namespace varkello {
 namespace {
@@ -20,8 +21,8 @@ std::string TemporaryDirectory() {
 }
 
 [[noreturn]] void FailInTemporaryFile(int errorNumber) {
-  throw Failure("cannot keep the text in a temporary file in \"" + TemporaryDirectory() +
-                "\": " + SystemErrorText(errorNumber));
+  throw Failure("cannot keep the text in a temporary file in " + QuotedName(TemporaryDirectory()) +
+                ": " + SystemErrorText(errorNumber));
 }
 
 FileDescriptor OpenUnlinked() {

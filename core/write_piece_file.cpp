@@ -17,6 +17,7 @@
 #include "core/advisory_locks.h"
 #include "core/failure.h"
 #include "core/system_error_text.h"
+#include "core/quoted_name.h"
 
 namespace varkello {
 namespace {
@@ -135,7 +136,7 @@ int WriteAll(const FileDescriptor& file, std::string_view first, const std::atom
 void CheckExistingPieceFile(const struct stat& status, const std::string& shownPath,
                             const std::optional<FileIdentity>& textFile) {
   if (textFile && *textFile == FileIdentity{status.st_dev, status.st_ino}) {
-    throw Failure("\"" + shownPath + "\" is the text being split; nothing was written to it");
+    throw Failure(QuotedName(shownPath) + " is the text being split; nothing was written to it");
   }
   if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) {
     FailToCreateFile(shownPath, ENXIO);  // what opening a socket gives
@@ -199,7 +200,7 @@ void FailToCreateFile(const std::string& shownPath, int errorNumber) {
 }
 
 void FailToCreateFile(const std::string& shownPath, const std::string& reason) {
-  throw Failure("Unable to create file \"" + shownPath + "\": " + reason);
+  throw Failure("Unable to create file " + QuotedName(shownPath) + ": " + reason);
 }
 
 OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
