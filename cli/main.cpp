@@ -47,8 +47,24 @@ void HoldClosedStandardStreams() {
   }
 }
 
+// Every failure and warning of the program, as "varkello-split: message" on standard error.
 void Complain(const std::string& message) {
   std::fprintf(stderr, "varkello-split: %s\n", message.c_str());
+}
+
+// A failure's message, with which file and why where the failure tells them: the window shows the
+// message alone, here there is room for the detail.
+std::string FailureText(const std::exception& failure) {
+  const auto* ours = dynamic_cast<const varkello::Failure*>(&failure);
+  if (ours == nullptr || ours->Detail().empty()) return failure.what();
+  return failure.what() + std::string(": ") + ours->Detail();
+}
+
+// Output that cannot be written is a failure, as in the standard tools: a script must not take
+// a lost line for a success.
+int OutputLost(int errorNumber) {
+  Complain("write error: " + varkello::SystemErrorText(errorNumber));
+  return kExitFailure;
 }
 
 // The same, where a standard error nobody reads (a terminal whose buffer is full) must not hold
@@ -80,23 +96,25 @@ int WriteUnlessStopped(int fd, std::string_view text) {
   return 0;
 }
 
-// Output that cannot be written is a failure, as in the standard tools: a script must not take
-// a lost line for a success.
 int WriteOutput(std::string_view text) {
-  if (standardOutputWasClosed) {
-    Complain("write error: " + varkello::SystemErrorText(EBADF));
-    return kExitFailure;
-  }
+  if (standardOutputWasClosed) return OutputLost(EBADF);
   while (!text.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      Complain("write error: " + varkello::SystemErrorText(written < 0 ? errno : ENOSPC));
-      return kExitFailure;
-    }
+    if (written <= 0) return OutputLost(written < 0 ? errno : ENOSPC);
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return EXIT_SUCCESS;
+}
+
+// The program's status once standard output is closed: a close that fails (a full disk behind a
+// redirection, a network file system) loses what was written, and is a failure too.
+int CloseStandardOutput(int status) {
+  if (standardOutputWasClosed) return status;
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR && status == EXIT_SUCCESS) {
+    return OutputLost(errno);
+  }
+  return status;
 }
 
 // "1 file", "N files"; "1 existing file", "N existing files".
@@ -145,7 +163,7 @@ int Plan(const varkello::cli::Options& options) {
                      options.rules);
     CheckMostFiles(options, plan.files);
   } catch (const std::exception& failure) {
-    Complain(failure.what());
+    Complain(FailureText(failure));
     return kExitFailure;
   }
   if (plan.unlockable) Complain(UnlockedMessage(*plan.unlockable));
@@ -178,13 +196,8 @@ int Run(const varkello::cli::Options& options) {
     DecodedText text(input, input.Name(), options.encoding, options.rules.chunks.has_value());
     result = SplitAndSave(options.delimiter, text, options.directory, options.prefix,
                           options.suffix, options.rules, control);
-  } catch (const Failure& failure) {
-    // The window shows the message alone; here there is room for which file and why.
-    Complain(failure.Detail().empty() ? failure.what()
-                                      : failure.what() + std::string(": ") + failure.Detail());
-    return kExitFailure;
   } catch (const std::exception& failure) {
-    Complain(failure.what());
+    Complain(FailureText(failure));
     return kExitFailure;
   }
   // A stop asked for before the run ends ends it by the signal, also one that came as the input
@@ -198,10 +211,7 @@ int Run(const varkello::cli::Options& options) {
     ComplainWithoutWaiting(message);
     cli::EndByStopSignal();
   }
-  if (verboseError != 0) {
-    Complain("write error: " + varkello::SystemErrorText(verboseError));
-    return kExitFailure;
-  }
+  if (verboseError != 0) return OutputLost(verboseError);
   return WriteOutput(CompletionMessage(result.filesWritten) + "\n");
 }
 
@@ -220,11 +230,12 @@ int main(int argc, char** argv) {
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (const auto* options = std::get_if<Options>(&parsed)) {
     WarnOfIgnoredCharacters(*options);
-    return options->dryRun ? Plan(*options) : Run(*options);
+    return CloseStandardOutput(options->dryRun ? Plan(*options) : Run(*options));
   }
-  if (std::holds_alternative<ShowHelp>(parsed)) return WriteOutput(kHelpText);
+  if (std::holds_alternative<ShowHelp>(parsed)) return CloseStandardOutput(WriteOutput(kHelpText));
   if (std::holds_alternative<ShowVersion>(parsed)) {
-    return WriteOutput(std::string("varkello-split ") + VARKELLO_VERSION + "\n");
+    return CloseStandardOutput(
+        WriteOutput(std::string("varkello-split ") + VARKELLO_VERSION + "\n"));
   }
   std::fprintf(stderr,
                "varkello-split: %s\n%s\nTry 'varkello-split --help' for more information.\n",
