@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/utf8_rules.h"
+
 namespace varkello {
 namespace {
 
@@ -56,21 +58,14 @@ void TextCheck::Feed(std::string_view bytes) {
     if (byte < 0x80) continue;
     leadOffset_ = offset;
     lead_ = byte;
-    low_ = 0x80;
-    high_ = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      needed_ = 1;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      needed_ = 2;
-      if (byte == 0xE0) low_ = 0xA0;   // overlong
-      if (byte == 0xED) high_ = 0x9F;  // surrogates
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      needed_ = 3;
-      if (byte == 0xF0) low_ = 0x90;   // overlong
-      if (byte == 0xF4) high_ = 0x8F;  // above U+10FFFF
-    } else {
+    const Utf8Lead lead = Utf8LeadOf(byte);
+    if (lead.following < 0) {
       NotUtf8At(offset, byte);
+      continue;
     }
+    needed_ = lead.following;
+    low_ = lead.secondLow;
+    high_ = lead.secondHigh;
   }
   offset_ += size;
 }
