@@ -1,7 +1,6 @@
 // Line breaking for piece files.
 #include "core/line_breaks.h"
 
-#include <algorithm>
 
 namespace varkello {
 
@@ -22,17 +21,6 @@ std::vector<std::string_view> BreakLines(std::string_view piece) {
   converter.Add(piece, takeFileBytes);
   converter.Finish(takeFileBytes);
   return lines;
-}
-
-std::string FileBytesOf(std::string_view piece, std::size_t partSize) {
-  std::string fileBytes;
-  const auto append = [&fileBytes](std::string_view bytes) { fileBytes.append(bytes); };
-  FileBytesConverter converter;
-  for (std::size_t at = 0; at < piece.size(); at += std::min(partSize, piece.size() - at)) {
-    converter.Add(piece.substr(at, partSize), append);
-  }
-  converter.Finish(append);
-  return fileBytes;
 }
 
 }  // namespace varkello

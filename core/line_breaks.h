@@ -64,7 +64,5 @@ class FileBytesConverter {
   char last_ = '\n';  // the last byte given out; an empty piece needs no LF
 };
 
-// The bytes of the file for piece, converted in parts of partSize bytes.
-std::string FileBytesOf(std::string_view piece, std::size_t partSize = std::string_view::npos);
 
 }  // namespace varkello

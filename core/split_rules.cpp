@@ -7,11 +7,6 @@
 
 namespace varkello {
 
-bool SplitRules::AnyOption() const {
-  return wholeDelimiter || quotes != QuoteRule::Start || chunks || trim || skipEmpty ||
-         firstNumber != 1 || width.kind != NumberWidth::Kind::Plain;
-}
-
 Cut CutOf(std::string_view delimiterText, const SplitRules& rules) {
   const std::string_view first = FirstCharacter(delimiterText);  // refuses an empty text
   Cut cut;

@@ -59,8 +59,6 @@ struct SplitRules {
 
   // Whether the number of files must be known before the first one is written.
   bool NeedsCountFirst() const { return width.kind == NumberWidth::Kind::Auto; }
-  // Whether any option differs from the plain run.
-  bool AnyOption() const;
 };
 
 // Where a text is cut: the delimiter's bytes, whether line breaks of any form are alike, and the

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes_of.h"
 #include "tests/support/printable.h"
 
 namespace varkello {
 namespace {
+
+using testing::FileBytesOf;
 
 struct LineCase {
   std::string piece;

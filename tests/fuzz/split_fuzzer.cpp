@@ -13,6 +13,7 @@
 #include "tests/core/reference_splitter.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_file_bytes.h"
+#include "tests/support/file_bytes_of.h"
 #include "tests/support/ragged_text.h"
 
 namespace {
@@ -65,6 +66,7 @@ std::vector<std::string> ModelPieces(const std::string& text, const std::string&
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace varkello;
+  using varkello::testing::FileBytesOf;
   fuzzing::FuzzInput input(data, size);
   const std::string delimiterText = fuzzing::DelimiterText(input);
   const SplitRules rules = fuzzing::Rules(input);
