@@ -1,7 +1,6 @@
 // Line breaking for piece files.
 #include "core/line_breaks.h"
 
-
 namespace varkello {
 
 // The converter hands out views into the piece, cut only at CRs, and its own LFs; so every
