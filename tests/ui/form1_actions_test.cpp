@@ -56,7 +56,8 @@ class Form1ActionsTest : public ::testing::Test {
   static ShownDialog ClickButton1Answering(const std::string& answer) {
     DialogWatcher watcher(answer);
     testing::Click(Form1->Button1.Widget());
-    testing::ProcessEventsUntil([&] { return watcher.Dialog().shown; });
+    // A run of 100,000 files takes seconds, more under a sanitizer beside other tests.
+    testing::ProcessEventsUntil([&] { return watcher.Dialog().shown; }, std::chrono::seconds(120));
     // The box is gone and the window takes input again.
     testing::ProcessEventsUntil([] { return gtk_grab_get_current() == nullptr; });
     return watcher.Dialog();

@@ -1,5 +1,6 @@
-// The GUI tests run inside one GTK program: the application object is set up as the program's
-// entry sets it up, with the main window shown, before any test runs.
+// The GUI tests run inside a GTK program: the application object is set up as the program's entry
+// sets it up, with the main window shown, before the tests run. CTest runs each test in a program
+// of its own; listing them needs no window.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   using namespace varkello::ui;
   Application().Initialize(argc, argv);
   Application().SetTitle("Varkello");
