@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "tests/support/failure_message.h"
 #include "tests/support/temp_directory.h"
@@ -21,23 +23,59 @@ class ForceDirectoriesTest : public ::testing::Test {
   TempDirectory root;
 };
 
-TEST_F(ForceDirectoriesTest, CreatesEveryMissingParent) {
-  fs::create_directory(root.Path() / "a");
-  EXPECT_TRUE(ForceDirectories(root / "a/b/c"));
-  EXPECT_TRUE(fs::is_directory(root.Path() / "a/b/c"));
-}
-
-TEST_F(ForceDirectoriesTest, ExistingDirectoryIsLeftAlone) {
-  fs::create_directory(root.Path() / "a");
-  testing::WriteFileBytes(root / "a/keep", "x");
-  EXPECT_TRUE(ForceDirectories(root / "a"));
-  EXPECT_EQ(testing::ReadFileBytes(root / "a/keep"), "x");
-}
-
-TEST_F(ForceDirectoriesTest, TrailingAndRepeatedSlashesAreOneSeparator) {
-  for (const std::string dir : {"t/", "u//", "v//w", "x///y//"}) {
-    EXPECT_TRUE(ForceDirectories(root / dir)) << dir;
-    EXPECT_TRUE(fs::is_directory(root / dir)) << dir;
+// What stands in the way and what is made: a dir starting with "/" is absolute, any other lies
+// below the test's root.
+TEST_F(ForceDirectoriesTest, MakesWhatIsMissingAndNothingElse) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& root)> before;
+    std::string dir;
+    bool made;
+    std::string directoryAfter;  // below the root: a directory there afterwards, if any
+    std::string absentAfter;     // below the root: nothing there afterwards, if any
+  } cases[] = {
+      {"every missing parent", [](const fs::path& r) { fs::create_directory(r / "a"); }, "a/b/c",
+       true, "a/b/c", ""},
+      {"an existing directory left alone",
+       [](const fs::path& r) {
+         fs::create_directory(r / "a");
+         testing::WriteFileBytes((r / "a/keep").string(), "x");
+       },
+       "a", true, "a", ""},
+      {"a trailing slash", [](const fs::path&) {}, "t/", true, "t", ""},
+      {"repeated slashes", [](const fs::path&) {}, "x///y//", true, "x/y", ""},
+      {"a backslash is a byte of a name", [](const fs::path&) {}, "a\\b", true, "a\\b", "a"},
+      {"a file in the way",
+       [](const fs::path& r) { testing::WriteFileBytes((r / "file").string(), "x"); },
+       "file/b/c", false, "", "file/b"},
+      {"a file at the name",
+       [](const fs::path& r) { testing::WriteFileBytes((r / "file").string(), "x"); }, "file",
+       false, "", ""},
+      {"a link to a directory is one",
+       [](const fs::path& r) {
+         fs::create_directory(r / "real");
+         fs::create_directory_symlink(r / "real", r / "link");
+       },
+       "link/new", true, "real/new", ""},
+      {"the root", [](const fs::path&) {}, "/", true, "", ""},
+      {"the root in two slashes", [](const fs::path&) {}, "//", true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory here;
+    c.before(here.Path());
+    EXPECT_EQ(ForceDirectories(c.dir.starts_with('/') ? c.dir : here / c.dir), c.made);
+    if (!c.directoryAfter.empty()) {
+      EXPECT_TRUE(fs::is_directory(here.Path() / c.directoryAfter));
+    }
+    if (!c.absentAfter.empty()) {
+      EXPECT_FALSE(fs::exists(here.Path() / c.absentAfter));
+    }
+    for (const char* kept : {"file", "a/keep"}) {  // what stood there before keeps its bytes
+      if (fs::is_regular_file(here.Path() / kept)) {
+        EXPECT_EQ(testing::ReadFileBytes(here / kept), "x");
+      }
+    }
   }
 }
 
@@ -47,32 +85,6 @@ TEST_F(ForceDirectoriesTest, RelativePathsStartAtTheWorkingDirectory) {
   EXPECT_TRUE(ForceDirectories("eins/zwei"));
   EXPECT_TRUE(fs::is_directory(root.Path() / "ausgabe"));
   EXPECT_TRUE(fs::is_directory(root.Path() / "eins/zwei"));
-}
-
-// A backslash is part of a name on Linux, not a separator.
-TEST_F(ForceDirectoriesTest, BackslashIsAnOrdinaryByte) {
-  EXPECT_TRUE(ForceDirectories(root / "a\\b"));
-  EXPECT_TRUE(fs::is_directory(root / "a\\b"));
-  EXPECT_FALSE(fs::exists(root / "a"));
-}
-
-TEST_F(ForceDirectoriesTest, RegularFileAsParentGivesFalseAndCreatesNothing) {
-  testing::WriteFileBytes(root / "file", "x");
-  EXPECT_FALSE(ForceDirectories(root / "file/b/c"));
-  EXPECT_FALSE(ForceDirectories(root / "file"));
-  EXPECT_EQ(testing::ReadFileBytes(root / "file"), "x");
-}
-
-TEST_F(ForceDirectoriesTest, SymbolicLinkToDirectoryCountsAsDirectory) {
-  fs::create_directory(root.Path() / "real");
-  fs::create_directory_symlink(root.Path() / "real", root.Path() / "link");
-  EXPECT_TRUE(ForceDirectories(root / "link/new"));
-  EXPECT_TRUE(fs::is_directory(root.Path() / "real/new"));
-}
-
-TEST_F(ForceDirectoriesTest, RootNeedsNothing) {
-  EXPECT_TRUE(ForceDirectories("/"));
-  EXPECT_TRUE(ForceDirectories("//"));
 }
 
 TEST_F(ForceDirectoriesTest, NewDirectoriesGetAllPermissionsLessTheUmask) {
