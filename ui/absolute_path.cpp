@@ -1,6 +1,8 @@
 // Joining a relative path to the working directory, part by part.
 #include "ui/absolute_path.h"
 
+#include <glib.h>
+
 namespace varkello::ui {
 
 std::string AbsolutePath(std::string_view path, std::string_view workingDirectory) {
@@ -16,6 +18,13 @@ std::string AbsolutePath(std::string_view path, std::string_view workingDirector
     at = end + 1;
   }
   return tidy.empty() ? "/" : tidy;
+}
+
+std::string WorkingDirectory() {
+  gchar* current = g_get_current_dir();
+  std::string directory = current;
+  g_free(current);
+  return directory;
 }
 
 }  // namespace varkello::ui

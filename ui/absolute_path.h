@@ -12,4 +12,7 @@ namespace varkello::ui {
 // An absolute path is only tidied so, and an empty one stays empty (it means the root).
 std::string AbsolutePath(std::string_view path, std::string_view workingDirectory);
 
+// The program's working directory.
+std::string WorkingDirectory();
+
 }  // namespace varkello::ui

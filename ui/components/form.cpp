@@ -2,19 +2,16 @@
 // design positions, so resizing the window moves or grows none of them.
 #include "ui/components/form.h"
 
-#include <gdk/gdkx.h>
-
-#include <algorithm>
 #include <vector>
 
+#include "core/message_catalogue.h"
 #include "ui/components/application.h"
 #include "ui/components/button.h"
-#include "core/message_catalogue.h"
 #include "ui/components/edit.h"
 #include "ui/components/event_guard.h"
-#include "ui/components/interface_thread.h"
 #include "ui/components/label.h"
 #include "ui/components/memo.h"
+#include "ui/components/work_area.h"
 
 namespace varkello::ui {
 namespace {
@@ -36,44 +33,6 @@ std::unique_ptr<TControl> CreateControl(const ControlDesign& design) {
   throw std::logic_error("unknown control kind for " + std::string(design.name));
 }
 
-// The part of monitor that panels and docks leave free, as the window manager announces it for
-// the desktop (GTK 2 has no call for it); the whole monitor where nothing is announced.
-GdkRectangle WorkArea(GdkScreen* screen, GdkRectangle monitor) {
-  GdkAtom type;
-  gint format = 0;
-  gint length = 0;
-  guchar* data = nullptr;
-  const bool found = gdk_property_get(
-      gdk_screen_get_root_window(screen), gdk_atom_intern_static_string("_NET_WORKAREA"),
-      gdk_atom_intern_static_string("CARDINAL"), 0, 16, FALSE, &type, &format, &length, &data);
-  // Format-32 properties arrive as C longs.
-  if (found && format == 32 && length >= static_cast<gint>(4 * sizeof(long))) {
-    const auto* values = reinterpret_cast<const long*>(data);
-    const GdkRectangle announced = {static_cast<gint>(values[0]), static_cast<gint>(values[1]),
-                                    static_cast<gint>(values[2]), static_cast<gint>(values[3])};
-    GdkRectangle free;
-    if (gdk_rectangle_intersect(&monitor, &announced, &free)) monitor = free;
-  }
-  g_free(data);
-  return monitor;
-}
-
-// The work area of the monitor that holds (left, top).
-GdkRectangle WorkAreaAt(int left, int top) {
-  GdkScreen* screen = gdk_screen_get_default();
-  GdkRectangle whole;
-  gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, left, top),
-                                  &whole);
-  return WorkArea(screen, whole);
-}
-
-// The top-left corner nearest to (left, top) at which a window of that size lies within area.
-GdkPoint PlaceWithin(const GdkRectangle& area, int left, int top, int width, int height) {
-  const auto fit = [](int at, int size, int start, int extent) {
-    return std::max(start, std::min(at, start + extent - size));
-  };
-  return {fit(left, width, area.x, area.width), fit(top, height, area.y, area.height)};
-}
 
 // Room a window manager's frame takes around the client area, which is not known before the
 // window is shown: a title bar and thin borders, as usual frames have.
@@ -82,26 +41,6 @@ constexpr int kFrameHeight = 40;
 // Room for a scroll bar beside or below the controls.
 constexpr int kScrollBarRoom = 20;
 
-// GTK drops a window manager's close request for a window while another window (a message box,
-// the error dialog, a chooser, a menu) holds the grab, before any handler of ours could see it.
-// Such a close is asked of the form instead, which closes once the box is answered.
-GdkFilterReturn KeepCloseRequests(GdkXEvent* native, GdkEvent*, gpointer form) {
-  const XEvent* event = static_cast<const XEvent*>(native);
-  if (event->type != ClientMessage) return GDK_FILTER_CONTINUE;
-  GdkDisplay* display = gdk_x11_lookup_xdisplay(event->xclient.display);
-  const bool closeRequest = event->xclient.message_type ==
-                                gdk_x11_get_xatom_by_name_for_display(display, "WM_PROTOCOLS") &&
-                            static_cast<Atom>(event->xclient.data.l[0]) ==
-                                gdk_x11_get_xatom_by_name_for_display(display, "WM_DELETE_WINDOW");
-  auto* self = static_cast<TForm*>(form);
-  GtkWidget* grab = gtk_grab_get_current();
-  if (!closeRequest || grab == nullptr ||
-      gtk_widget_get_toplevel(grab) == GTK_WIDGET(self->Window())) {
-    return GDK_FILTER_CONTINUE;
-  }
-  self->AskToClose();
-  return GDK_FILTER_REMOVE;
-}
 
 }  // namespace
 
@@ -211,78 +150,15 @@ TForm::~TForm() {
   if (!destroyed_) gtk_widget_destroy(window_.Get());
 }
 
+void TForm::Show() { gtk_widget_show_all(window_.Get()); }
+
 TForm* TForm::Of(GtkWindow* window) {
   return window == nullptr ? nullptr
                            : static_cast<TForm*>(g_object_get_data(G_OBJECT(window), "varkello-form"));
 }
 
-TForm::Busy::Busy(TForm& form) : form_(form) { ++form_.busy_; }
 
-TForm::Busy::~Busy() {
-  if (--form_.busy_ == 0 && form_.closeAsked_) form_.CloseOnceIdle();
-}
 
-void TForm::AskToClose() {
-  closeAsked_ = true;
-  if (stopWork_) stopWork_();
-  CloseOnceIdle();
-}
-
-// From the event loop, not from the handler that let go last: what called it may still go on
-// (a box answered returns into the handler that showed it).
-void TForm::CloseOnceIdle() {
-  if (closeCheck_ != 0) return;
-  closeCheck_ = PostToInterfaceThread([this] {
-    closeCheck_ = 0;
-    if (busy_ == 0) Close();
-  });
-}
-
-void TForm::Show() { gtk_widget_show_all(window_.Get()); }
-
-void TForm::Close() {
-  if (!destroyed_) gtk_widget_destroy(window_.Get());
-}
-
-KeptInput& KeptInput::operator=(KeptInput&& other) noexcept {
-  if (this != &other) {
-    Drop();
-    events_ = std::exchange(other.events_, {});
-  }
-  return *this;
-}
-
-void KeptInput::Add(const GdkEvent* event) { events_.push_back(gdk_event_copy(event)); }
-
-void KeptInput::HandBack() {
-  for (GdkEvent* event : std::exchange(events_, {})) {
-    gdk_event_put(event);  // puts a copy
-    gdk_event_free(event);
-  }
-}
-
-void KeptInput::Drop() noexcept {
-  for (GdkEvent* event : std::exchange(events_, {})) gdk_event_free(event);
-}
-
-void TForm::BlockInput() {
-  if (inputBlocked_ || destroyed_) return;
-  inputBlocked_ = true;
-  keepingInput_ = true;
-  gtk_grab_add(inputSink_);
-}
-
-void TForm::DropKeptInput() {
-  keepingInput_ = false;
-  keptInput_ = KeptInput();
-}
-
-KeptInput TForm::UnblockInput() {
-  keepingInput_ = false;
-  if (inputBlocked_ && !destroyed_) gtk_grab_remove(inputSink_);
-  inputBlocked_ = false;
-  return std::exchange(keptInput_, KeptInput());
-}
 
 TControl* TForm::FindAnyControl(std::string_view name) const {
   const auto found = controls_.find(name);

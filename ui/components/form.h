@@ -117,6 +117,10 @@ class TForm {
   void RelateLabels(const FormDesign& design);
 
   void CloseOnceIdle();
+  // GTK drops a window manager's close request for a window while another window (a message box,
+  // the error dialog, a chooser, a menu) holds the grab, before any handler of ours could see it.
+  // Such a close is asked of the form instead, which closes once the box is answered.
+  static GdkFilterReturn KeepCloseRequests(GdkXEvent* native, GdkEvent*, gpointer form);
 
   GObjectPtr<GtkWidget> window_;
   bool destroyed_ = false;

@@ -1,0 +1,163 @@
+// The main window's run: a split as a job, the box that tells how it ended, and taking it back.
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/created_files.h"
+#include "core/decoded_text.h"
+#include "core/file_text.h"
+#include "core/message_catalogue.h"
+#include "core/operation_defaults.h"
+#include "core/split_and_save.h"
+#include "ui/absolute_path.h"
+#include "ui/components/job_progress.h"
+#include "ui/components/message_box.h"
+#include "ui/components/open_location.h"
+#include "ui/components/show_message.h"
+#include "ui/job_captions.h"
+#include "ui/unit1.h"
+
+namespace varkello::ui {
+namespace {
+
+// The folder the files of a run land in, absolute: the directory, or the folder below it that the
+// name start names ("sub/datei").
+std::string FolderOfFiles(const std::string& directory, const std::string& nameStart) {
+  const std::size_t slash = nameStart.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? directory : directory + "/" + nameStart.substr(0, slash);
+  const std::string absolute = AbsolutePath(folder, WorkingDirectory());
+  return absolute.empty() ? "/" : absolute;
+}
+
+}  // namespace
+
+void TForm1::SplitFileDirectly(const std::string& path, const std::string& encoding) {
+  const SplitFields fields = ReadSplitFields();
+  RunSplit(fields, std::nullopt, [fields, path, encoding](JobState& state, SaveControl& control) {
+    FileText raw(path);
+    // Read as the text area reads files; slices keep a UTF-8 byte-order mark as they keep bytes.
+    DecodedText text(raw, raw.Name(), encoding, fields.rules.chunks.has_value());
+    state.total = static_cast<std::int64_t>(raw.Size().value_or(0));
+    control.onProgress = [&state](const SaveProgress& done) {
+      state.done = static_cast<std::int64_t>(done.bytesRead);
+      state.count = done.filesWritten;
+    };
+    return SplitAndSave(fields.delimiter, text, fields.directory, fields.nameStart, fields.nameEnd,
+                        fields.rules, control);
+  });
+}
+
+// The operation runs as a job, so that the windows stay painted and it can be stopped; a failure
+// goes on to the error dialog as any other. total: the number of files, when it is known
+// beforehand; the job then counts files, otherwise bytes.
+void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
+                      std::function<SaveResult(JobState&, SaveControl&)> split) {
+  struct Run {
+    SaveResult result;
+    std::vector<CreatedFile> created;
+  };
+  auto run = std::make_shared<Run>();
+  const std::string folder = FolderOfFiles(fields.directory, fields.nameStart);
+  // Refused only while another job runs, which a click cannot start: its input is blocked.
+  static_cast<void>(StartJob(
+      *this, {total ? SavingCaption : SplittingFileCaption, Tr("Abbrechen"), splitQuietStart},
+      [run, split = std::move(split)](JobState& state) {
+        SaveControl control;
+        control.stopRequested = &state.stopRequested;
+        control.wakeSignal = state.wakeSignal;
+        control.createdFiles = &run->created;
+        try {
+          run->result = split(state, control);
+        } catch (const RunFailure& failure) {
+          run->result = failure.Result();  // what the run did before it, for the take-back
+          throw;
+        }
+      },
+      [this, run, total, folder](const JobEnd& end) {
+        ForecastButton1Click();  // the folder holds other files now
+        // Also after a failure: the files before it stay, and can be looked at or taken back.
+        lastRun_ = LastRun{folder, std::move(run->created), run->result.FilesReplaced()};
+        if (end.failed) return;
+        // Also a run a close stopped is told, with its take-back, before the window goes.
+        if (run->result.stopped) {
+          OfferToTakeBack(run->result, total);
+        } else {
+          ShowMessage(CompletionMessage(run->result.filesWritten,
+                                        GroupedNumber(run->result.filesWritten)));
+        }
+      }));
+}
+
+// After a stop the files the run created new can be taken back; those it replaced cannot, and the
+// box says how many they are.
+void TForm1::OfferToTakeBack(const SaveResult& result, std::optional<std::int64_t> total) {
+  std::string text =
+      total ? Fill(Tr("Abgebrochen. Es wurden %1 von %2 Textdateien angelegt."),
+                   {GroupedNumber(result.filesWritten), GroupedNumber(*total)})
+            : TrCounted("Abgebrochen. Es wurden %1 Textdateien angelegt.",
+                        "Abgebrochen. Es wurden %1 Textdateien angelegt.", result.filesWritten);
+  if (const std::int64_t replaced = result.FilesReplaced(); replaced > 0) {
+    text += "\n" + TrCounted(
+                       "%1 davon haben vorhandene Dateien ersetzt, die sich nicht "
+                       "wiederherstellen lassen.",
+                       "%1 davon haben vorhandene Dateien ersetzt, die sich nicht "
+                       "wiederherstellen lassen.",
+                       replaced);
+  }
+  if (!result.removedFile.empty()) {
+    text += "\n" + Fill(Tr("Die unvollständige Datei „%1“ wurde entfernt."), {result.removedFile});
+  }
+  std::vector<std::string> buttons{GTK_STOCK_OK, Tr("Ordner öffnen")};
+  if (result.filesCreated > 0) buttons.emplace_back(Tr("Angelegte Dateien löschen"));
+  // The folder opens beside the box, which stays for its take-back.
+  const std::optional<std::size_t> choice = ShowChoiceBox(
+      Window(), GTK_MESSAGE_INFO, text, buttons, {1, [this] { OpenFolderClick(); }});
+  if (choice == 2) TakeBackCreatedFiles(false);
+}
+
+void TForm1::OpenFolderClick() {
+  if (!lastRun_) return;
+  const std::string reason = OpenWithDefaultApplication(Window(), lastRun_->folder);
+  if (!reason.empty()) {
+    ShowWarningBox(Window(), Fill(Tr("Der Ordner „%1“ lässt sich nicht öffnen: %2"),
+                                  {lastRun_->folder, reason}));
+  }
+}
+
+void TForm1::RemoveCreatedFilesClick() { TakeBackCreatedFiles(true); }
+
+void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
+  if (!lastRun_) return;
+  const TakenBack taken = RemoveCreatedFiles(lastRun_->created);
+  if (!taken.heldBy.empty()) {
+    // Not now, and no failure: the files stay offered for a later try.
+    ShowWarningBox(Window(), Fill(Tr("Die angelegten Dateien lassen sich jetzt nicht löschen: "
+                                     "Ein anderer Lauf oder ein anderes Programm sperrt den "
+                                     "Ordner „%1“. Das Menü des Verzeichnisfelds bietet sie "
+                                     "weiter an."),
+                                  {lastRun_->folder}));
+    return;
+  }
+  lastRun_->created.clear();
+  std::string text = TrCounted("Es wurden %1 angelegte Dateien gelöscht.",
+                               "Es wurden %1 angelegte Dateien gelöscht.", taken.removed);
+  if (taken.changed > 0) {
+    text += "\n" + TrCounted("%1 seit dem Lauf geänderte Datei bleibt liegen.",
+                             "%1 seit dem Lauf geänderte Dateien bleiben liegen.", taken.changed);
+  }
+  if (const std::int64_t replaced = lastRun_->replaced; sayReplaced && replaced > 0) {
+    text += "\n" + TrCounted(
+                       "%1 ersetzte Datei bleibt liegen; ihr alter Inhalt lässt sich nicht "
+                       "wiederherstellen.",
+                       "%1 ersetzte Dateien bleiben liegen; ihr alter Inhalt lässt sich "
+                       "nicht wiederherstellen.",
+                       replaced);
+  }
+  ForecastButton1Click();  // the folder holds other files now
+  ShowMessage(text);
+}
+
+}  // namespace varkello::ui
