@@ -3,56 +3,30 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "core/byte_size.h"
 #include "core/decoded_text.h"
 #include "core/delimiter.h"
+#include "core/option_table.h"
 #include "core/quoted_name.h"
 
 namespace varkello::cli {
 
 const char* const kUsageLine = "Usage: varkello-split [OPTION]... [FILE]";
 
-const char* const kHelpText =
+namespace {
+
+constexpr const char* kHelpStart =
     "Usage: varkello-split [OPTION]... [FILE]\n"
     "Split a text at a delimiter and save every piece as its own numbered text file,\n"
     "DIR/PREFIX1SUFFIX, DIR/PREFIX2SUFFIX, ...\n"
-    "\n"
-    "  -d, --delimiter=TEXT        cut at the first character of TEXT (default \".\")\n"
-    "      --delimiter-string=TEXT cut at the whole TEXT; a line break in TEXT matches\n"
-    "                              LF, CR LF and CR alike (not together with -d)\n"
-    "      --quotes=RULE           where a double quote protects delimiters: start (a\n"
-    "                              piece that starts with one runs to its closing quote,\n"
-    "                              which goes; the default), csv (a quote anywhere opens\n"
-    "                              a stretch the next one closes, and stays, as CSV has\n"
-    "                              it), off (a quote is an ordinary character)\n"
-    "      --no-quotes             the same as --quotes=off\n"
-    "      --trim                  remove spaces, tabs and line breaks at both ends of\n"
-    "                              every piece\n"
-    "      --elide-empty-files     write no file for an empty piece; the numbers stay\n"
-    "                              without gaps\n"
-    "      --start=N               number the files from N (default 1; 0 allowed)\n"
-    "      --digits=N              zero-pad the numbers to at least N digits (1 to 18)\n"
-    "      --digits=auto           zero-pad the numbers to the width of the last one, so\n"
-    "                              that the names sort in any listing\n"
-    "      --max-files=N           write nothing when the run would write more than N files\n"
-    "      --pieces-per-file=N     N pieces a file (the last file fewer), each as it stands\n"
-    "                              in the text with the delimiter that ended it\n"
-    "      --bytes-per-file=SIZE   as many whole pieces a file as keep it within SIZE bytes\n"
-    "                              (K, M, G: powers of 1024; KB, MB, GB: of 1000); a piece\n"
-    "                              larger than that gets a file of its own\n"
-    "      --header                the first piece is a header, and starts every file\n"
-    "      --encoding=NAME         read the text as NAME (any name iconv knows, such as\n"
-    "                              windows-1252) and write it as UTF-8\n"
-    "  -o, --directory=DIR         save into DIR, created when missing (default \"./ausgabe\")\n"
-    "  -p, --prefix=TEXT           start of every file name (default \"datei\")\n"
-    "  -s, --suffix=TEXT           end of every file name (default none)\n"
-    "  -n, --dry-run               write nothing; tell how many files the run would write,\n"
-    "                              which, and what it would replace or leave in DIR\n"
-    "      --verbose               print every file's path as it is written\n"
-    "      --help                  show this help and exit\n"
-    "      --version               show the version and exit\n"
+    "\n";
+
+constexpr const char* kHelpEnd =
     "\n"
     "The text is read from FILE, or from standard input when FILE is missing or \"-\".\n"
     "A UTF-8 byte-order mark at the start is dropped, and UTF-16 with its byte-order mark\n"
@@ -65,6 +39,29 @@ const char* const kHelpText =
     "--max-files count the files first: a file is read twice, standard input kept in a\n"
     "temporary file. Exit status: 0 on success, 1 when the text could not be read or a\n"
     "file not written, 2 on wrong usage.\n";
+
+// Where an option's description starts in --help, and every further line of it.
+constexpr std::size_t kHelpColumn = 30;
+
+}  // namespace
+
+std::string HelpText() {
+  std::string text = kHelpStart;
+  for (const OptionDescriptor& row : OptionTable()) {
+    std::string name = row.shortName != 0 ? std::string("  -") + row.shortName + ", " : "      ";
+    name += std::string("--") + row.longName;
+    if (row.argument != nullptr) (name += '=') += row.argument;
+    name.resize(std::max(kHelpColumn, name.size() + 1), ' ');
+    std::string_view help = row.help;
+    for (bool first = true; !help.empty(); first = false) {
+      const std::size_t lineEnd = std::min(help.find('\n'), help.size());
+      text += first ? name : std::string(kHelpColumn, ' ');
+      (text += help.substr(0, lineEnd)) += '\n';
+      help.remove_prefix(std::min(lineEnd + 1, help.size()));
+    }
+  }
+  return text + kHelpEnd;
+}
 
 namespace {
 
@@ -102,70 +99,78 @@ UsageError WrongValue(const char* option, const char* value) {
 
 }  // namespace
 
+namespace {
+
+// getopt_long's tables, made from the option table: a short option is known by its letter, a
+// long-only one by 256 and its id.
+struct GetoptTables {
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // a missing argument is told apart from an unknown option
+};
+
+const GetoptTables& Getopt() {
+  static const GetoptTables tables = [] {
+    GetoptTables made;
+    for (const OptionDescriptor& row : OptionTable()) {
+      if (!made.longOptions.empty() &&
+          std::string_view(made.longOptions.back().name) == row.longName) {
+        continue;  // a second form of the same option, in --help only
+      }
+      const int argument = row.argument != nullptr ? required_argument : no_argument;
+      const int value = row.shortName != 0 ? row.shortName : 256 + static_cast<int>(row.id);
+      made.longOptions.push_back({row.longName, argument, nullptr, value});
+      if (row.shortName != 0) {
+        made.shortOptions += row.shortName;
+        if (argument == required_argument) made.shortOptions += ':';
+      }
+    }
+    made.longOptions.push_back({nullptr, 0, nullptr, 0});
+    return made;
+  }();
+  return tables;
+}
+
+// The option getopt_long gave back.
+OptionId IdOf(int value) {
+  if (value >= 256) return static_cast<OptionId>(value - 256);
+  for (const OptionDescriptor& row : OptionTable()) {
+    if (row.shortName == value) return row.id;
+  }
+  throw std::logic_error("getopt gave an option of no row");
+}
+
+}  // namespace
+
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
-  enum {
-    kHelp = 256,
-    kVersion,
-    kDelimiterString,
-    kNoQuotes,
-    kTrim,
-    kElideEmptyFiles,
-    kStart,
-    kDigits,
-    kMaxFiles,
-    kVerbose,
-    kEncoding,
-    kQuotes,
-    kPiecesPerFile,
-    kBytesPerFile,
-    kHeader,
-  };
-  static const option kLongOptions[] = {
-      {"delimiter", required_argument, nullptr, 'd'},
-      {"delimiter-string", required_argument, nullptr, kDelimiterString},
-      {"no-quotes", no_argument, nullptr, kNoQuotes},
-      {"quotes", required_argument, nullptr, kQuotes},
-      {"pieces-per-file", required_argument, nullptr, kPiecesPerFile},
-      {"bytes-per-file", required_argument, nullptr, kBytesPerFile},
-      {"header", no_argument, nullptr, kHeader},
-      {"trim", no_argument, nullptr, kTrim},
-      {"elide-empty-files", no_argument, nullptr, kElideEmptyFiles},
-      {"start", required_argument, nullptr, kStart},
-      {"digits", required_argument, nullptr, kDigits},
-      {"max-files", required_argument, nullptr, kMaxFiles},
-      {"verbose", no_argument, nullptr, kVerbose},
-      {"encoding", required_argument, nullptr, kEncoding},
-      {"directory", required_argument, nullptr, 'o'},
-      {"prefix", required_argument, nullptr, 'p'},
-      {"suffix", required_argument, nullptr, 's'},
-      {"dry-run", no_argument, nullptr, 'n'},
-      {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0},
-  };
   Options options;
   optind = 0;  // a fresh scan, also when parsing twice in one process
   opterr = 0;  // the caller reports usage errors
+  const GetoptTables& tables = Getopt();
   int option;
-  while ((option = getopt_long(argc, argv, ":d:o:p:s:n", kLongOptions, nullptr)) != -1) {
-    switch (option) {
-      case 'd':
+  while ((option = getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(),
+                               nullptr)) != -1) {
+    if (option == ':') {
+      return UsageError{"option requires an argument: " + OptionName(argv, true)};
+    }
+    if (option == '?') return UsageError{"unknown option: " + OptionName(argv, false)};
+    switch (IdOf(option)) {
+      case OptionId::delimiter:
         // An empty delimiter can cut nothing: wrong usage, refused before anything is made.
         if (*optarg == '\0') return UsageError{"the delimiter must not be empty"};
         if (options.rules.wholeDelimiter) return UsageError{kDelimiterTwice};
         options.delimiter = optarg;
         options.delimiterGiven = true;
         break;
-      case kDelimiterString:
+      case OptionId::delimiterString:
         if (*optarg == '\0') return UsageError{"the delimiter must not be empty"};
         if (options.delimiterGiven) return UsageError{kDelimiterTwice};
         options.delimiter = optarg;
         options.rules.wholeDelimiter = true;
         break;
-      case kNoQuotes:
+      case OptionId::noQuotes:
         options.rules.quotes = QuoteRule::Off;
         break;
-      case kQuotes: {
+      case OptionId::quotes: {
         const std::string_view rule = optarg;
         if (rule == "start") {
           options.rules.quotes = QuoteRule::Start;
@@ -178,37 +183,37 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         }
         break;
       }
-      case kPiecesPerFile: {
+      case OptionId::piecesPerFile: {
         const auto pieces = WholeNumber(optarg, 1, kLargestStart);
         if (!pieces) return WrongValue("--pieces-per-file", optarg);
         options.rules.chunks = options.rules.chunks.value_or(Chunking{});
         options.rules.chunks->piecesPerFile = *pieces;
         break;
       }
-      case kBytesPerFile: {
+      case OptionId::bytesPerFile: {
         const auto bytes = ParseByteSize(optarg);
         if (!bytes) return WrongValue("--bytes-per-file", optarg);
         options.rules.chunks = options.rules.chunks.value_or(Chunking{});
         options.rules.chunks->bytesPerFile = *bytes;
         break;
       }
-      case kHeader:
+      case OptionId::header:
         options.rules.chunks = options.rules.chunks.value_or(Chunking{});
         options.rules.chunks->header = true;
         break;
-      case kTrim:
+      case OptionId::trim:
         options.rules.trim = true;
         break;
-      case kElideEmptyFiles:
+      case OptionId::elideEmptyFiles:
         options.rules.skipEmpty = true;
         break;
-      case kStart: {
+      case OptionId::start: {
         const auto number = WholeNumber(optarg, 0, kLargestStart);
         if (!number) return WrongValue("--start", optarg);
         options.rules.firstNumber = *number;
         break;
       }
-      case kDigits: {
+      case OptionId::digits: {
         if (std::string_view(optarg) == "auto") {
           options.rules.width = {NumberWidth::Kind::Auto, 0};
           break;
@@ -218,39 +223,35 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         options.rules.width = {NumberWidth::Kind::Fixed, static_cast<int>(*digits)};
         break;
       }
-      case kMaxFiles: {
+      case OptionId::maxFiles: {
         const auto most = WholeNumber(optarg, 0, kLargestStart);
         if (!most) return WrongValue("--max-files", optarg);
         options.maxFiles = most;
         break;
       }
-      case kVerbose:
+      case OptionId::verbose:
         options.verbose = true;
         break;
-      case kEncoding:
+      case OptionId::encoding:
         if (!EncodingKnown(optarg)) return UsageError{std::string("unknown encoding: ") + optarg};
         options.encoding = optarg;
         break;
-      case 'o':
+      case OptionId::directory:
         options.directory = optarg;
         break;
-      case 'p':
+      case OptionId::prefix:
         options.prefix = optarg;
         break;
-      case 's':
+      case OptionId::suffix:
         options.suffix = optarg;
         break;
-      case 'n':
+      case OptionId::dryRun:
         options.dryRun = true;
         break;
-      case kHelp:
+      case OptionId::help:
         return ShowHelp{};
-      case kVersion:
+      case OptionId::version:
         return ShowVersion{};
-      case ':':
-        return UsageError{"option requires an argument: " + OptionName(argv, true)};
-      default:
-        return UsageError{"unknown option: " + OptionName(argv, false)};
     }
   }
   if (argc - optind > 1) return UsageError{"more than one FILE given"};

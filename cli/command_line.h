@@ -38,6 +38,7 @@ using ParsedCommandLine = std::variant<Options, ShowHelp, ShowVersion, UsageErro
 ParsedCommandLine ParseCommandLine(int argc, char** argv);
 
 extern const char* const kUsageLine;
-extern const char* const kHelpText;
+// The text of --help: its options from the option table.
+std::string HelpText();
 
 }  // namespace varkello::cli

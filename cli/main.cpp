@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     WarnOfIgnoredCharacters(*options);
     return CloseStandardOutput(options->dryRun ? Plan(*options) : Run(*options));
   }
-  if (std::holds_alternative<ShowHelp>(parsed)) return CloseStandardOutput(WriteOutput(kHelpText));
+  if (std::holds_alternative<ShowHelp>(parsed)) return CloseStandardOutput(WriteOutput(HelpText()));
   if (std::holds_alternative<ShowVersion>(parsed)) {
     return CloseStandardOutput(
         WriteOutput(std::string("varkello-split ") + VARKELLO_VERSION + "\n"));

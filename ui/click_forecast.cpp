@@ -4,6 +4,7 @@
 #include "core/byte_size.h"
 #include "core/delimiter.h"
 #include "core/message_catalogue.h"
+#include "core/option_table.h"
 
 namespace varkello::ui {
 namespace {
@@ -11,29 +12,42 @@ namespace {
 // The file's own name, without the folders before it.
 std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
-// "Optionen: …" for the options that are on; empty when none is.
+// The forecast's words for an option of the table that is on in rules; empty when it is off or
+// the forecast does not name it.
+std::string WordsFor(const OptionDescriptor& option, const SplitRules& rules) {
+  if (option.flag != nullptr) return rules.*option.flag ? Tr(option.forecastWords) : "";
+  const std::optional<Chunking>& chunks = rules.chunks;
+  switch (option.id) {
+    case OptionId::quotes:
+      if (rules.quotes == QuoteRule::Off) return Tr("Anführungszeichen ohne Schutz");
+      if (rules.quotes == QuoteRule::Csv) return Tr("Anführungszeichen wie in CSV");
+      return "";
+    case OptionId::digits:
+      return rules.width.kind != NumberWidth::Kind::Plain ? Tr("Nummern gleich breit") : "";
+    case OptionId::piecesPerFile:
+      if (!chunks || chunks->piecesPerFile == 0) return "";
+      return Fill(TrPlural("%1 Stück je Datei", "%1 Stücke je Datei", chunks->piecesPerFile),
+                  {GroupedNumber(chunks->piecesPerFile)});
+    case OptionId::bytesPerFile:
+      if (!chunks || chunks->bytesPerFile == 0) return "";
+      return Fill(Tr("höchstens %1 je Datei"), {ByteSizeText(chunks->bytesPerFile)});
+    case OptionId::header:
+      return chunks && chunks->header ? Tr("erstes Stück als Kopf in jeder Datei") : "";
+    default:
+      return "";
+  }
+}
+
+// "Optionen: …" for the options that are on, in the order of the option table; empty when none
+// is.
 std::string OptionsNote(const SplitRules& rules) {
   std::string note;
-  auto add = [&note](const std::string& option) {
-    note += (note.empty() ? "" : " \u00b7 ") + option;
-  };
-  if (rules.wholeDelimiter) add(Tr("ganze Zeichenfolge trennt"));
-  if (rules.quotes == QuoteRule::Off) add(Tr("Anführungszeichen ohne Schutz"));
-  if (rules.quotes == QuoteRule::Csv) add(Tr("Anführungszeichen wie in CSV"));
-  if (rules.trim) add(Tr("Leerraum am Rand entfernt"));
-  if (rules.skipEmpty) add(Tr("leere Stücke übersprungen"));
-  if (rules.width.kind != NumberWidth::Kind::Plain) add(Tr("Nummern gleich breit"));
-  if (rules.chunks) {
-    const Chunking& chunks = *rules.chunks;
-    if (chunks.piecesPerFile > 0) {
-      add(Fill(TrPlural("%1 Stück je Datei", "%1 Stücke je Datei", chunks.piecesPerFile),
-               {GroupedNumber(chunks.piecesPerFile)})
-              .c_str());
-    }
-    if (chunks.bytesPerFile > 0) {
-      add(Fill(Tr("höchstens %1 je Datei"), {ByteSizeText(chunks.bytesPerFile)}).c_str());
-    }
-    if (chunks.header) add(Tr("erstes Stück als Kopf in jeder Datei"));
+  const OptionDescriptor* previous = nullptr;
+  for (const OptionDescriptor& option : OptionTable()) {
+    if (previous != nullptr && previous->id == option.id) continue;  // a second form
+    previous = &option;
+    const std::string words = WordsFor(option, rules);
+    if (!words.empty()) note += (note.empty() ? "" : " \u00b7 ") + words;
   }
   return note.empty() ? "" : "\n" + Fill(Tr("Optionen: %1"), {note});
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/message_catalogue.h"
+#include "core/option_table.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
 #include "ui/chunking_box.h"
@@ -45,17 +46,6 @@ constexpr std::pair<const char*, const char*> kNamedDelimiters[] = {
 
 // A paragraph break: the whole text of two line breaks cuts, whatever form the text's breaks have.
 constexpr const char* kBlankLine = "\n\n";
-
-// The options of the context menus: a check item each, and what it turns over.
-struct RuleOption {
-  const char* caption;
-  bool SplitRules::*flag;
-};
-constexpr RuleOption kDelimiterOptions[] = {
-    {N_("Ganze Zeichenfolge trennt"), &SplitRules::wholeDelimiter},
-    {N_("Leerraum am Rand entfernen"), &SplitRules::trim},
-    {N_("Leere Stücke überspringen"), &SplitRules::skipEmpty},
-};
 
 // The quote rules, one radio item each.
 constexpr std::pair<const char*, QuoteRule> kQuoteRules[] = {
@@ -134,9 +124,11 @@ TForm1::TForm1(ScreenScale scale)
                           RulesChanged();
                         }});
   delimiters.push_back({});
-  for (const RuleOption& option : kDelimiterOptions) {
+  // The yes-or-no rules of the option table, a check item each.
+  for (const OptionDescriptor& option : OptionTable()) {
+    if (option.flag == nullptr) continue;
     const auto flag = option.flag;
-    delimiters.push_back({Tr(option.caption),
+    delimiters.push_back({Tr(option.menuCaption),
                           [this, flag] {
                             rules_.*flag = !(rules_.*flag);
                             RulesChanged();
