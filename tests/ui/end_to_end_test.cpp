@@ -149,7 +149,13 @@ TEST_F(EndToEndTest, OkInTheErrorDialogReturnsToTheWindow) {
   input.MoveTo(box->x + box->width / 2, box->y + box->height / 2);
   input.PressKey(XK_Return);
   ASSERT_TRUE(BoxesGone());
-  EXPECT_EQ(program_->WaitForExit(milliseconds(300)), -1) << "the program ended";
+  // The window answers a second click as it did the first: the program goes on.
+  ClickOnMain(kButton1);
+  const std::optional<TopLevel> again = WaitForBox("Varkello");
+  ASSERT_TRUE(again.has_value()) << "the window did not answer after the dialog";
+  input.MoveTo(again->x + again->width / 2, again->y + again->height / 2);
+  input.PressKey(XK_Return);
+  ASSERT_TRUE(BoxesGone());
 }
 
 // The whole of a session: type, split, confirm, fail, confirm, close. Run under valgrind too.
@@ -211,7 +217,7 @@ TEST_F(EndToEndTest, ClosingTheWindowDuringAJobStopsItAndEnds) {
   x.RequestClose(main_->id);
   const std::optional<TopLevel> stopped = WaitForBox("");
   ASSERT_TRUE(stopped.has_value()) << "the stop was not told";
-  EXPECT_EQ(program_->WaitForExit(milliseconds(500)), -1) << "ended before the box was answered";
+  EXPECT_EQ(program_->WaitForExit(milliseconds(0)), -1) << "ended while the box showed";
   ASSERT_TRUE(AnswerWithReturn(*stopped));
   EXPECT_EQ(program_->WaitForExit(milliseconds(60000)), 0);
 

@@ -11,6 +11,7 @@
 #include "tests/ui/support/gtk_driver.h"
 #include "ui/components/application.h"
 #include "ui/unit1.h"
+#include "ui/unit1_design.h"
 
 namespace varkello::ui {
 namespace {
@@ -122,23 +123,10 @@ TEST_F(Form1DesignTest, ResizingTheWindowMovesAndGrowsNothing) {
   }
 }
 
+// The built window shows what its design says: every control with its caption or initial text.
 TEST_F(Form1DesignTest, ControlsStartWithTheirDesignTexts) {
-  const std::pair<const char*, const char*> texts[] = {
-      {"Button1", "Text splitten und speichern"},
-      {"Label1", "Trennzeichen"},
-      {"Label2", "Text:"},
-      {"Label3", "Speichern in Verzeichnis:"},
-      {"Label4", "Felder leeren"},
-      {"Label5", "Dateiname Anfang:"},
-      {"Label6", "Dateiname Ende:"},
-      {"Edit1", "."},
-      {"Edit2", "./ausgabe"},
-      {"Edit3", "datei"},
-      {"Edit4", ""},
-      {"Memo1", ""},
-  };
-  for (const auto& [name, text] : texts) {
-    EXPECT_EQ(Control(name).Text().View(), text) << name;
+  for (const ControlDesign& design : kForm1Design.controls) {
+    EXPECT_EQ(Control(std::string(design.name).c_str()).Text().View(), design.text) << design.name;
   }
 }
 
