@@ -146,16 +146,12 @@ TEST_F(EndToEndTest, OkInTheErrorDialogReturnsToTheWindow) {
   ClickOnMain(kButton1);
   const std::optional<TopLevel> box = WaitForBox("Varkello");
   ASSERT_TRUE(box.has_value()) << "no error dialog";
-  input.MoveTo(box->x + box->width / 2, box->y + box->height / 2);
-  input.PressKey(XK_Return);
-  ASSERT_TRUE(BoxesGone());
+  ASSERT_TRUE(AnswerWithReturn(*box));
   // The window answers a second click as it did the first: the program goes on.
   ClickOnMain(kButton1);
   const std::optional<TopLevel> again = WaitForBox("Varkello");
   ASSERT_TRUE(again.has_value()) << "the window did not answer after the dialog";
-  input.MoveTo(again->x + again->width / 2, again->y + again->height / 2);
-  input.PressKey(XK_Return);
-  ASSERT_TRUE(BoxesGone());
+  ASSERT_TRUE(AnswerWithReturn(*again));
 }
 
 // The whole of a session: type, split, confirm, fail, confirm, close. Run under valgrind too.
