@@ -123,8 +123,13 @@ TEST(WakeSignal, BreaksOnlyAWriteThatWaits) {
   EXPECT_TRUE(WaitUntilWaitingIn(runner, SYS_read));
   pthread_kill(run.native_handle(), wake);
   // The signal has been handled, or is held blocked, before the text comes on: a read it broke
-  // off shows.
-  while (wakesHandled == 0 && !HeldBlocked(runner, wake)) std::this_thread::yield();
+  // off shows. Bounded, so that a signal gone astray fails here instead of hanging.
+  const auto handledBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (wakesHandled == 0 && !HeldBlocked(runner, wake) &&
+         std::chrono::steady_clock::now() < handledBy) {
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(wakesHandled > 0 || HeldBlocked(runner, wake)) << "the wake signal went astray";
   EXPECT_EQ(::write(pipeEnds[1], "!", 1), 1);
   ::close(pipeEnds[1]);
 
