@@ -11,7 +11,10 @@
 #include "core/byte_size.h"
 #include "core/decoded_text.h"
 #include "core/delimiter.h"
+#include "core/failure.h"
+#include "core/line_pattern.h"
 #include "core/option_table.h"
+#include "core/piece_file_paths.h"
 #include "core/quoted_name.h"
 
 namespace varkello::cli {
@@ -37,8 +40,10 @@ constexpr const char* kHelpEnd =
     "files hold the text's bytes unchanged: joined, every header after the first left\n"
     "out, they give the text back; --trim does not go with them. --digits=auto and\n"
     "--max-files count the files first: a file is read twice, standard input kept in a\n"
-    "temporary file. Exit status: 0 on success, 1 when the text could not be read or a\n"
-    "file not written, 2 on wrong usage.\n";
+    "temporary file. With --split-before or --split-after a piece keeps its lines whole,\n"
+    "breaks included, and a double quote is an ordinary character unless --quotes=csv\n"
+    "(then a line break inside quotes ends no line). Exit status: 0 on success, 1 when\n"
+    "the text could not be read or a file not written, 2 on wrong usage.\n";
 
 // Where an option's description starts in --help, and every further line of it.
 constexpr std::size_t kHelpColumn = 30;
@@ -66,6 +71,7 @@ std::string HelpText() {
 namespace {
 
 constexpr const char* kDelimiterTwice = "-d and --delimiter-string exclude each other";
+constexpr const char* kLinesTwice = "only one --split-before or --split-after can be given";
 // Numbers stay far from the end of the 64-bit range, where counting on from them would overflow.
 constexpr std::int64_t kLargestStart = 999'999'999'999'999;
 
@@ -143,6 +149,7 @@ OptionId IdOf(int value) {
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   Options options;
+  bool prefixOrSuffix = false;
   optind = 0;  // a fresh scan, also when parsing twice in one process
   opterr = 0;  // the caller reports usage errors
   const GetoptTables& tables = Getopt();
@@ -166,6 +173,25 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         if (options.delimiterGiven) return UsageError{kDelimiterTwice};
         options.delimiter = optarg;
         options.rules.wholeDelimiter = true;
+        break;
+      case OptionId::splitBefore:
+      case OptionId::splitAfter: {
+        if (options.rules.lines) return UsageError{kLinesTwice};
+        if (const std::optional<std::string> error = PatternError(optarg)) {
+          return UsageError{"--" + std::string(OptionOf(IdOf(option)).longName) + ": " + *error};
+        }
+        const bool after = IdOf(option) == OptionId::splitAfter;
+        options.rules.lines =
+            LineRule{optarg, after ? LineRule::Where::after : LineRule::Where::before};
+        break;
+      }
+      case OptionId::name:
+        try {
+          ParseNameTemplate(optarg);
+        } catch (const Failure& failure) {
+          return UsageError{failure.what()};
+        }
+        options.rules.names = optarg;
         break;
       case OptionId::noQuotes:
         options.rules.quotes = QuoteRule::Off;
@@ -241,9 +267,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         break;
       case OptionId::prefix:
         options.prefix = optarg;
+        prefixOrSuffix = true;
         break;
       case OptionId::suffix:
         options.suffix = optarg;
+        prefixOrSuffix = true;
         break;
       case OptionId::dryRun:
         options.dryRun = true;
@@ -255,12 +283,24 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     }
   }
   if (argc - optind > 1) return UsageError{"more than one FILE given"};
+  if (options.rules.lines && (options.delimiterGiven || options.rules.wholeDelimiter)) {
+    return UsageError{"--split-before and --split-after cut at lines, not with -d or "
+                      "--delimiter-string"};
+  }
+  if (!options.rules.names.empty() && prefixOrSuffix) {
+    return UsageError{"--name names the files whole and does not go with -p or -s"};
+  }
+  if (options.rules.chunks && !options.rules.names.empty() &&
+      ParseNameTemplate(options.rules.names).Titled()) {
+    return UsageError{"{title} names one piece a file and does not go with --pieces-per-file, "
+                      "--bytes-per-file or --header"};
+  }
   if (options.rules.chunks && options.rules.trim) {
     return UsageError{
         "--trim changes bytes and does not go with --pieces-per-file, "
         "--bytes-per-file or --header"};
   }
-  if (options.rules.quotes == QuoteRule::Csv &&
+  if (options.rules.quotes == QuoteRule::Csv && !options.rules.lines &&
       (options.rules.wholeDelimiter ? std::string_view(options.delimiter)
                                     : FirstCharacter(options.delimiter))
               .find(kQuote) != std::string_view::npos) {

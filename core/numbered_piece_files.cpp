@@ -2,6 +2,8 @@
 #include "core/numbered_piece_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 
 #include "core/failure.h"
 #include "core/quoted_name.h"
+#include "core/write_piece_file.h"
 
 namespace varkello {
 
@@ -43,23 +46,65 @@ void NumberedPieceFiles::OpenAndLockDirectory() {
 
 bool NumberedPieceFiles::BeginPiece() {
   if (StopRequested()) return false;
-  const std::string& path = paths_.PathOf(progress_.filesWritten + 1);
+  const std::int64_t k = progress_.filesWritten + 1;
+  underHiddenName_ = paths_.Titled() && !title_;
+  const std::string& path =
+      paths_.Titled() && title_ ? paths_.NameTitled(k, *title_) : paths_.PathOf(k);
   if (directoryError_ != 0) FailToCreateFile(path, directoryError_);
   if (!directoryOpened_) OpenAndLockDirectory();
-  if (directoryHandle_.IsOpen()) {
-    file_.emplace(directoryHandle_.Get(), paths_.NameInDirectory(), path, gather_, options_);
+  if (underHiddenName_) {
+    // Hidden, and of this run alone: a title may not name a file that starts with a dot.
+    hiddenName_ = ".varkello-" + std::to_string(::getpid()) + "-" + std::to_string(k) + ".part";
+    hiddenPath_ = path.substr(0, path.size() - std::string_view(paths_.NameInDirectory()).size()) +
+                  hiddenName_;
+    Open(hiddenName_, hiddenPath_);
   } else {
-    file_.emplace(AT_FDCWD, path.c_str(), path, gather_, options_);
+    Open(paths_.NameInDirectory(), path);
   }
   return true;
+}
+
+void NumberedPieceFiles::Open(const std::string& name, const std::string& path) {
+  openName_ = directoryHandle_.IsOpen() ? name : path;
+  file_.emplace(directoryHandle_.IsOpen() ? directoryHandle_.Get() : AT_FDCWD, openName_.c_str(),
+                path, gather_, options_);
+}
+
+bool NumberedPieceFiles::MoveToItsName(const std::string& path) {
+  const int folder = directoryHandle_.IsOpen() ? directoryHandle_.Get() : AT_FDCWD;
+  const std::string name = directoryHandle_.IsOpen() ? paths_.NameInDirectory() : path;
+  struct stat status {};
+  const bool existed = ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  try {
+    if (existed) {
+      // What the writer would refuse, and what a move would not write into but replace.
+      ProbePieceFile(folder, name.c_str(), path, options_.textFile);
+      if (!S_ISREG(status.st_mode)) FailToCreateFile(path, EEXIST);
+    }
+    if (::renameat(folder, openName_.c_str(), folder, name.c_str()) != 0) {
+      FailToCreateFile(path, errno);
+    }
+  } catch (const Failure&) {
+    ::unlinkat(folder, openName_.c_str(), 0);
+    throw;
+  }
+  return !existed;
 }
 
 void NumberedPieceFiles::PieceBytes(std::string_view bytes) { file_->Append(bytes); }
 
 void NumberedPieceFiles::EndPiece() {
   file_->Finish();
-  const std::string& path = paths_.PathOf(progress_.filesWritten + 1);
-  if (file_->Created()) {
+  const std::int64_t k = progress_.filesWritten + 1;
+  bool created = file_->Created();
+  if (underHiddenName_) {
+    const std::string& named = paths_.NameTitled(k, title_.value_or(std::string()));
+    created = MoveToItsName(named);
+    underHiddenName_ = false;
+  }
+  title_.reset();
+  const std::string& path = paths_.PathOf(k);
+  if (created) {
     ++filesCreated_;
     if (control_.createdFiles != nullptr) {
       control_.createdFiles->push_back({path, file_->FinishedStamp()});
@@ -76,17 +121,18 @@ void NumberedPieceFiles::EndPiece() {
 
 void NumberedPieceFiles::AbandonPiece() {
   if (!file_) return;
-  if (file_->Remove()) removedFile_ = paths_.PathOf(progress_.filesWritten + 1);
+  if (file_->Remove()) removedFile_ = OpenPath();
   file_.reset();
+  title_.reset();
 }
 
 void NumberedPieceFiles::ListFailedPiece() {
   if (!file_) return;
   if (file_->Created() && control_.createdFiles != nullptr) {
-    control_.createdFiles->push_back(
-        {paths_.PathOf(progress_.filesWritten + 1), file_->StampAsItStands()});
+    control_.createdFiles->push_back({OpenPath(), file_->StampAsItStands()});
   }
   file_.reset();
+  title_.reset();
 }
 
 SaveResult NumberedPieceFiles::Result(bool stopped) const {

@@ -1,4 +1,4 @@
-// Writing the pieces of one run to their numbered files as the splitter delivers them.
+// Writing the pieces of one run to their numbered (or titled) files as the splitter delivers them.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,9 @@ namespace varkello {
 // closed when it ends, so a failure or a stop leaves every earlier file complete. From its first
 // file to its end the writer holds a lock on the folder the files land in (FolderLock), so that
 // a second run into the same folder is refused before it writes anything instead of mixing its
-// files in.
+// files in. Files named by their pieces' titles take their names when it is known; a piece whose
+// title is told only at its end (by the match that ends it) is written under a hidden name of its
+// own in the folder and moved to its name when it is complete.
 class NumberedPieceFiles final : public PieceSink {
  public:
   // directoryError: 0, or why the directory could not be made, which the first file then fails
@@ -35,6 +37,8 @@ class NumberedPieceFiles final : public PieceSink {
   bool BeginPiece() override;
   void PieceBytes(std::string_view bytes) override;
   void EndPiece() override;
+  void Title(std::string_view title) override { title_ = std::string(title); }
+  bool WantsTitles() const override { return paths_.Titled(); }
   // The piece begun last will not be completed: its file is removed (see
   // OpenPieceFile::Remove) and named by the result.
   void AbandonPiece();
@@ -44,7 +48,9 @@ class NumberedPieceFiles final : public PieceSink {
 
   bool StopRequested() const;
   // The path of the file being written.
-  const std::string& OpenPath() { return paths_.PathOf(progress_.filesWritten + 1); }
+  const std::string& OpenPath() {
+    return underHiddenName_ ? hiddenPath_ : paths_.PathOf(progress_.filesWritten + 1);
+  }
   void AddBytesRead(std::size_t count);
   void ReportProgress() const;
   // What the run did so far: files completed, of them created new, the unfinished one removed.
@@ -56,6 +62,10 @@ class NumberedPieceFiles final : public PieceSink {
 
  private:
   void OpenAndLockDirectory();
+  // Opens the k-th piece's file at name (shown as path), in the directory when it is open.
+  void Open(const std::string& name, const std::string& path);
+  // A piece written under its hidden name takes its own, where what stands there may be replaced.
+  bool MoveToItsName(const std::string& path);
 
   const std::string& directory_;
   int directoryError_;
@@ -70,6 +80,10 @@ class NumberedPieceFiles final : public PieceSink {
   SaveProgress progress_;
   std::int64_t filesCreated_ = 0;
   std::string removedFile_;
+  std::optional<std::string> title_;  // the title told for the piece in progress
+  // The piece in progress is written under a hidden name until its title is known.
+  bool underHiddenName_ = false;
+  std::string hiddenName_, hiddenPath_, openName_;
   // Every file completed, as it was closed, while the folder is not locked.
   std::vector<CreatedFile> writtenUnlocked_;
 };

@@ -17,6 +17,12 @@ constexpr OptionDescriptor kOptions[] = {
      "LF, CR LF and CR alike (not together with -d)",
      &SplitRules::wholeDelimiter, N_("Ganze Zeichenfolge trennt"),
      N_("ganze Zeichenfolge trennt")},
+    {OptionId::splitBefore, "split-before", 0, "REGEX",
+     "start a new piece at every line that matches REGEX\n"
+     "(Perl-compatible syntax, which takes what grep -E\n"
+     "takes); a line is matched without its line break"},
+    {OptionId::splitAfter, "split-after", 0, "REGEX",
+     "end a piece after every line that matches REGEX"},
     {OptionId::quotes, "quotes", 0, "RULE",
      "where a double quote protects delimiters: start (a\n"
      "piece that starts with one runs to its closing quote,\n"
@@ -54,6 +60,11 @@ constexpr OptionDescriptor kOptions[] = {
      "save into DIR, created when missing (default \"./ausgabe\")"},
     {OptionId::prefix, "prefix", 'p', "TEXT", "start of every file name (default \"datei\")"},
     {OptionId::suffix, "suffix", 's', "TEXT", "end of every file name (default none)"},
+    {OptionId::name, "name", 0, "TEMPLATE",
+     "name the files by TEMPLATE instead: {n} the number,\n"
+     "{title} the pattern's first group in the line that\n"
+     "cut, or the piece's first line that is not blank;\n"
+     "{{ and }} for braces (not with -p or -s)"},
     {OptionId::dryRun, "dry-run", 'n', nullptr,
      "write nothing; tell how many files the run would write,\n"
      "which, and what it would replace or leave in DIR"},

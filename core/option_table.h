@@ -14,6 +14,8 @@ namespace varkello {
 enum class OptionId {
   delimiter,
   delimiterString,
+  splitBefore,
+  splitAfter,
   quotes,
   noQuotes,
   trim,
@@ -28,6 +30,7 @@ enum class OptionId {
   directory,
   prefix,
   suffix,
+  name,
   dryRun,
   verbose,
   help,

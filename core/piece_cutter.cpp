@@ -3,6 +3,10 @@
 
 #include <utility>
 
+#include "core/failure.h"
+#include "core/line_splitter.h"
+#include "core/stream_splitter.h"
+
 namespace varkello {
 namespace {
 
@@ -24,18 +28,36 @@ PieceSink& FirstAfterCut(PieceChunker* chunker, PieceShaper* shaper, PieceSink& 
   return sink;
 }
 
+std::unique_ptr<TextCut> CutFor(std::string_view delimiterText, const SplitRules& rules,
+                                PieceSink& sink) {
+  if (rules.lines) {
+    if (rules.chunks && rules.trim) throw Failure(kTrimInChunks);
+    return std::make_unique<LineSplitter>(*rules.lines, rules.quotes == QuoteRule::Csv, sink);
+  }
+  return std::make_unique<StreamSplitter>(CutOf(delimiterText, rules), sink);
+}
+
 }  // namespace
 
 PieceCutter::PieceCutter(std::string_view delimiterText, const SplitRules& rules, PieceSink& sink,
                          std::function<void()> onOversized)
     : chunker_(ChunkerFor(rules, sink, std::move(onOversized))),
       shaper_(ShaperFor(rules, sink)),
-      splitter_(CutOf(delimiterText, rules), FirstAfterCut(chunker_.get(), shaper_.get(), sink)) {}
+      cut_(CutFor(delimiterText, rules, FirstAfterCut(chunker_.get(), shaper_.get(), sink))) {}
 
-bool PieceCutter::Feed(std::string_view block) { return splitter_.Feed(block) && !Refused(); }
+bool PieceCutter::Feed(std::string_view block) { return cut_->Feed(block) && !Refused(); }
+
+bool PieceCutter::CutWhole(TextSource& text) {
+  for (;;) {
+    const TextSource::Block block = text.Next();
+    Feed(block.bytes);
+    if (block.end) break;
+  }
+  return Finish();
+}
 
 bool PieceCutter::Finish() {
-  if (!splitter_.Finish() || Refused()) return false;
+  if (!cut_->Finish() || Refused()) return false;
   if (chunker_) chunker_->Finish();
   return !Refused();
 }

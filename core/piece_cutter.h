@@ -10,13 +10,15 @@
 #include "core/piece_shaper.h"
 #include "core/piece_sink.h"
 #include "core/split_rules.h"
-#include "core/stream_splitter.h"
+#include "core/text_cut.h"
+#include "core/text_source.h"
 
 namespace varkello {
 
-// Cuts the text fed to it at the delimiter (StreamSplitter), trims and skips pieces as the rules
-// say (PieceShaper) or, for several pieces a file, gathers their slices into files
-// (PieceChunker), and hands every piece or file that is kept to sink. Fails as CutOf does.
+// Cuts the text fed to it at the delimiter (StreamSplitter) or at the lines that match
+// (LineSplitter), trims and skips pieces as the rules say (PieceShaper) or, for several pieces a
+// file, gathers their slices into files (PieceChunker), and hands every piece or file that is
+// kept to sink. Fails as CheckRules does.
 class PieceCutter {
  public:
   // onOversized: a file is open that holds one slice larger than the rules' size a file.
@@ -27,14 +29,16 @@ class PieceCutter {
   bool Feed(std::string_view block);
   // The text has ended. False when the sink refused a piece.
   bool Finish();
+  // The whole text, read to its end, and then Finish.
+  bool CutWhole(TextSource& text);
   // Whether the sink holds part of a piece: a stop now leaves a file that is not whole.
-  bool InPiece() const { return chunker_ ? chunker_->SliceInFile() : splitter_.InPiece(); }
+  bool InPiece() const { return chunker_ ? chunker_->SliceInFile() : cut_->InPiece(); }
   // A stop where no file holds part of a piece: a file of several whole pieces is completed.
   void CompleteAtStop() {
     if (chunker_) chunker_->Finish();
   }
   // How many pieces so far were protected by a quote at their start, and lost their quotes.
-  std::int64_t QuotedPieces() const { return splitter_.QuotedPieces(); }
+  std::int64_t QuotedPieces() const { return cut_->QuotedPieces(); }
 
  private:
   bool Refused() const {
@@ -43,7 +47,7 @@ class PieceCutter {
 
   std::unique_ptr<PieceChunker> chunker_;  // only for several pieces a file
   std::unique_ptr<PieceShaper> shaper_;    // only when the rules trim or skip single pieces
-  StreamSplitter splitter_;
+  std::unique_ptr<TextCut> cut_;
 };
 
 // Counts the pieces it is given.

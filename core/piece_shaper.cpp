@@ -10,9 +10,23 @@ bool PieceShaper::BeginPiece() {
   if (refused_) return false;
   keptAnyByte_ = false;
   if (skipEmpty_) return true;  // begun at the next sink with the first kept byte
+  BeginNext();
+  return begun_;
+}
+
+void PieceShaper::BeginNext() {
+  if (title_) next_.Title(*title_);
+  title_.reset();
   begun_ = next_.BeginPiece();
   refused_ = !begun_;
-  return begun_;
+}
+
+void PieceShaper::Title(std::string_view title) {
+  if (begun_) {
+    next_.Title(title);
+  } else {
+    title_ = std::string(title);
+  }
 }
 
 void PieceShaper::PieceBytes(std::string_view bytes) {
@@ -39,6 +53,7 @@ void PieceShaper::PieceBytes(std::string_view bytes) {
 
 void PieceShaper::EndPiece() {
   heldSpace_.Clear();
+  title_.reset();  // a piece skipped takes its title along
   if (begun_) next_.EndPiece();
   begun_ = false;
 }
@@ -46,8 +61,7 @@ void PieceShaper::EndPiece() {
 void PieceShaper::Pass(std::string_view bytes) {
   if (bytes.empty() || refused_) return;
   if (!begun_) {
-    begun_ = next_.BeginPiece();
-    refused_ = !begun_;
+    BeginNext();
     if (refused_) return;
   }
   next_.PieceBytes(bytes);

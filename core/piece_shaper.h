@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/piece_sink.h"
@@ -26,10 +28,13 @@ class PieceShaper final : public PieceSink {
   bool BeginPiece() override;
   void PieceBytes(std::string_view bytes) override;
   void EndPiece() override;
+  void Title(std::string_view title) override;
+  bool WantsTitles() const override { return next_.WantsTitles(); }
   // Whether the next sink refused a piece that began there late: nothing more is passed on.
   bool Refused() const { return refused_; }
 
  private:
+  void BeginNext();
   void Pass(std::string_view bytes);
   void PassHeldSpace();
 
@@ -40,6 +45,7 @@ class PieceShaper final : public PieceSink {
   bool keptAnyByte_ = false;  // a byte of this piece was kept: white space is no longer leading
   bool refused_ = false;
   HeldBytes heldSpace_;
+  std::optional<std::string> title_;  // told before the piece began at the next sink
 };
 
 }  // namespace varkello

@@ -20,6 +20,11 @@ class PieceSink {
   // their place among PieceBytes, so that the two together are the text as it stands.
   virtual void KeptBytes(std::string_view) {}
   virtual void EndPiece() = 0;
+  // The piece's title, for files named from their text: at most once a piece, before its
+  // BeginPiece when the cut knows it by then, else before its EndPiece. A piece told none has an
+  // empty title. Only from a cut by lines, and only to a sink that WantsTitles.
+  virtual void Title(std::string_view /*title*/) {}
+  virtual bool WantsTitles() const { return false; }
   // Whether the sink looks at the bytes at all (a count does not), so that nothing holds them.
   virtual bool TakesBytes() const { return true; }
   // How many whole pieces the sink takes at once, as their slices together, without hearing of

@@ -7,6 +7,7 @@
 
 #include "core/force_directories.h"
 #include "core/numbered_piece_files.h"
+#include "core/piece_file_paths.h"
 #include "core/piece_cutter.h"
 #include "core/temporary_file.h"
 #include "core/write_piece_file.h"
@@ -122,7 +123,7 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                         const std::string& directory, std::string_view nameStart,
                         std::string_view nameEnd, const SplitRules& rules,
                         const SaveControl& control) {
-  CutOf(delimiterText, rules);        // a refused delimiter makes nothing
+  CheckRules(delimiterText, rules);   // a refused delimiter makes nothing
   std::unique_ptr<TextSource> again;  // the text for the writing pass, after a count
   int digits = PaddedDigits(rules, 0);
   if (rules.NeedsCountFirst() || control.onCounted) {
@@ -143,7 +144,8 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
   const int directoryError = MakeDirectories(directory);
 
   NumberedPieceFiles files(directory,
-                           PieceFilePaths(directory, nameStart, nameEnd, rules.firstNumber, digits),
+                           PieceFilePaths(directory, NamesOf(rules, nameStart, nameEnd),
+                                          rules.firstNumber, digits),
                            directoryError, control, text.File(), rules.chunks.has_value());
   PieceCutter cutter(delimiterText, rules, files, [&files, &control, &rules] {
     if (!control.onWarning) return;

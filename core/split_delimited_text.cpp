@@ -76,12 +76,7 @@ std::int64_t CountFiles(TextSource& text, std::string_view delimiterText, const 
                         std::int64_t* quotedPieces) {
   PieceCounter counter;
   PieceCutter cutter(delimiterText, rules, counter);
-  for (;;) {
-    const TextSource::Block block = text.Next();
-    cutter.Feed(block.bytes);
-    if (block.end) break;
-  }
-  cutter.Finish();
+  cutter.CutWhole(text);
   if (quotedPieces != nullptr) *quotedPieces = cutter.QuotedPieces();
   return counter.count;
 }

@@ -17,6 +17,7 @@
 #include "core/file_descriptor.h"
 #include "core/folder_lock.h"
 #include "core/force_directories.h"
+#include "core/piece_cutter.h"
 #include "core/piece_file_paths.h"
 #include "core/split_delimited_text.h"
 #include "core/write_piece_file.h"
@@ -199,14 +200,88 @@ void CheckAsTheRunWould(const std::string& directory, std::string_view nameStart
   first.RaiseAny();
 }
 
+// Hears each piece's title, as the writer would name its file.
+class TitleCollector final : public PieceSink {
+ public:
+  bool BeginPiece() override { return true; }
+  void PieceBytes(std::string_view) override {}
+  void Title(std::string_view title) override { title_ = std::string(title); }
+  bool WantsTitles() const override { return true; }
+  bool TakesBytes() const override { return false; }
+  void EndPiece() override {
+    titles.push_back(std::move(title_));
+    title_.clear();
+  }
+
+  std::vector<std::string> titles;
+
+ private:
+  std::string title_;
+};
+
+// The plan of a run whose files are named by their titles (or by a template of several numbers):
+// every name is made as the run makes it and looked up. Older files of such names cannot be told
+// from others, and are not counted.
+SplitPlan PlanByNames(std::string_view delimiterText, TextSource& text,
+                      const std::string& directory, const NameTemplate& names,
+                      const SplitRules& rules) {
+  SplitPlan plan;
+  TitleCollector collector;
+  PieceCutter cutter(delimiterText, rules, collector);
+  cutter.CutWhole(text);
+  plan.quotedPieces = cutter.QuotedPieces();
+  plan.files = static_cast<std::int64_t>(collector.titles.size());
+  const int directoryError = DirectoriesWouldFail(directory);  // fails on an empty directory
+  if (plan.files == 0) return plan;
+  PieceFilePaths paths(directory, names, rules.firstNumber, PaddedDigits(rules, plan.files));
+  std::vector<std::string> named;
+  named.reserve(collector.titles.size());
+  for (std::int64_t k = 1; k <= plan.files; ++k) {
+    named.emplace_back(paths.NameTitled(k, collector.titles[static_cast<std::size_t>(k - 1)]));
+  }
+  plan.firstPath = named.front();
+  plan.lastPath = named.back();
+  if (directoryError != 0) FailToCreateFile(plan.firstPath, directoryError);
+  FileDescriptor folder = OpenAt(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!folder.IsOpen()) {
+    folder = OpenAt(AT_FDCWD, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (!folder.IsOpen()) return plan;  // made by the run, so new and empty
+  const FolderLock lock(folder.Get(), directory, "", true);
+  plan.unlockable = lock.Unlockable();
+  const std::size_t inFolder = named.front().size() - std::string_view(paths.NameInDirectory()).size();
+  bool newChecked = false;
+  for (const std::string& path : named) {
+    const std::string name = path.substr(inFolder);
+    struct stat status {};
+    if (::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      ++plan.replaced;
+      ProbePieceFile(folder.Get(), name.c_str(), path, text.File());
+      if (!S_ISREG(status.st_mode)) FailToCreateFile(path, EEXIST);  // the run would not move there
+    } else if (!newChecked) {
+      newChecked = true;
+      if (::faccessat(folder.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        FailToCreateFile(path, errno);
+      }
+    }
+  }
+  return plan;
+}
+
 }  // namespace
 
 SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std::string& directory,
-                    std::string_view nameStart, std::string_view nameEnd, const SplitRules& rules) {
+                    std::string_view givenStart, std::string_view givenEnd,
+                    const SplitRules& rules) {
+  CheckRules(delimiterText, rules);
+  const NameTemplate names = NamesOf(rules, givenStart, givenEnd);
+  std::string start, end;
+  if (!names.IsNumbered(start, end)) return PlanByNames(delimiterText, text, directory, names, rules);
+  const std::string_view nameStart = start, nameEnd = end;
   SplitPlan plan;
   plan.files = CountFiles(text, delimiterText, rules, &plan.quotedPieces);
   const int digits = PaddedDigits(rules, plan.files);
-  PieceFilePaths paths(directory, nameStart, nameEnd, rules.firstNumber, digits);
+  PieceFilePaths paths(directory, names, rules.firstNumber, digits);
   if (plan.files > 0) {
     plan.firstPath = paths.PathOf(1);
     plan.lastPath = paths.PathOf(plan.files);

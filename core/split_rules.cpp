@@ -3,6 +3,8 @@
 
 #include "core/delimiter.h"
 #include "core/failure.h"
+#include "core/line_pattern.h"
+#include "core/piece_file_paths.h"
 #include "core/operation_defaults.h"
 
 namespace varkello {
@@ -21,6 +23,24 @@ Cut CutOf(std::string_view delimiterText, const SplitRules& rules) {
   cut.slices = rules.chunks.has_value();
   if (cut.slices && rules.trim) throw Failure(kTrimInChunks);
   return cut;
+}
+
+void CheckRules(std::string_view delimiterText, const SplitRules& rules) {
+  if (rules.lines) {
+    LinePattern pattern(rules.lines->pattern);
+    if (rules.chunks && rules.trim) throw Failure(kTrimInChunks);
+  } else {
+    CutOf(delimiterText, rules);
+  }
+  if (!rules.names.empty() && ParseNameTemplate(rules.names).Titled() && rules.chunks) {
+    throw Failure(kTitleInChunks);
+  }
+}
+
+NameTemplate NamesOf(const SplitRules& rules, std::string_view nameStart,
+                     std::string_view nameEnd) {
+  if (rules.names.empty()) return NameTemplate::Numbered(nameStart, nameEnd);
+  return ParseNameTemplate(rules.names);
 }
 
 int PaddedDigits(const SplitRules& rules, std::int64_t files) {

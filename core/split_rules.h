@@ -43,6 +43,16 @@ struct Chunking {
   bool operator==(const Chunking&) const = default;
 };
 
+// A cut where a line of the text matches a pattern, instead of at a delimiter.
+struct LineRule {
+  std::string pattern;  // matched against each line without its line break
+  // A new piece begins at every matching line, or a piece ends after every matching line.
+  enum class Where { before, after };
+  Where where = Where::before;
+
+  bool operator==(const LineRule&) const = default;
+};
+
 struct SplitRules {
   // Cut at every occurrence of the whole delimiter text, where line breaks of any form (LF,
   // CR LF, CR) are alike; otherwise at its first character, byte for byte.
@@ -56,6 +66,11 @@ struct SplitRules {
   NumberWidth width;
   // Several pieces a file, as slices of the text; none: one piece a file, by the line rule.
   std::optional<Chunking> chunks;
+  // Cut at lines that match a pattern; the delimiter is then not used.
+  std::optional<LineRule> lines;
+  // The files' names as a template of {n} (the number) and {title} (the piece's title); empty:
+  // the name start, the number and the name end.
+  std::string names;
 
   // Whether the number of files must be known before the first one is written.
   bool NeedsCountFirst() const { return width.kind == NumberWidth::Kind::Auto; }
@@ -85,6 +100,17 @@ inline constexpr const char* kQuoteInCsvDelimiter =
     "A delimiter with a double quote cannot cut where double quotes protect as in CSV";
 inline constexpr const char* kTrimInChunks =
     "Several pieces a file keep their bytes as they are and cannot be trimmed";
+inline constexpr const char* kTitleInChunks =
+    "A file of several pieces has no title of its own: {title} names one piece a file";
+
+// Fails as the run would before it reads the text: the delimiter or the line pattern refused,
+// the names' template refused, rules that do not go together.
+void CheckRules(std::string_view delimiterText, const SplitRules& rules);
+
+// The files' names: the rules' template, or the name start, the number and the name end.
+struct NameTemplate;
+NameTemplate NamesOf(const SplitRules& rules, std::string_view nameStart,
+                     std::string_view nameEnd);
 
 // How many digits the numbers of a run of `files` files are padded to (0: none).
 int PaddedDigits(const SplitRules& rules, std::int64_t files);

@@ -11,6 +11,7 @@
 #include "core/byte_pairs.h"
 #include "core/piece_sink.h"
 #include "core/split_rules.h"
+#include "core/text_cut.h"
 
 namespace varkello {
 
@@ -25,20 +26,20 @@ namespace varkello {
 // pieces; nothing else is dropped. For slices every other byte goes to the sink as KeptBytes, and
 // a piece ends only once the delimiter after its closing quote is read. The blocks may be of any
 // size: what a block boundary cuts in two is recognised all the same.
-class StreamSplitter {
+class StreamSplitter final : public TextCut {
  public:
   // Fails with std::invalid_argument when the delimiter is empty.
   StreamSplitter(const Cut& cut, PieceSink& sink);
 
   // Cuts the next block of the text. False once the sink refused a piece: the rest is ignored.
-  bool Feed(std::string_view block);
+  bool Feed(std::string_view block) override;
   // The text has ended: the last piece, if any, is delivered. False when the sink refused it.
-  bool Finish();
+  bool Finish() override;
   // Whether a piece has begun and not yet ended.
-  bool InPiece() const;
+  bool InPiece() const override;
   // How many pieces so far began with a quote that protected them (the start rule): they end at
   // their closing quote and lose their quotes.
-  std::int64_t QuotedPieces() const { return quotedPieces_; }
+  std::int64_t QuotedPieces() const override { return quotedPieces_; }
 
  private:
   enum class State {

@@ -12,6 +12,7 @@ packages=(
   libatspi2.0-dev at-spi2-core libatk-adaptor dbus-daemon
   clang libclang-rt-14-dev clang-15 valgrind
   gettext locales
+  libpcre2-dev
 )
 if [ "${1:-}" = --packaging ]; then
   packages+=(dpkg-dev fakeroot librsvg2-bin lintian desktop-file-utils appstream man-db

@@ -1,0 +1,104 @@
+// Cutting a text into pieces at the lines that match a pattern, as the text streams by.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/line_pattern.h"
+#include "core/piece_sink.h"
+#include "core/split_rules.h"
+#include "core/text_cut.h"
+
+namespace varkello {
+
+// Before: a new piece begins at every line that matches, and the text before the first such line
+// is the first piece. After: a piece ends after every line that matches, with its line break,
+// and the text after the last one is the last piece. Either may be empty, like any piece. A line
+// ends at LF, CR LF or CR and is matched without its break. Nothing of the text is dropped: the
+// pieces joined are the text. With CSV quotes a line break inside a quoted stretch ends no line.
+//
+// For a sink that wants titles, each piece's title is the pattern's first capture group as it
+// matched the line that began the piece (before) or ended it (after), else the piece's first line
+// that is not blank, without its leading and trailing blanks.
+//
+// A line is held whole only where it may match: when the pattern must start with one byte at the
+// start of a line, the text between such lines streams on untouched.
+class LineSplitter final : public TextCut {
+ public:
+  // Fails as LinePattern does on a bad pattern.
+  LineSplitter(const LineRule& rule, bool csvQuotes, PieceSink& sink);
+
+  bool Feed(std::string_view block) override;
+  bool Finish() override;
+  bool InPiece() const override { return begun_; }
+
+  // The longest line held to be matched; a longer one that may match fails the run.
+  static constexpr std::size_t kLongestLine = std::size_t{16} << 20;
+  // Of a longer line that only names a piece, this much is kept for its title.
+  static constexpr std::size_t kLongestTitle = 4096;
+
+ private:
+  // What becomes of a line that an earlier block left unfinished.
+  enum class OpenLine { none, held, passing };
+
+  // Scans one block: each byte of it once, or for a pattern that must start with one byte, only
+  // the lines that start with it.
+  class TwoBytes {
+   public:
+    TwoBytes(char a, char b) : a_(a), b_(b) {}
+    void NewBlock();
+    // The first position at or after at that holds either byte, or npos.
+    std::size_t From(std::string_view block, std::size_t at);
+
+   private:
+    char a_, b_;
+    std::size_t nextA_ = 0, nextB_ = 0;
+  };
+
+  void FeedBlock(std::string_view block);
+  // Holds more of the open line; one too long to hold fails when it may match, else streams on.
+  void Hold(std::string_view bytes);
+  // Where the line that starts at `at` ends (at its break's first byte), or npos.
+  std::size_t LineEnd(std::string_view block, std::size_t at);
+  // Whether the line starting at at must be looked at: it may match, or it may name the piece.
+  bool MayMatch(std::string_view block, std::size_t at) const;
+  bool Hunting() const;
+  // A whole line and its break, found by the scan.
+  void LineDone(std::string_view line, std::string_view lineBreak, bool mayMatch);
+  void NoteLine(std::string_view line);
+  void Give(std::string_view bytes);
+  void Begin();
+  void EndPiece();
+  std::optional<std::string> TitleNow() const;
+
+  LinePattern pattern_;
+  bool after_;
+  bool csv_;
+  PieceSink& sink_;
+  bool titles_;
+  bool stopped_ = false;
+
+  bool textStarted_ = false;
+  bool begun_ = false;  // the sink has begun the piece in progress
+  // The piece's title as far as known: its starting match's group, its first line not blank,
+  // and for a piece that ends at a match, that match's group.
+  std::optional<std::string> startGroup_, firstLine_, endGroup_;
+  bool titleGiven_ = false;
+
+  bool lineStart_ = true;  // the next block starts a line
+  // A CR ended the last block and a line: an LF first in the next belongs to its break, and for a
+  // line that matched, the piece ends after it.
+  bool afterCarriageReturn_ = false;
+  bool endAfterBreak_ = false;
+  bool inQuotes_ = false;  // with CSV quotes, within a quoted stretch
+  OpenLine open_ = OpenLine::none;
+  bool openMayMatch_ = false;
+  std::string line_;  // the open line, when held
+  TwoBytes breaks_{'\n', '\r'};
+  TwoBytes starts_;   // the pattern's first byte in either case
+};
+
+}  // namespace varkello

@@ -1,0 +1,313 @@
+// The cut at lines that match: a table of texts and patterns through the whole pipeline in blocks
+// of every small size, a model over random texts, lines too long to hold, and titles made safe
+// for names.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/line_pattern.h"
+#include "core/line_splitter.h"
+#include "core/piece_cutter.h"
+#include "core/piece_file_paths.h"
+
+namespace varkello {
+namespace {
+
+struct Piece {
+  std::string bytes;
+  std::string title;
+  bool operator==(const Piece&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Piece& piece) {
+  return out << "{\"" << piece.bytes << "\" titled \"" << piece.title << "\"}";
+}
+
+// Records the pieces with their titles, and when each title came.
+class TitledPieces final : public PieceSink {
+ public:
+  bool BeginPiece() override {
+    pieces.push_back({{}, title_.value_or("")});
+    begun_ = true;
+    titledAtBegin.push_back(title_.has_value());
+    title_.reset();
+    return true;
+  }
+  void PieceBytes(std::string_view bytes) override { pieces.back().bytes += bytes; }
+  void Title(std::string_view title) override {
+    EXPECT_FALSE(title_.has_value()) << "a second title for one piece";
+    if (begun_) {
+      pieces.back().title = std::string(title);
+    } else {
+      title_ = std::string(title);
+    }
+  }
+  void EndPiece() override {
+    begun_ = false;
+    title_.reset();
+  }
+  bool WantsTitles() const override { return true; }
+
+  std::vector<Piece> pieces;
+  std::vector<bool> titledAtBegin;
+
+ private:
+  std::optional<std::string> title_;
+  bool begun_ = false;
+};
+
+std::vector<Piece> CutInBlocks(const std::string& text, const SplitRules& rules,
+                               std::size_t blockSize) {
+  TitledPieces sink;
+  PieceCutter cutter("", rules, sink);
+  for (std::size_t at = 0; at < text.size(); at += blockSize) {
+    cutter.Feed(std::string_view(text).substr(at, blockSize));
+  }
+  cutter.Finish();
+  return sink.pieces;
+}
+
+SplitRules LinesAt(const std::string& pattern, bool after = false, bool csv = false) {
+  SplitRules rules;
+  rules.lines = LineRule{pattern, after ? LineRule::Where::after : LineRule::Where::before};
+  rules.quotes = csv ? QuoteRule::Csv : QuoteRule::Start;
+  return rules;
+}
+
+struct LineCase {
+  const char* name;
+  std::string pattern;
+  bool after;
+  std::string text;
+  std::vector<Piece> expected;
+  bool csv = false;
+};
+
+// clang-format off
+const LineCase kLineCases[] = {
+  {"matchAtTheFirstLineLeavesAnEmptyFirstPiece", "^#", false, "# a\nx\n# b\n",
+   {{"", ""}, {"# a\nx\n", "# a"}, {"# b\n", "# b"}}},
+  {"noLineMatches", "^#", false, "x\n y \n", {{"x\n y \n", "x"}}},
+  {"everyLineBefore", "^#", false, "#1\n#2\n", {{"", ""}, {"#1\n", "#1"}, {"#2\n", "#2"}}},
+  {"everyLineAfterLeavesAnEmptyLastPiece", "^#", true, "#1\n#2\n",
+   {{"#1\n", "#1"}, {"#2\n", "#2"}, {"", ""}}},
+  {"afterWithTextAfterTheLastMatch", "^END$", true, "a\nEND\nb", {{"a\nEND\n", "a"}, {"b", "b"}}},
+  {"crLfBreaks", "^#", false, "a\r\n# b\r\nc", {{"a\r\n", "a"}, {"# b\r\nc", "# b"}}},
+  {"loneCrBreaks", "^#", false, "a\r# b\rc\r", {{"a\r", "a"}, {"# b\rc\r", "# b"}}},
+  {"afterAtALoneCrKeepsTheBreakWhole", "^#", true, "a\r# b\r\nc",
+   {{"a\r# b\r\n", "a"}, {"c", "c"}}},
+  {"dollarAnchorsBeforeTheBreak", "b$", false, "ab\r\nc\n", {{"", ""}, {"ab\r\nc\n", "ab"}}},
+  {"aGroupNamesThePieceItBegins", "^## (.*)", false, "x\n## One\ny\n",
+   {{"x\n", "x"}, {"## One\ny\n", "One"}}},
+  {"aGroupNamesThePieceItEnds", "^-- end of (\\w+)", true, "a\n-- end of users\nb\n",
+   {{"a\n-- end of users\n", "users"}, {"b\n", "b"}}},
+  {"aGroupThatTookNoPartLeavesTheFirstLine", "^#(?:(x)|y)", false, "#y z\n",
+   {{"", ""}, {"#y z\n", "#y z"}}},
+  {"blankFirstLinesNameNothing", "^#", false, "\n \t\n  hi  \n", {{"\n \t\n  hi  \n", "hi"}}},
+  {"unanchoredPattern", "b.d", false, "abcd\nx\nbad\n", {{"", ""}, {"abcd\nx\n", "abcd"},
+                                                        {"bad\n", "bad"}}},
+  {"caselessFirstByte", "(?i)^from ", false, "x\nFROM a\nfrom b\n",
+   {{"x\n", "x"}, {"FROM a\n", "FROM a"}, {"from b\n", "from b"}}},
+  {"lettersBeyondAscii", "^\\w+:$", false, "x\n\xc3\xa9t\xc3\xa9:\ny",
+   {{"x\n", "x"}, {"\xc3\xa9t\xc3\xa9:\ny", "\xc3\xa9t\xc3\xa9:"}}},
+  {"invalidUtf8MatchesAroundIt", "^#", false, "\xff\n#\xfe\n",
+   {{"\xff\n", "\xff"}, {"#\xfe\n", "#\xfe"}}},
+  {"quotesAreOrdinary", "^#", false, "\"a\n# b\"\n", {{"\"a\n", "\"a"}, {"# b\"\n", "# b\""}}},
+  {"csvQuotesKeepALineInsideThemWhole", "^#", false, "\"a\n# b\"\n# c\n",
+   {{"\"a\n# b\"\n", "\"a\n# b\""}, {"# c\n", "# c"}}, true},
+  {"anEmptyText", "^#", false, "", {}},
+};
+// clang-format on
+
+class LineCuts : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineCuts, CutAndTitleAsTheRulesSayInBlocksOfAnySize) {
+  const LineCase& c = GetParam();
+  for (const std::size_t blockSize : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                      std::size_t{5}, c.text.size() + 1}) {
+    SCOPED_TRACE("blocks of " + std::to_string(blockSize));
+    EXPECT_EQ(CutInBlocks(c.text, LinesAt(c.pattern, c.after, c.csv), blockSize), c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineCuts, ::testing::ValuesIn(kLineCases),
+                         [](const auto& param) { return param.param.name; });
+
+// Where the title is known when the piece begins, the writer names its file at once; only a title
+// from the match that ends a piece, or from a line after blank ones, comes later.
+TEST(LineCut, TellsTitlesAtTheBeginWhereTheyAreKnownThen) {
+  struct Case {
+    std::string pattern;
+    bool after;
+    std::string text;
+    std::vector<bool> atBegin;
+  };
+  const Case cases[] = {
+      {"^#", false, "a\n# b\n# c\n", {true, true, true}},
+      {"^# (b)", false, "\na\n# b\n", {false, true}},
+      {"^# (\\w)", true, "a\n# b\nc\n", {false, false}},
+      {"^#", true, "a\n# b\nc\n", {true, true}},
+  };
+  for (const Case& c : cases) {
+    TitledPieces sink;
+    PieceCutter cutter("", LinesAt(c.pattern, c.after), sink);
+    cutter.Feed(c.text);
+    cutter.Finish();
+    EXPECT_EQ(sink.titledAtBegin, c.atBegin) << c.pattern << " on " << c.text;
+  }
+}
+
+TEST(LineCut, EmptyPiecesGoWithTheirTitlesWhenSkipped) {
+  SplitRules rules = LinesAt("^# (\\w+)");
+  rules.skipEmpty = true;
+  EXPECT_EQ(CutInBlocks("# a\n# b\nx\n", rules, 2),
+            (std::vector<Piece>{{"# a\n", "a"}, {"# b\nx\n", "b"}}));
+}
+
+// A plain model: the text broken into lines (LF, CR LF, CR), each matched on its own.
+std::vector<Piece> ModelCut(const std::string& text, const std::string& pattern, bool after) {
+  LinePattern matcher(pattern);
+  std::vector<Piece> pieces;
+  if (text.empty()) return pieces;
+  Piece current;
+  std::optional<std::string> group;
+  bool hasFirstLine = false;
+  std::string firstLine;
+  auto end = [&] {
+    current.title = group ? *group : firstLine;
+    pieces.push_back(current);
+    current = {};
+    group.reset();
+    hasFirstLine = false;
+    firstLine.clear();
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t lineEnd = at;
+    while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') ++lineEnd;
+    std::size_t next = lineEnd;
+    if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+    const std::string line = text.substr(at, lineEnd - at);
+    const auto match = matcher.MatchLine(line);
+    if (match && !after) {
+      end();
+      if (match->group) group = std::string(*match->group);
+    }
+    std::size_t first = line.find_first_not_of(" \t\v\f");
+    if (!hasFirstLine && first != std::string::npos) {
+      hasFirstLine = true;
+      firstLine = line.substr(first, line.find_last_not_of(" \t\v\f") - first + 1);
+    }
+    current.bytes += text.substr(at, next - at);
+    if (match && after) {
+      if (match->group) group = std::string(*match->group);
+      end();
+    }
+    at = next;
+  }
+  end();
+  return pieces;
+}
+
+TEST(LineCut, FollowsAPlainModelOverRandomTexts) {
+  const char* patterns[] = {"^#", "^# (a*)", "a$", "#a", "(?i)^A", "^$", "^\"#"};
+  const char alphabet[] = {'a', 'A', '#', '\n', '\r', ' ', '"', 'b'};
+  std::mt19937 random(33);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % (round % 10 == 0 ? 400 : 40), ' ');
+    for (char& byte : text) byte = alphabet[random() % sizeof alphabet];
+    const std::string pattern = patterns[random() % std::size(patterns)];
+    const bool after = random() % 2 == 0;
+    const std::size_t blockSize = 1 + random() % 9;
+    ASSERT_EQ(CutInBlocks(text, LinesAt(pattern, after), blockSize),
+              ModelCut(text, pattern, after))
+        << "pattern " << pattern << (after ? " after" : " before") << ", blocks of " << blockSize
+        << ", text \"" << text << "\"";
+  }
+}
+
+TEST(LineCut, ALineTooLongToHoldFailsOnlyWhereItMayMatch) {
+  const std::string longLine(LineSplitter::kLongestLine + 10, 'x');
+  const std::string text = "# a\n" + longLine + "\n# b\n";
+  // Lines that cannot start with "#" stream by, however long.
+  const std::vector<Piece> pieces = CutInBlocks(text, LinesAt("^#"), 1 << 16);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[1].bytes, "# a\n" + longLine + "\n");
+  // One that may match cannot be matched whole.
+  try {
+    CutInBlocks(text, LinesAt("b$"), 1 << 16);
+    FAIL() << "a line beyond the bound was matched";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "A line longer than 16 MiB may match the pattern: lines are matched whole, and "
+                 "one this long cannot be");
+  }
+  // One held only for its title names its piece by its start.
+  const std::vector<Piece> titled = CutInBlocks(longLine + "\n# b\n", LinesAt("^# (b)"), 1 << 16);
+  ASSERT_EQ(titled.size(), 2u);
+  EXPECT_EQ(titled[0].title, std::string(LineSplitter::kLongestTitle, 'x'));
+  EXPECT_EQ(titled[0].bytes, longLine + "\n");
+}
+
+TEST(LinePattern, ABadPatternNamesWhereItFails) {
+  EXPECT_EQ(PatternError("^(ab"), "Bad pattern at character 5: missing closing parenthesis");
+  EXPECT_EQ(PatternError("\xc3\xa9[z-a]"),
+            "Bad pattern at character 5: range out of order in character class");
+  EXPECT_EQ(PatternError("^# (.*)"), std::nullopt);
+}
+
+TEST(NameTemplate, RefusesWhatCannotName) {
+  const char* refused[] = {"datei", "{title}/x", "a{b}{n}", "{n}}", "{", "{N}"};
+  for (const char* text : refused) {
+    EXPECT_THROW(ParseNameTemplate(text), Failure) << text;
+  }
+  EXPECT_TRUE(ParseNameTemplate("{{{n}}}-{title}.md").Titled());
+  PieceFilePaths paths("d", ParseNameTemplate("{{{n}}}.md"), 7);
+  EXPECT_EQ(paths.PathOf(1), "d/{7}.md");
+}
+
+TEST(SafeTitle, MakesAnyTitleAName) {
+  struct Case {
+    std::string title;
+    std::size_t room;
+    std::string expected;
+  };
+  const std::string euro = "\xe2\x82\xac";
+  std::string utf8;
+  for (int i = 0; i < 100; ++i) utf8 += euro;  // 300 bytes
+  const Case cases[] = {
+      {"a/b", 255, "a_b"},
+      {std::string("a\0b\tc\x1b\x7f", 7), 255, "a_b_c__"},
+      {"x\xc2\x85y", 255, "x_y"},  // a C1 control: NEXT LINE
+      {"..hidden ", 255, "hidden"},
+      {" . x .", 255, "x ."},
+      {"   ", 255, "_"},
+      {"", 255, "_"},
+      {utf8, 255, utf8.substr(0, 255)},
+      {utf8, 254, utf8.substr(0, 252)},
+      {"ab   cd", 4, "ab"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SafeTitle(c.title, c.room), c.expected) << c.title;
+  }
+}
+
+TEST(PieceFilePaths, TitledNamesCollideIntoMarksAndFitTheLimit) {
+  PieceFilePaths paths("d", ParseNameTemplate("{title}.md"));
+  std::vector<std::string> names;
+  for (const char* title : {"Intro", "Intro", "Intro-2", "Intro", "", "/"}) {
+    names.push_back(paths.NameTitled(static_cast<std::int64_t>(names.size()) + 1, title));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"d/Intro.md", "d/Intro-2.md", "d/Intro-2-2.md",
+                                             "d/Intro-3.md", "d/_.md", "d/_-2.md"}));
+  PieceFilePaths numbered("d", ParseNameTemplate("{n}-{title}.txt"), 9);
+  const std::string& longName = numbered.NameTitled(2, std::string(400, 'y'));
+  EXPECT_EQ(longName, "d/10-" + std::string(NAME_MAX - 7, 'y') + ".txt");
+  EXPECT_EQ(numbered.PathOf(2), longName);  // the same name asked again
+}
+
+}  // namespace
+}  // namespace varkello
