@@ -93,6 +93,15 @@ NameTemplate ParseNameTemplate(std::string_view text) {
   return names;
 }
 
+std::string TemplateText(std::string_view literal) {
+  std::string text;
+  for (const char c : literal) {
+    text += c;
+    if (c == '{' || c == '}') text += c;
+  }
+  return text;
+}
+
 std::string SafeTitle(std::string_view title, std::size_t room) {
   std::string safe;
   safe.reserve(title.size());

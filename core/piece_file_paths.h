@@ -34,6 +34,9 @@ struct NameTemplate {
 // with a slash (names from a template stay in the directory), and on any other brace.
 NameTemplate ParseNameTemplate(std::string_view text);
 
+// Literal text as a template writes it: each brace doubled.
+std::string TemplateText(std::string_view literal);
+
 // A title made fit for a file name within room bytes: "/", NUL and control characters become
 // "_", leading dots and spaces and trailing spaces go, and it is cut at a character boundary;
 // what is left empty becomes "_".

@@ -18,6 +18,14 @@ std::string WordsFor(const OptionDescriptor& option, const SplitRules& rules) {
   if (option.flag != nullptr) return rules.*option.flag ? Tr(option.forecastWords) : "";
   const std::optional<Chunking>& chunks = rules.chunks;
   switch (option.id) {
+    case OptionId::splitBefore:
+    case OptionId::splitAfter: {
+      const bool after = option.id == OptionId::splitAfter;
+      if (!rules.lines || (rules.lines->where == LineRule::Where::after) != after) return "";
+      return LineRuleWords(*rules.lines);
+    }
+    case OptionId::name:
+      return rules.names.empty() ? "" : Tr("Titel in den Namen");
     case OptionId::quotes:
       if (rules.quotes == QuoteRule::Off) return Tr("Anführungszeichen ohne Schutz");
       if (rules.quotes == QuoteRule::Csv) return Tr("Anführungszeichen wie in CSV");
@@ -57,6 +65,12 @@ std::string OptionsNote(const SplitRules& rules) {
 std::string FailedClickForecast(std::string_view delimiterText, const std::string& failure) {
   if (delimiterText.empty()) return Tr("Kein Trennzeichen angegeben");
   return Fill(Tr("Ein Klick meldet: %1"), {failure});
+}
+
+std::string LineRuleWords(const LineRule& rule) {
+  return Fill(rule.where == LineRule::Where::after ? Tr("Stückende nach jeder Zeile, die „%1“ trifft")
+                                                   : Tr("Neues Stück vor jeder Zeile, die „%1“ trifft"),
+              {rule.pattern});
 }
 
 std::string InvisibleCharacterName(std::string_view character) {
@@ -100,7 +114,7 @@ std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
                               {GroupedNumber(plan.older), names});
   }
   const std::string_view first = FirstCharacter(delimiterText);
-  if (!rules.wholeDelimiter && first.size() < delimiterText.size()) {
+  if (!rules.lines && !rules.wholeDelimiter && first.size() < delimiterText.size()) {
     const std::string invisible = InvisibleCharacterName(first);
     text += invisible.empty()
                 ? "\n" + Fill(Tr("Nur das erste Zeichen „%1“ trennt."), {first})

@@ -24,6 +24,10 @@ std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
 // it, behind "Ein Klick meldet: "; an empty delimiter field is named in the window's words.
 std::string FailedClickForecast(std::string_view delimiterText, const std::string& failure);
 
+// What a line rule does, in the window's words: "Neues Stück vor jeder Zeile, die „^#“ trifft" or
+// "Stückende nach jeder Zeile, die „^#“ trifft".
+std::string LineRuleWords(const LineRule& rule);
+
 // The name of a character one cannot see ("Leerzeichen", "Tabulator", "Zeilenumbruch",
 // "Wagenrücklauf"); empty for any other.
 std::string InvisibleCharacterName(std::string_view character);

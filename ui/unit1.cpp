@@ -15,12 +15,14 @@
 
 #include "core/message_catalogue.h"
 #include "core/option_table.h"
+#include "core/piece_file_paths.h"
 #include "core/split_and_save.h"
 #include "core/split_delimited_text.h"
 #include "ui/chunking_box.h"
 #include "ui/click_forecast.h"
 #include "ui/components/job_progress.h"
 #include "ui/home_directory.h"
+#include "ui/line_rule_box.h"
 #include "ui/unit1_design.h"
 
 namespace varkello::ui {
@@ -116,13 +118,19 @@ TForm1::TForm1(ScreenScale scale)
   std::vector<MenuCommand> delimiters;
   for (const auto& named : kNamedDelimiters) {
     const char* character = named.second;
-    delimiters.push_back({Tr(named.first), [this, character] { Edit1.SetText(character); }});
+    delimiters.push_back({Tr(named.first), [this, character] {
+                            rules_.lines.reset();  // a delimiter chosen cuts again
+                            Edit1.SetText(character);
+                            RulesChanged();
+                          }});
   }
   delimiters.push_back({Tr("Leerzeile"), [this] {
                           rules_.wholeDelimiter = true;
+                          rules_.lines.reset();
                           Edit1.SetText(kBlankLine);
                           RulesChanged();
                         }});
+  delimiters.push_back({Tr("Neues Stück bei Zeilen, die passen…"), [this] { Edit1LinesClick(); }});
   delimiters.push_back({});
   // The yes-or-no rules of the option table, a check item each.
   for (const OptionDescriptor& option : OptionTable()) {
@@ -156,7 +164,20 @@ TForm1::TForm1(ScreenScale scale)
                                 RulesChanged();
                               },
                               [this] { return rules_.width.kind == Width::Auto; }},
+                             {Tr("Titel in den Namen (datei1-Titel)"),
+                              [this] {
+                                titlesInNames_ = !titlesInNames_;
+                                RulesChanged();
+                              },
+                              [this] { return titlesInNames_; }},
                              {Tr("Mehrere Stücke je Datei…"), [this] { Edit3ChunkingClick(); }}});
+}
+
+void TForm1::Edit1LinesClick() {
+  if (const auto chosen = AskForLineRule(Window(), rules_.lines, Memo1.Text().View())) {
+    rules_.lines = *chosen;
+    RulesChanged();
+  }
 }
 
 void TForm1::Edit3ChunkingClick() {
@@ -172,9 +193,14 @@ void TForm1::RulesChanged() {
 }
 
 TForm1::SplitFields TForm1::ReadSplitFields() const {
-  return {std::string(Edit1.Text().View()),
-          ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir()),
-          std::string(Edit3.Text().View()), std::string(Edit4.Text().View()), rules_};
+  SplitFields fields{std::string(Edit1.Text().View()),
+                     ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir()),
+                     std::string(Edit3.Text().View()), std::string(Edit4.Text().View()), rules_};
+  if (titlesInNames_) {
+    fields.rules.names = TemplateText(fields.nameStart) + "{n}-{title}" +
+                         TemplateText(fields.nameEnd);
+  }
+  return fields;
 }
 
 void TForm1::Button1Click() {
@@ -194,6 +220,10 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Edit1Change() {
+  if (rules_.lines) {
+    Edit1.SetHint(Fill(Tr("Schnitt: %1"), {LineRuleWords(*rules_.lines)}));
+    return;
+  }
   const std::string name = DelimiterName(Edit1.Text().View(), rules_);
   Edit1.SetHint(name.empty() ? "" : Fill(Tr("Trennzeichen: %1"), {name}));
 }

@@ -73,6 +73,8 @@ class TForm1 : public TForm {
   void Memo1RemoveFileClick();
   // "Mehrere Stücke je Datei…": how many pieces a file, how large at most, a header in each.
   void Edit3ChunkingClick();
+  // "Neues Stück bei Zeilen, die passen…": the box of the line rule.
+  void Edit1LinesClick();
 
  private:
   // The fields a split takes besides its text, the directory with "~" expanded.
@@ -136,6 +138,8 @@ class TForm1 : public TForm {
   std::optional<PendingFile> pendingFile_;
   std::optional<LastRun> lastRun_;
   SplitRules rules_;
+  // "Titel in den Namen": the files are named name start, number, "-", title, name end.
+  bool titlesInNames_ = false;
   TQuietWork button1Forecast_{std::chrono::milliseconds(400)};
 };
 

@@ -227,6 +227,25 @@ class AccessibilityTest : public ::testing::Test {
     ASSERT_FALSE(Named("Angelegte Dateien löschen").empty()) << "no box offered the take-back";
   }
 
+  // Clicks the button as a person does and waits for the completion of files; written is what
+  // the click wrote, which must be what varkello-split writes with args from the same text.
+  void ClickAndCompareWithTheCommandLine(const std::string& text, std::vector<std::string> args,
+                                         int files,
+                                         std::map<std::string, std::string>& written) {
+    XInput(x.Display()).ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
+    ASSERT_TRUE(Shows("Fertig. Es wurden " + std::to_string(files) + " Textdateien angelegt.",
+                      milliseconds(10000)))
+        << "no completion message";
+    ProcessOptions fedText;
+    fedText.standardInput = text;
+    args.insert(args.begin(), VARKELLO_SPLIT);
+    args.insert(args.end(), {"-o", (root.Path() / "reference").string()});
+    const ProcessResult reference = RunProcess(args, fedText);
+    ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+    written = FilesBelow(root.Path() / "ausgabe");
+    EXPECT_EQ(written, FilesBelow(root.Path() / "reference"));
+  }
+
   // The folder the initial directory field names, as the button's description names it.
   std::string OutputFolder() const {
     return std::filesystem::canonical(root.Path()).string() + "/ausgabe";
@@ -523,19 +542,69 @@ TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites)
       description))
       << description;
 
-  XInput(x.Display()).ClickAt(main_->x + kButton1.x, main_->y + kButton1.y);
-  ASSERT_TRUE(Shows("Fertig. Es wurden 3 Textdateien angelegt.", milliseconds(10000)))
-      << "no completion message";
-  ProcessOptions fedText;
-  fedText.standardInput = text;
-  const ProcessResult reference =
-      RunProcess({VARKELLO_SPLIT, "-d", "\n", "--quotes=csv", "--pieces-per-file=2", "--header",
-                  "-o", (root.Path() / "reference").string()},
-                 fedText);
-  ASSERT_EQ(reference.exitStatus, 0) << reference.err;
-  const std::map<std::string, std::string> written = FilesBelow(root.Path() / "ausgabe");
-  EXPECT_EQ(written, FilesBelow(root.Path() / "reference"));
+  std::map<std::string, std::string> written;
+  ASSERT_NO_FATAL_FAILURE(ClickAndCompareWithTheCommandLine(
+      text, {"-d", "\n", "--quotes=csv", "--pieces-per-file=2", "--header"}, 3, written));
   EXPECT_EQ(written.at("datei2"), "id,name\n3,\"sagt \"\"hallo\"\"\"\n4,x\n");
+}
+
+// The line rule's box, reached from the delimiter field's menu: its pattern entry previews the
+// matches as it is typed (and the error of a pattern not yet whole), its radio buttons choose the
+// side, and with titles in the names a real click writes what the command line writes.
+TEST_F(AccessibilityTest, LinesThatMatchCutAndNameTheFilesAsTheCommandLineDoes) {
+  const std::string text =
+      "Vorwort\n== Eins ==\nText 1\n== Zwei/Drei ==\nText 2\n== Eins ==\n== Vier ==\nRest\n";
+  ASSERT_TRUE(SetTextAreaContents(text));
+  Choose("Edit1", "Neues Stück bei Zeilen, die passen\u2026");
+  AtspiAccessible* pattern = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        for (AtspiAccessible* field : Named("Muster:")) {
+          if (atspi_accessible_get_role(field, nullptr) == ATSPI_ROLE_TEXT) pattern = field;
+        }
+        return pattern != nullptr;
+      },
+      Patience(milliseconds(10000))))
+      << "no box with a pattern field";
+  Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(pattern));
+  ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "^== (.*", nullptr));
+  EXPECT_NE(LabelStartingWith("Fehler im Muster: Bad pattern at character 8", milliseconds(5000)),
+            "");
+  ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "^== (.*) ==$", nullptr));
+  EXPECT_EQ(LabelStartingWith("Passt auf: ", milliseconds(5000)),
+            "Passt auf: „== Eins ==“, „== Zwei/Drei ==“, „== Eins ==“");
+  AtspiAccessible* after = nullptr;
+  for (AtspiAccessible* radio : WithRole(ATSPI_ROLE_RADIO_BUTTON)) {
+    if (Owned(atspi_accessible_get_name(radio, nullptr)) == "nach der Zeile") after = radio;
+  }
+  ASSERT_NE(after, nullptr) << "no radio button \"nach der Zeile\"";
+  Ref<AtspiAction> choose(atspi_accessible_get_action_iface(after));
+  ASSERT_TRUE(atspi_action_do_action(choose.get(), 0, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return Checked(after); }));
+  Ref<AtspiAction> ok(atspi_accessible_get_action_iface(Named("OK").at(0)));
+  ASSERT_TRUE(atspi_action_do_action(ok.get(), 0, nullptr));
+  ASSERT_TRUE(WaitUntil([&] {
+    nodes_.clear();
+    Walk(application_.get(), nodes_);
+    return Named("Muster:").empty();
+  }));
+  Choose("Edit3", "Titel in den Namen (datei1-Titel)");
+
+  std::string description;
+  const std::string out = OutputFolder();
+  EXPECT_TRUE(ButtonDescriptionBecomes(
+      "Legt 5 Dateien an: " + out + "/datei1-Eins \u2026 " + out +
+          "/datei5-Rest\nOptionen: Stückende nach jeder Zeile, die „^== (.*) ==$“ trifft \u00b7 "
+          "Titel in den Namen",
+      description))
+      << description;
+  std::map<std::string, std::string> written;
+  ASSERT_NO_FATAL_FAILURE(ClickAndCompareWithTheCommandLine(
+      text, {"--split-after=^== (.*) ==$", "--name=datei{n}-{title}"}, 5, written));
+  EXPECT_EQ(written.at("datei2-Zwei_Drei"), "Text 1\n== Zwei/Drei ==\n");
+  EXPECT_EQ(written.at("datei3-Eins"), "Text 2\n== Eins ==\n");
 }
 
 // After a real stop (Escape in the progress window) the box offers to take the run back:
