@@ -5,6 +5,7 @@
 #include <pcre2.h>
 
 #include <cctype>
+#include <new>
 
 #include "core/failure.h"
 #include "core/utf8_rules.h"
@@ -42,6 +43,14 @@ void LinePattern::MatchDataDeleter::operator()(pcre2_match_data* data) const {
   pcre2_match_data_free(data);
 }
 
+void LinePattern::ContextDeleter::operator()(pcre2_match_context* context) const {
+  pcre2_match_context_free(context);
+}
+
+void LinePattern::StackDeleter::operator()(pcre2_jit_stack* stack) const {
+  pcre2_jit_stack_free(stack);
+}
+
 LinePattern::LinePattern(std::string_view pattern) {
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
@@ -56,6 +65,14 @@ LinePattern::LinePattern(std::string_view pattern) {
   }
   // Without a compiler for this processor the interpreter matches the same lines, only slower.
   jit_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
+  if (jit_) {
+    constexpr PCRE2_SIZE kStackStart = 32 << 10;
+    constexpr PCRE2_SIZE kStackMost = 8 << 20;
+    jitStack_.reset(pcre2_jit_stack_create(kStackStart, kStackMost, nullptr));
+    matchContext_.reset(pcre2_match_context_create(nullptr));
+    if (!jitStack_ || !matchContext_) throw std::bad_alloc();
+    pcre2_jit_stack_assign(matchContext_.get(), nullptr, jitStack_.get());
+  }
   matchData_.reset(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
   if (!matchData_) throw std::bad_alloc();
   pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &groups_);
@@ -83,7 +100,7 @@ LinePattern& LinePattern::operator=(LinePattern&&) noexcept = default;
 std::optional<LinePattern::Match> LinePattern::MatchLine(std::string_view line) {
   const auto subject = reinterpret_cast<PCRE2_SPTR>(line.data());
   const int result = jit_ ? pcre2_jit_match(code_.get(), subject, line.size(), 0, 0,
-                                            matchData_.get(), nullptr)
+                                            matchData_.get(), matchContext_.get())
                           : pcre2_match(code_.get(), subject, line.size(), 0, 0,
                                         matchData_.get(), nullptr);
   if (result == PCRE2_ERROR_NOMATCH) return std::nullopt;

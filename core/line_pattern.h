@@ -10,13 +10,15 @@
 
 struct pcre2_real_code_8;
 struct pcre2_real_match_data_8;
+struct pcre2_real_match_context_8;
+struct pcre2_real_jit_stack_8;
 
 namespace varkello {
 
 // A pattern in the syntax of Perl-compatible regular expressions, which takes what `grep -E`
 // takes, matched against one line at a time without its line break, so that ^ and $ anchor at the
-// line. Lines are read as UTF-8 (character classes such as \w know letters beyond ASCII); a byte
-// that is no part of a valid sequence matches nothing but itself fails no match.
+// line. Lines are read as UTF-8 (character classes such as \w know letters beyond ASCII); bytes
+// that are no valid UTF-8 match no character, and the rest of the line is matched as usual.
 class LinePattern {
  public:
   // Fails with "Bad pattern at character N: <the library's reason>" (N counted from 1).
@@ -47,8 +49,18 @@ class LinePattern {
   struct MatchDataDeleter {
     void operator()(pcre2_real_match_data_8* data) const;
   };
+  struct ContextDeleter {
+    void operator()(pcre2_real_match_context_8* context) const;
+  };
+  struct StackDeleter {
+    void operator()(pcre2_real_jit_stack_8* stack) const;
+  };
   std::unique_ptr<pcre2_real_code_8, CodeDeleter> code_;
   std::unique_ptr<pcre2_real_match_data_8, MatchDataDeleter> matchData_;
+  // The compiled code's own stack, larger than the library's default, so that a long line does
+  // not run it out.
+  std::unique_ptr<pcre2_real_jit_stack_8, StackDeleter> jitStack_;
+  std::unique_ptr<pcre2_real_match_context_8, ContextDeleter> matchContext_;
   bool jit_ = false;
   std::uint32_t groups_ = 0;
   unsigned char firstByte_ = 0;

@@ -18,8 +18,8 @@ bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
 std::size_t Find(std::string_view block, char byte, std::size_t at) {
   const void* found = std::memchr(block.data() + at, byte, block.size() - at);
-  return found == nullptr ? std::string_view::npos
-                          : static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
+  if (found == nullptr) return std::string_view::npos;
+  return static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
 }
 
 std::string_view WithoutBlanks(std::string_view line) {

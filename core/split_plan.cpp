@@ -249,7 +249,9 @@ SplitPlan PlanByNames(std::string_view delimiterText, TextSource& text,
   if (!folder.IsOpen()) return plan;  // made by the run, so new and empty
   const FolderLock lock(folder.Get(), directory, "", true);
   plan.unlockable = lock.Unlockable();
-  const std::size_t inFolder = named.front().size() - std::string_view(paths.NameInDirectory()).size();
+  // The name within the folder, as the last one named shows where it starts.
+  const std::size_t inFolder =
+      named.back().size() - std::string_view(paths.NameInDirectory()).size();
   bool newChecked = false;
   for (const std::string& path : named) {
     const std::string name = path.substr(inFolder);
@@ -276,7 +278,9 @@ SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std:
   CheckRules(delimiterText, rules);
   const NameTemplate names = NamesOf(rules, givenStart, givenEnd);
   std::string start, end;
-  if (!names.IsNumbered(start, end)) return PlanByNames(delimiterText, text, directory, names, rules);
+  if (!names.IsNumbered(start, end)) {
+    return PlanByNames(delimiterText, text, directory, names, rules);
+  }
   const std::string_view nameStart = start, nameEnd = end;
   SplitPlan plan;
   plan.files = CountFiles(text, delimiterText, rules, &plan.quotedPieces);

@@ -68,9 +68,10 @@ std::string FailedClickForecast(std::string_view delimiterText, const std::strin
 }
 
 std::string LineRuleWords(const LineRule& rule) {
-  return Fill(rule.where == LineRule::Where::after ? Tr("Stückende nach jeder Zeile, die „%1“ trifft")
-                                                   : Tr("Neues Stück vor jeder Zeile, die „%1“ trifft"),
-              {rule.pattern});
+  if (rule.where == LineRule::Where::after) {
+    return Fill(Tr("Stückende nach jeder Zeile, die „%1“ trifft"), {rule.pattern});
+  }
+  return Fill(Tr("Neues Stück vor jeder Zeile, die „%1“ trifft"), {rule.pattern});
 }
 
 std::string InvisibleCharacterName(std::string_view character) {

@@ -141,6 +141,31 @@ TEST_F(LineCutTest, ANameTakenByAFolderFailsAndLeavesNoPart) {
   EXPECT_EQ(entries, 2u);  // b.txt and the folder
 }
 
+// The pattern sees the text as read: UTF-16 with its byte-order mark matches as UTF-8, and so
+// does windows-1252 read with --encoding.
+TEST_F(LineCutTest, MatchesTheTextAsDecoded) {
+  std::string utf16 = "\xff\xfe";
+  for (const char c : std::string("# \xe4\r\nx\r\n# b\r\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  std::ofstream(root / "utf16.txt", std::ios::binary) << utf16;
+  std::ofstream(root / "latin.txt", std::ios::binary) << "# \xe4\nx\n# b\n";
+  const Files expected = {{"\xc3\xa4.txt", "# \xc3\xa4\nx\n"}, {"b.txt", "# b\n"}};
+  for (const std::vector<std::string>& input :
+       {std::vector<std::string>{"utf16.txt"},
+        std::vector<std::string>{"--encoding=windows-1252", "latin.txt"}}) {
+    SCOPED_TRACE(input.back());
+    fs::remove_all(root / "o");
+    std::vector<std::string> args = {"--split-before=^# (\\w)$", "--name={title}.txt",
+                                     "--elide-empty-files", "-o", "o"};
+    args.insert(args.end(), input.begin(), input.end());
+    const ProcessResult result = Run(args);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(FilesBelow(root / "o"), expected);
+  }
+}
+
 TEST_F(LineCutTest, RefusesUsageThatCannotWork) {
   std::ofstream(root / "t") << "# a\n";
   struct Case {

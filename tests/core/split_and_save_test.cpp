@@ -294,6 +294,54 @@ TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackWhileUnchanged) {
             (Files{{"f2", "b\n"}, {"f3", "X\n"}, {"f4", "neu\n"}, {"notiz", "fremd\n"}}));
 }
 
+// Files named by the line that ends their piece: written under a hidden name and moved to their
+// own, replacing an older file of that name as any run does; the plan names them as the run does;
+// taking back removes the new ones by their names; a stop inside such a piece leaves nothing of it.
+TEST_F(SplitAndSaveTest, FilesNamedAtTheirEndAreMovedPlannedAndTakenBack) {
+  const std::string dir = root / "out";
+  fs::create_directory(dir);
+  testing::WriteFileBytes(dir + "/users.sql", "alt\n");
+  const std::string dump = "a;\n-- end of users\nb;\n-- end of orders\nc;\n-- end of users\n";
+  SplitRules rules;
+  rules.lines = LineRule{"^-- end of (\\w+)", LineRule::Where::after};
+  rules.skipEmpty = true;
+  rules.names = "{title}.sql";
+  const SplitPlan plan = PlanSplit("", dump, dir, "", "", rules);
+  EXPECT_EQ(plan.files, 3);
+  EXPECT_EQ(plan.firstPath, dir + "/users.sql");
+  EXPECT_EQ(plan.lastPath, dir + "/users-2.sql");
+  EXPECT_EQ(plan.replaced, 1);
+
+  std::vector<CreatedFile> created;
+  SaveControl control;
+  control.createdFiles = &created;
+  testing::RaggedText blocks(dump, 1, 3);
+  const SaveResult result = SplitAndSave("", blocks, dir, "", "", rules, control);
+  EXPECT_EQ(result.filesWritten, 3);
+  EXPECT_EQ(result.filesCreated, 2);
+  std::vector<std::string> paths;
+  for (const CreatedFile& file : created) paths.push_back(file.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{dir + "/orders.sql", dir + "/users-2.sql"}));
+  EXPECT_EQ(FilesBelow(dir), (Files{{"users.sql", "a;\n-- end of users\n"},
+                                    {"orders.sql", "b;\n-- end of orders\n"},
+                                    {"users-2.sql", "c;\n-- end of users\n"}}));
+  EXPECT_EQ(RemoveCreatedFiles(created).removed, 2);
+  EXPECT_EQ(FilesBelow(dir), (Files{{"users.sql", "a;\n-- end of users\n"}}));
+
+  std::atomic<bool> stop{false};
+  control.stopRequested = &stop;
+  control.onProgress = [&stop](const SaveProgress& done) {
+    if (done.bytesRead >= 22) stop = true;  // inside the second piece, its title not yet read
+  };
+  testing::RaggedText again(dump, 2, 2);
+  const SaveResult stopped = SplitAndSave("", again, root / "stopped", "", "", rules, control);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.filesWritten, 1);
+  EXPECT_TRUE(stopped.removedFile.starts_with(root / "stopped" + "/.varkello-"))
+      << stopped.removedFile;
+  EXPECT_EQ(FilesBelow(root / "stopped"), (Files{{"users.sql", "a;\n-- end of users\n"}}));
+}
+
 TEST_F(SplitAndSaveTest, FailureStopsAtThePieceAndKeepsTheFilesBefore) {
   const std::string dir = root / "out";
   fs::create_directory(dir);
