@@ -88,7 +88,6 @@ class LineSplitter final : public TextCut {
   std::optional<std::string> startGroup_, firstLine_, endGroup_;
   bool titleGiven_ = false;
 
-  bool lineStart_ = true;  // the next block starts a line
   // A CR ended the last block and a line: an LF first in the next belongs to its break, and for a
   // line that matched, the piece ends after it.
   bool afterCarriageReturn_ = false;

@@ -131,10 +131,31 @@ std::string SafeTitle(std::string_view title, std::size_t room) {
   return safe;
 }
 
+namespace {
+
+// Whether two files of a run can never get the same name: the number follows nothing but text and
+// is followed by a character that is no digit (or by nothing), so that each name reads its number
+// back, and the numbers of a run differ.
+bool NumbersKeepNamesApart(const NameTemplate& names) {
+  const auto& parts = names.parts;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].kind == NameTemplate::Part::Kind::title) return false;
+    if (parts[i].kind != NameTemplate::Part::Kind::number) continue;
+    if (i + 1 == parts.size()) return true;
+    const NameTemplate::Part& next = parts[i + 1];
+    return next.kind == NameTemplate::Part::Kind::text && !next.text.empty() &&
+           (next.text[0] < '0' || next.text[0] > '9');
+  }
+  return false;
+}
+
+}  // namespace
+
 PieceFilePaths::PieceFilePaths(std::string_view directory, NameTemplate names,
                                std::int64_t firstNumber, int digits)
     : names_(std::move(names)),
       titled_(names_.Titled()),
+      namesMayCollide_(titled_ && !NumbersKeepNamesApart(names_)),
       firstNumber_(firstNumber),
       digits_(digits) {
   path_.append(directory);
@@ -204,7 +225,7 @@ const std::string& PieceFilePaths::NameTitled(std::int64_t k, std::string_view t
     title_ = SafeTitle(title, room);
     Render(k, title_, collision);
     collision_ = collision;
-    return named_.insert(path_.substr(directoryPrefixLength_)).second;
+    return !namesMayCollide_ || named_.insert(path_.substr(directoryPrefixLength_)).second;
   };
   if (nameWith(1)) return path_;
   // Where many pieces share a title, the marks go on from the last one given to it.

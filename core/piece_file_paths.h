@@ -57,7 +57,8 @@ class PieceFilePaths {
   const std::string& PathOf(std::int64_t k);
   // For a template with {title}: names the k-th file with its title made safe, so that the whole
   // name fits a file system's limit, and with "-2", "-3", … before the text after the last
-  // placeholder where a file named earlier got the same name. Each file is named once, in order.
+  // placeholder where a file named earlier got the same name (which a number that reads back from
+  // every name rules out, as in "{n}-{title}"). Each file is named once, in order.
   const std::string& NameTitled(std::int64_t k, std::string_view title);
   bool Titled() const { return titled_; }
   // The same file named relative to the directory, for openat: the part after the directory and
@@ -71,6 +72,8 @@ class PieceFilePaths {
   std::size_t directoryPrefixLength_;
   NameTemplate names_;
   bool titled_;
+  // Titles may give two files the same name; else no name need be kept to tell.
+  bool namesMayCollide_;
   bool startNumberEnd_;  // the template is text, number, text: the fast way
   std::int64_t firstNumber_;
   int digits_;

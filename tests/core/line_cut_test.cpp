@@ -13,19 +13,12 @@
 #include "core/line_splitter.h"
 #include "core/piece_cutter.h"
 #include "core/piece_file_paths.h"
+#include "tests/core/line_model.h"
 
 namespace varkello {
 namespace {
 
-struct Piece {
-  std::string bytes;
-  std::string title;
-  bool operator==(const Piece&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Piece& piece) {
-  return out << "{\"" << piece.bytes << "\" titled \"" << piece.title << "\"}";
-}
+using Piece = testing::TitledPiece;
 
 // Records the pieces with their titles, and when each title came.
 class TitledPieces final : public PieceSink {
@@ -168,64 +161,21 @@ TEST(LineCut, EmptyPiecesGoWithTheirTitlesWhenSkipped) {
             (std::vector<Piece>{{"# a\n", "a"}, {"# b\nx\n", "b"}}));
 }
 
-// A plain model: the text broken into lines (LF, CR LF, CR), each matched on its own.
-std::vector<Piece> ModelCut(const std::string& text, const std::string& pattern, bool after) {
-  LinePattern matcher(pattern);
-  std::vector<Piece> pieces;
-  if (text.empty()) return pieces;
-  Piece current;
-  std::optional<std::string> group;
-  bool hasFirstLine = false;
-  std::string firstLine;
-  auto end = [&] {
-    current.title = group ? *group : firstLine;
-    pieces.push_back(current);
-    current = {};
-    group.reset();
-    hasFirstLine = false;
-    firstLine.clear();
-  };
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t lineEnd = at;
-    while (lineEnd < text.size() && text[lineEnd] != '\n' && text[lineEnd] != '\r') ++lineEnd;
-    std::size_t next = lineEnd;
-    if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
-    const std::string line = text.substr(at, lineEnd - at);
-    const auto match = matcher.MatchLine(line);
-    if (match && !after) {
-      end();
-      if (match->group) group = std::string(*match->group);
-    }
-    std::size_t first = line.find_first_not_of(" \t\v\f");
-    if (!hasFirstLine && first != std::string::npos) {
-      hasFirstLine = true;
-      firstLine = line.substr(first, line.find_last_not_of(" \t\v\f") - first + 1);
-    }
-    current.bytes += text.substr(at, next - at);
-    if (match && after) {
-      if (match->group) group = std::string(*match->group);
-      end();
-    }
-    at = next;
-  }
-  end();
-  return pieces;
-}
-
 TEST(LineCut, FollowsAPlainModelOverRandomTexts) {
   const char* patterns[] = {"^#", "^# (a*)", "a$", "#a", "(?i)^A", "^$", "^\"#"};
   const char alphabet[] = {'a', 'A', '#', '\n', '\r', ' ', '"', 'b'};
   std::mt19937 random(33);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     std::string text(random() % (round % 10 == 0 ? 400 : 40), ' ');
     for (char& byte : text) byte = alphabet[random() % sizeof alphabet];
     const std::string pattern = patterns[random() % std::size(patterns)];
     const bool after = random() % 2 == 0;
+    const bool csv = random() % 3 == 0;
     const std::size_t blockSize = 1 + random() % 9;
-    ASSERT_EQ(CutInBlocks(text, LinesAt(pattern, after), blockSize),
-              ModelCut(text, pattern, after))
-        << "pattern " << pattern << (after ? " after" : " before") << ", blocks of " << blockSize
-        << ", text \"" << text << "\"";
+    ASSERT_EQ(CutInBlocks(text, LinesAt(pattern, after, csv), blockSize),
+              testing::ModelLineCut(text, pattern, after, csv))
+        << "pattern " << pattern << (after ? " after" : " before") << (csv ? ", csv" : "")
+        << ", blocks of " << blockSize << ", text \"" << text << "\"";
   }
 }
 
@@ -303,6 +253,11 @@ TEST(PieceFilePaths, TitledNamesCollideIntoMarksAndFitTheLimit) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"d/Intro.md", "d/Intro-2.md", "d/Intro-2-2.md",
                                              "d/Intro-3.md", "d/_.md", "d/_-2.md"}));
+  // A number right before a title does not keep names apart: 1 and "1x" is 11 and "x".
+  PieceFilePaths glued("d", ParseNameTemplate("{n}{title}"));
+  EXPECT_EQ(glued.NameTitled(1, "1x"), "d/11x");
+  for (std::int64_t k = 2; k < 11; ++k) glued.NameTitled(k, "y");
+  EXPECT_EQ(glued.NameTitled(11, "x"), "d/11x-2");
   PieceFilePaths numbered("d", ParseNameTemplate("{n}-{title}.txt"), 9);
   const std::string& longName = numbered.NameTitled(2, std::string(400, 'y'));
   EXPECT_EQ(longName, "d/10-" + std::string(NAME_MAX - 7, 'y') + ".txt");
