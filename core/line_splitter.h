@@ -44,8 +44,9 @@ class LineSplitter final : public TextCut {
   // What becomes of a line that an earlier block left unfinished.
   enum class OpenLine { none, held, passing };
 
-  // Scans one block: each byte of it once, or for a pattern that must start with one byte, only
-  // the lines that start with it.
+  // Where the next of two bytes lies in a block, each looked for once a block however often it is
+  // asked (memchr from the last find on): so a block is scanned once for line breaks, and once
+  // for the pattern's first byte.
   class TwoBytes {
    public:
     TwoBytes(char a, char b) : a_(a), b_(b) {}
@@ -58,20 +59,28 @@ class LineSplitter final : public TextCut {
     std::size_t nextA_ = 0, nextB_ = 0;
   };
 
+  // Cuts one block: line by line, or where the pattern must start with one byte and no title is
+  // sought, from one line that starts with it to the next.
   void FeedBlock(std::string_view block);
   // Holds more of the open line; one too long to hold fails when it may match, else streams on.
   void Hold(std::string_view bytes);
   // Where the line that starts at `at` ends (at its break's first byte), or npos.
   std::size_t LineEnd(std::string_view block, std::size_t at);
-  // Whether the line starting at at must be looked at: it may match, or it may name the piece.
+  // Whether the line starting at at may match: the pattern's first byte does not rule it out.
   bool MayMatch(std::string_view block, std::size_t at) const;
+  // Whether the piece's title is still to be found among its lines.
   bool Hunting() const;
-  // A whole line and its break, found by the scan.
+  // A whole line and its break, found by the scan: matched, where it may match, and given to its
+  // piece, a piece ending before or after it as the rule says.
   void LineDone(std::string_view line, std::string_view lineBreak, bool mayMatch);
+  // The piece's first line that is not blank, for its title.
   void NoteLine(std::string_view line);
+  // Bytes of the piece in progress; its first begins it at the sink.
   void Give(std::string_view bytes);
   void Begin();
+  // Ends the piece in progress (an empty one begun first), its title told if not yet.
   void EndPiece();
+  // The title the piece can be told as it begins, if it is known by then.
   std::optional<std::string> TitleNow() const;
 
   LinePattern pattern_;

@@ -139,6 +139,14 @@ TEST_F(LineCutTest, ANameTakenByAFolderFailsAndLeavesNoPart) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root / "o")) ++entries;
   EXPECT_EQ(entries, 2u);  // b.txt and the folder
+
+  // A title that names the text being split never moves a piece over it.
+  std::ofstream(root / "d.txt") << "a\nEND d\n";
+  const ProcessResult self =
+      Run({"--split-after=^END (.)", "--name={title}.txt", "-o", ".", "d.txt"});
+  EXPECT_EQ(self.exitStatus, 1);
+  EXPECT_NE(self.err.find("\"./d.txt\" is the text being split"), std::string::npos) << self.err;
+  EXPECT_EQ(testing::ReadFileBytes(root / "d.txt"), "a\nEND d\n");
 }
 
 // The pattern sees the text as read: UTF-16 with its byte-order mark matches as UTF-8, and so
