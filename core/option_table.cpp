@@ -19,8 +19,8 @@ constexpr OptionDescriptor kOptions[] = {
      N_("ganze Zeichenfolge trennt")},
     {OptionId::splitBefore, "split-before", 0, "REGEX",
      "start a new piece at every line that matches REGEX\n"
-     "(Perl-compatible syntax, which takes what grep -E\n"
-     "takes); a line is matched without its line break"},
+     "(PCRE2 syntax, which takes what grep -E takes); a\n"
+     "line is matched without its line break"},
     {OptionId::splitAfter, "split-after", 0, "REGEX",
      "end a piece after every line that matches REGEX"},
     {OptionId::quotes, "quotes", 0, "RULE",
