@@ -54,7 +54,8 @@ bool NumberedPieceFiles::BeginPiece() {
   if (!directoryOpened_) OpenAndLockDirectory();
   if (underHiddenName_) {
     // Hidden, and of this run alone: a title may not name a file that starts with a dot.
-    hiddenName_ = ".varkello-" + std::to_string(::getpid()) + "-" + std::to_string(k) + ".part";
+    if (hiddenStart_.empty()) hiddenStart_ = ".varkello-" + std::to_string(::getpid()) + "-";
+    hiddenName_ = hiddenStart_ + std::to_string(k) + ".part";
     hiddenPath_ = path.substr(0, path.size() - std::string_view(paths_.NameInDirectory()).size()) +
                   hiddenName_;
     Open(hiddenName_, hiddenPath_);

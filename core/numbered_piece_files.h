@@ -83,6 +83,7 @@ class NumberedPieceFiles final : public PieceSink {
   std::optional<std::string> title_;  // the title told for the piece in progress
   // The piece in progress is written under a hidden name until its title is known.
   bool underHiddenName_ = false;
+  std::string hiddenStart_;  // ".varkello-PID-", made once: a process id costs a system call
   std::string hiddenName_, hiddenPath_, openName_;
   // Every file completed, as it was closed, while the folder is not locked.
   std::vector<CreatedFile> writtenUnlocked_;

@@ -200,23 +200,34 @@ void CheckAsTheRunWould(const std::string& directory, std::string_view nameStart
   first.RaiseAny();
 }
 
-// Hears each piece's title, as the writer would name its file.
+// Hears each piece's title, as the writer would name its file, and whether it came only after the
+// piece began: the writer then moves the file to its name at the end.
 class TitleCollector final : public PieceSink {
  public:
-  bool BeginPiece() override { return true; }
+  struct Told {
+    std::string title;
+    bool late = true;
+  };
+
+  bool BeginPiece() override {
+    begun_ = true;
+    return true;
+  }
   void PieceBytes(std::string_view) override {}
-  void Title(std::string_view title) override { title_ = std::string(title); }
+  void Title(std::string_view title) override { current_ = {std::string(title), begun_}; }
   bool WantsTitles() const override { return true; }
   bool TakesBytes() const override { return false; }
   void EndPiece() override {
-    titles.push_back(std::move(title_));
-    title_.clear();
+    titles.push_back(std::move(current_));
+    current_ = {};
+    begun_ = false;
   }
 
-  std::vector<std::string> titles;
+  std::vector<Told> titles;
 
  private:
-  std::string title_;
+  Told current_;
+  bool begun_ = false;
 };
 
 // The plan of a run whose files are named by their titles (or by a template of several numbers):
@@ -237,7 +248,8 @@ SplitPlan PlanByNames(std::string_view delimiterText, TextSource& text,
   std::vector<std::string> named;
   named.reserve(collector.titles.size());
   for (std::int64_t k = 1; k <= plan.files; ++k) {
-    named.emplace_back(paths.NameTitled(k, collector.titles[static_cast<std::size_t>(k - 1)]));
+    named.emplace_back(
+        paths.NameTitled(k, collector.titles[static_cast<std::size_t>(k - 1)].title));
   }
   plan.firstPath = named.front();
   plan.lastPath = named.back();
@@ -253,13 +265,15 @@ SplitPlan PlanByNames(std::string_view delimiterText, TextSource& text,
   const std::size_t inFolder =
       named.back().size() - std::string_view(paths.NameInDirectory()).size();
   bool newChecked = false;
-  for (const std::string& path : named) {
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    const std::string& path = named[k];
     const std::string name = path.substr(inFolder);
     struct stat status {};
     if (::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
       ++plan.replaced;
       ProbePieceFile(folder.Get(), name.c_str(), path, text.File());
-      if (!S_ISREG(status.st_mode)) FailToCreateFile(path, EEXIST);  // the run would not move there
+      // A file moved to its name replaces what stands there, which must be a file.
+      if (collector.titles[k].late && !S_ISREG(status.st_mode)) FailToCreateFile(path, EEXIST);
     } else if (!newChecked) {
       newChecked = true;
       if (::faccessat(folder.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {

@@ -342,6 +342,41 @@ TEST_F(SplitAndSaveTest, FilesNamedAtTheirEndAreMovedPlannedAndTakenBack) {
   EXPECT_EQ(FilesBelow(root / "stopped"), (Files{{"users.sql", "a;\n-- end of users\n"}}));
 }
 
+// A link at a file's name: a file named as its piece begins is written through it, as any piece
+// file is; one moved to its name at the end would replace the link, and fails instead. The plan
+// says the same as the run in both cases.
+TEST_F(SplitAndSaveTest, ALinkAtATitledNameIsWrittenThroughOrRefusedAsThePlanSays) {
+  struct Case {
+    const char* name;
+    LineRule rule;
+    std::string text;
+    std::string failure;  // "(no failure)": the run writes through the link
+  };
+  const std::string dir = root / "out";
+  const Case cases[] = {
+      {"named as it begins", {"^# (\\w)", LineRule::Where::before}, "# a\n", "(no failure)"},
+      {"named at its end", {"^END (\\w)", LineRule::Where::after}, "x\nEND a\n",
+       "Unable to create file \"" + dir + "/a.txt\": File exists"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    testing::WriteFileBytes(dir + "/target.txt", "alt\n");
+    fs::create_symlink("target.txt", dir + "/a.txt");
+    SplitRules rules;
+    rules.lines = c.rule;
+    rules.skipEmpty = true;
+    rules.names = "{title}.txt";
+    EXPECT_EQ(FailureMessageOf([&] { PlanSplit("", c.text, dir, "", "", rules); }), c.failure);
+    EXPECT_EQ(FailureMessageOf([&] { SplitAndSave("", c.text, dir, "", "", rules); }), c.failure);
+    EXPECT_TRUE(fs::is_symlink(dir + "/a.txt"));
+    const bool written = c.failure == "(no failure)";
+    EXPECT_EQ(FilesBelow(dir).at("target.txt"), written ? c.text : "alt\n");
+    EXPECT_EQ(testing::EntriesIn(dir), 2u);  // no hidden part left
+  }
+}
+
 TEST_F(SplitAndSaveTest, FailureStopsAtThePieceAndKeepsTheFilesBefore) {
   const std::string dir = root / "out";
   fs::create_directory(dir);
