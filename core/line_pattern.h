@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
+
 struct pcre2_real_code_8;
 struct pcre2_real_match_data_8;
 struct pcre2_real_match_context_8;
@@ -31,7 +33,9 @@ class LinePattern {
     // The first capture group's text, when the pattern has one and it took part in the match.
     std::optional<std::string_view> group;
   };
-  // Whether line (without its break) matches; views point into line.
+  // Whether line (without its break) matches; views point into line. Every match ends within a
+  // bound of about a tenth of a second here, whatever the pattern and the line: one that runs past
+  // it fails with MatchTooCostly.
   std::optional<Match> MatchLine(std::string_view line);
   // Whether the pattern has a capture group.
   bool HasGroup() const { return groups_ > 0; }
@@ -60,11 +64,20 @@ class LinePattern {
   // The compiled code's own stack, larger than the library's default, so that a long line does
   // not run it out.
   std::unique_ptr<pcre2_real_jit_stack_8, StackDeleter> jitStack_;
-  std::unique_ptr<pcre2_real_match_context_8, ContextDeleter> matchContext_;
+  // The compiled code's bound, set anew for each line, and the interpreter's.
+  std::unique_ptr<pcre2_real_match_context_8, ContextDeleter> jitContext_;
+  std::unique_ptr<pcre2_real_match_context_8, ContextDeleter> interpreterContext_;
   bool jit_ = false;
   std::uint32_t groups_ = 0;
   unsigned char firstByte_ = 0;
   unsigned char firstByteOtherCase_ = 0;
+};
+
+// A line's match ran past the bound every match keeps to: the pattern backtracks too much on it.
+// Its message names the line by its start.
+class MatchTooCostly : public Failure {
+ public:
+  explicit MatchTooCostly(std::string_view line);
 };
 
 // The pattern's failure to compile, as LinePattern fails with it; nothing for a good pattern.

@@ -39,19 +39,20 @@ std::size_t LineSplitter::TwoBytes::From(std::string_view block, std::size_t at)
   return std::min(nextA_, nextB_);
 }
 
-LineSplitter::LineSplitter(const LineRule& rule, bool csvQuotes, PieceSink& sink)
+LineSplitter::LineSplitter(const LineRule& rule, bool csvQuotes, PieceSink& sink,
+                           const std::atomic<bool>* stop)
     : pattern_(rule.pattern),
       after_(rule.where == LineRule::Where::after),
       csv_(csvQuotes),
       sink_(sink),
       titles_(sink.WantsTitles()),
+      stop_(stop),
       starts_(static_cast<char>(pattern_.FirstByte()),
               static_cast<char>(pattern_.FirstByteOtherCase())) {}
 
 bool LineSplitter::Feed(std::string_view block) {
   if (stopped_) return false;
   if (block.empty()) return true;
-  textStarted_ = true;
   FeedBlock(block);
   return !stopped_;
 }
@@ -181,9 +182,15 @@ void LineSplitter::LineDone(std::string_view line, std::string_view lineBreak, b
   std::optional<LinePattern::Match> match;
   // Refused wherever the blocks happen to end: a text is cut the same from a file or a pipe.
   if (mayMatch && line.size() > kLongestLine) throw Failure(kLineTooLong);
-  if (mayMatch) match = pattern_.MatchLine(line);
+  if (mayMatch) {
+    match = pattern_.MatchLine(line);
+    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+      stopped_ = true;
+      return;
+    }
+  }
   if (!after_ && match) {
-    EndPiece();
+    if (begun_) EndPiece();  // a text that starts with a match has no piece before it
     if (match->group) startGroup_ = std::string(*match->group);
   }
   NoteLine(line);
@@ -262,7 +269,8 @@ bool LineSplitter::Finish() {
     endAfterBreak_ = false;
     EndPiece();
   }
-  if (textStarted_) EndPiece();  // the last piece, also an empty one after a last match
+  // The last piece; a text that ends with a match that ends a piece has none after it.
+  if (begun_) EndPiece();
   return !stopped_;
 }
 

@@ -1,6 +1,7 @@
 // Cutting a text into pieces at the lines that match a pattern, as the text streams by.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,8 @@ namespace varkello {
 
 // Before: a new piece begins at every line that matches, and the text before the first such line
 // is the first piece. After: a piece ends after every line that matches, with its line break,
-// and the text after the last one is the last piece. Either may be empty, like any piece. A line
+// and the text after the last one is the last piece. No piece is empty: a text that starts with a
+// match (before) has no piece before it, and one that ends with a match (after) none after it. A line
 // ends at LF, CR LF or CR and is matched without its break. Nothing of the text is dropped: the
 // pieces joined are the text. With CSV quotes a line break inside a quoted stretch ends no line.
 //
@@ -28,8 +30,11 @@ namespace varkello {
 // start of a line, the text between such lines streams on untouched.
 class LineSplitter final : public TextCut {
  public:
-  // Fails as LinePattern does on a bad pattern.
-  LineSplitter(const LineRule& rule, bool csvQuotes, PieceSink& sink);
+  // Fails as LinePattern does on a bad pattern. stop, when given, is looked at after every match:
+  // once it is set the cut stops where it is, the piece in progress left unfinished, so that a
+  // stop never waits for more than one line's match.
+  LineSplitter(const LineRule& rule, bool csvQuotes, PieceSink& sink,
+               const std::atomic<bool>* stop = nullptr);
 
   bool Feed(std::string_view block) override;
   bool Finish() override;
@@ -88,9 +93,9 @@ class LineSplitter final : public TextCut {
   bool csv_;
   PieceSink& sink_;
   bool titles_;
+  const std::atomic<bool>* stop_;
   bool stopped_ = false;
 
-  bool textStarted_ = false;
   bool begun_ = false;  // the sink has begun the piece in progress
   // The piece's title as far as known: its starting match's group, its first line not blank,
   // and for a piece that ends at a match, that match's group.

@@ -48,17 +48,17 @@ bool NumberedPieceFiles::BeginPiece() {
   if (StopRequested()) return false;
   const std::int64_t k = progress_.filesWritten + 1;
   underHiddenName_ = paths_.Titled() && !title_;
-  const std::string& path =
-      paths_.Titled() && title_ ? paths_.NameTitled(k, *title_) : paths_.PathOf(k);
+  if (underHiddenName_) untitledPath_ = paths_.NameUntitled(k);
+  const std::string& path = underHiddenName_ ? untitledPath_
+                            : paths_.Titled() ? paths_.NameTitled(k, *title_)
+                                              : paths_.PathOf(k);
   if (directoryError_ != 0) FailToCreateFile(path, directoryError_);
   if (!directoryOpened_) OpenAndLockDirectory();
   if (underHiddenName_) {
-    // Hidden, and of this run alone: a title may not name a file that starts with a dot.
-    if (hiddenStart_.empty()) hiddenStart_ = ".varkello-" + std::to_string(::getpid()) + "-";
-    hiddenName_ = hiddenStart_ + std::to_string(k) + ".part";
-    hiddenPath_ = path.substr(0, path.size() - std::string_view(paths_.NameInDirectory()).size()) +
-                  hiddenName_;
-    Open(hiddenName_, hiddenPath_);
+    file_.emplace(OpenPieceFile::Unnamed{directoryHandle_.IsOpen() ? directoryHandle_.Get()
+                                                                  : AT_FDCWD,
+                                         directory_},
+                  untitledPath_, gather_, options_);
   } else {
     Open(paths_.NameInDirectory(), path);
   }
@@ -82,26 +82,26 @@ bool NumberedPieceFiles::MoveToItsName(const std::string& path) {
       ProbePieceFile(folder, name.c_str(), path, options_.textFile);
       if (!S_ISREG(status.st_mode)) FailToCreateFile(path, EEXIST);
     }
-    if (::renameat(folder, openName_.c_str(), folder, name.c_str()) != 0) {
-      FailToCreateFile(path, errno);
-    }
   } catch (const Failure&) {
-    ::unlinkat(folder, openName_.c_str(), 0);
+    file_->Remove();
     throw;
   }
+  file_->FinishAs(name, existed, path);
   return !existed;
 }
 
 void NumberedPieceFiles::PieceBytes(std::string_view bytes) { file_->Append(bytes); }
 
 void NumberedPieceFiles::EndPiece() {
-  file_->Finish();
   const std::int64_t k = progress_.filesWritten + 1;
-  bool created = file_->Created();
+  bool created = true;
   if (underHiddenName_) {
     const std::string& named = paths_.NameTitled(k, title_.value_or(std::string()));
     created = MoveToItsName(named);
     underHiddenName_ = false;
+  } else {
+    file_->Finish();
+    created = file_->Created();
   }
   title_.reset();
   const std::string& path = paths_.PathOf(k);
@@ -129,7 +129,9 @@ void NumberedPieceFiles::AbandonPiece() {
 
 void NumberedPieceFiles::ListFailedPiece() {
   if (!file_) return;
-  if (file_->Created() && control_.createdFiles != nullptr) {
+  if (underHiddenName_) {  // what an unnamed file holds is nobody's to take back: it goes
+    file_->Remove();
+  } else if (file_->Created() && control_.createdFiles != nullptr) {
     control_.createdFiles->push_back({OpenPath(), file_->StampAsItStands()});
   }
   file_.reset();

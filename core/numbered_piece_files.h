@@ -23,8 +23,8 @@ namespace varkello {
 // file to its end the writer holds a lock on the folder the files land in (FolderLock), so that
 // a second run into the same folder is refused before it writes anything instead of mixing its
 // files in. Files named by their pieces' titles take their names when it is known; a piece whose
-// title is told only at its end (by the match that ends it) is written under a hidden name of its
-// own in the folder and moved to its name when it is complete.
+// title is told only at its end (by the match that ends it) is written to a file without a name
+// in the folder (UnnamedFile), which takes its name when the piece is complete.
 class NumberedPieceFiles final : public PieceSink {
  public:
   // directoryError: 0, or why the directory could not be made, which the first file then fails
@@ -49,7 +49,7 @@ class NumberedPieceFiles final : public PieceSink {
   bool StopRequested() const;
   // The path of the file being written.
   const std::string& OpenPath() {
-    return underHiddenName_ ? hiddenPath_ : paths_.PathOf(progress_.filesWritten + 1);
+    return underHiddenName_ ? untitledPath_ : paths_.PathOf(progress_.filesWritten + 1);
   }
   void AddBytesRead(std::size_t count);
   void ReportProgress() const;
@@ -64,7 +64,8 @@ class NumberedPieceFiles final : public PieceSink {
   void OpenAndLockDirectory();
   // Opens the k-th piece's file at name (shown as path), in the directory when it is open.
   void Open(const std::string& name, const std::string& path);
-  // A piece written under its hidden name takes its own, where what stands there may be replaced.
+  // The unnamed file of a piece takes its name, where what stands there may be replaced; true
+  // when nothing stood there.
   bool MoveToItsName(const std::string& path);
 
   const std::string& directory_;
@@ -81,10 +82,10 @@ class NumberedPieceFiles final : public PieceSink {
   std::int64_t filesCreated_ = 0;
   std::string removedFile_;
   std::optional<std::string> title_;  // the title told for the piece in progress
-  // The piece in progress is written under a hidden name until its title is known.
+  // The piece in progress is written to an unnamed file until its title is known; messages
+  // name it by its name template, the title still a placeholder ("o/{title}.txt").
   bool underHiddenName_ = false;
-  std::string hiddenStart_;  // ".varkello-PID-", made once: a process id costs a system call
-  std::string hiddenName_, hiddenPath_, openName_;
+  std::string untitledPath_, openName_;
   // Every file completed, as it was closed, while the folder is not locked.
   std::vector<CreatedFile> writtenUnlocked_;
 };

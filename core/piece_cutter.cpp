@@ -29,10 +29,11 @@ PieceSink& FirstAfterCut(PieceChunker* chunker, PieceShaper* shaper, PieceSink& 
 }
 
 std::unique_ptr<TextCut> CutFor(std::string_view delimiterText, const SplitRules& rules,
-                                PieceSink& sink) {
+                                PieceSink& sink, const std::atomic<bool>* stop) {
   if (rules.lines) {
     if (rules.chunks && rules.trim) throw Failure(kTrimInChunks);
-    return std::make_unique<LineSplitter>(*rules.lines, rules.quotes == QuoteRule::Csv, sink);
+    return std::make_unique<LineSplitter>(*rules.lines, rules.quotes == QuoteRule::Csv, sink,
+                                          stop);
   }
   return std::make_unique<StreamSplitter>(CutOf(delimiterText, rules), sink);
 }
@@ -40,10 +41,11 @@ std::unique_ptr<TextCut> CutFor(std::string_view delimiterText, const SplitRules
 }  // namespace
 
 PieceCutter::PieceCutter(std::string_view delimiterText, const SplitRules& rules, PieceSink& sink,
-                         std::function<void()> onOversized)
+                         std::function<void()> onOversized, const std::atomic<bool>* stop)
     : chunker_(ChunkerFor(rules, sink, std::move(onOversized))),
       shaper_(ShaperFor(rules, sink)),
-      cut_(CutFor(delimiterText, rules, FirstAfterCut(chunker_.get(), shaper_.get(), sink))) {}
+      cut_(CutFor(delimiterText, rules, FirstAfterCut(chunker_.get(), shaper_.get(), sink),
+                  stop)) {}
 
 bool PieceCutter::Feed(std::string_view block) { return cut_->Feed(block) && !Refused(); }
 

@@ -1,6 +1,7 @@
 // The text cut into pieces by the rules: the one pipeline behind a run, its count and its forecast.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,11 +22,13 @@ namespace varkello {
 // kept to sink. Fails as CheckRules does.
 class PieceCutter {
  public:
-  // onOversized: a file is open that holds one slice larger than the rules' size a file.
+  // onOversized: a file is open that holds one slice larger than the rules' size a file. stop:
+  // looked at between lines matched against a pattern, which may take long (see LineSplitter).
   PieceCutter(std::string_view delimiterText, const SplitRules& rules, PieceSink& sink,
-              std::function<void()> onOversized = {});
+              std::function<void()> onOversized = {}, const std::atomic<bool>* stop = nullptr);
 
-  // The next block of the text. False once the sink refused a piece: the rest is ignored.
+  // The next block of the text. False once the sink refused a piece or a stop came between two
+  // lines: the rest is ignored, and a piece in progress (InPiece) is not whole.
   bool Feed(std::string_view block);
   // The text has ended. False when the sink refused a piece.
   bool Finish();

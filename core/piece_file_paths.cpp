@@ -236,6 +236,11 @@ const std::string& PieceFilePaths::NameTitled(std::int64_t k, std::string_view t
   return path_;
 }
 
+const std::string& PieceFilePaths::NameUntitled(std::int64_t k) {
+  Render(k, "{title}", 1);
+  return path_;
+}
+
 const char* PieceFilePaths::NameInDirectory() const {
   std::size_t start = directoryPrefixLength_;
   while (start < path_.size() && path_[start] == '/') ++start;

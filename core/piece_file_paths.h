@@ -60,6 +60,9 @@ class PieceFilePaths {
   // placeholder where a file named earlier got the same name (which a number that reads back from
   // every name rules out, as in "{n}-{title}"). Each file is named once, in order.
   const std::string& NameTitled(std::int64_t k, std::string_view title);
+  // The k-th file as messages name it while its title is still unknown: its title a placeholder
+  // ("o/{title}.txt"); valid until the next call.
+  const std::string& NameUntitled(std::int64_t k);
   bool Titled() const { return titled_; }
   // The same file named relative to the directory, for openat: the part after the directory and
   // its separator, without the slashes that would make it absolute.

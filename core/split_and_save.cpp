@@ -68,7 +68,7 @@ std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSourc
                                        std::unique_ptr<TextSource>& again) {
   std::uint64_t length = 0;
   PieceCounter counter;
-  PieceCutter cutter(delimiterText, rules, counter);
+  PieceCutter cutter(delimiterText, rules, counter, {}, control.stopRequested);
   std::unique_ptr<TemporaryFile> copy;
   if (!text.Rewind()) copy = std::make_unique<TemporaryFile>();
   for (;;) {
@@ -76,8 +76,8 @@ std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSourc
     cutter.Feed(block.bytes);
     length += block.bytes.size();
     if (copy) copy->Append(block.bytes);
-    if (block.end) break;
     if (control.StopRequested()) return std::nullopt;
+    if (block.end) break;
   }
   cutter.Finish();
   if (copy) {
@@ -96,11 +96,15 @@ SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutt
   for (;; block = source.Next()) {
     if (!block.bytes.empty()) {  // empty: the end, or a signal broke a wait for input
       files.AddBytesRead(block.bytes.size());
-      if (!cutter.Feed(block.bytes)) return files.Result(true);
+      if (!cutter.Feed(block.bytes)) {
+        if (cutter.InPiece()) files.AbandonPiece();  // stopped between two lines of a piece
+        return files.Result(true);
+      }
       files.ReportProgress();
     }
     if (block.end) {
       const bool finished = cutter.Finish();
+      if (!finished && cutter.InPiece()) files.AbandonPiece();
       return files.Result(!finished || files.StopRequested());
     }
     // A stop reads no further: a pipe or a terminal may make it wait for ever, and a piece that
@@ -147,11 +151,14 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                            PieceFilePaths(directory, NamesOf(rules, nameStart, nameEnd),
                                           rules.firstNumber, digits),
                            directoryError, control, text.File(), rules.chunks.has_value());
-  PieceCutter cutter(delimiterText, rules, files, [&files, &control, &rules] {
-    if (!control.onWarning) return;
-    control.onWarning(QuotedName(files.OpenPath()) + " holds a single piece larger than " +
-                      std::to_string(rules.chunks->bytesPerFile) + " bytes a file");
-  });
+  PieceCutter cutter(
+      delimiterText, rules, files,
+      [&files, &control, &rules] {
+        if (!control.onWarning) return;
+        control.onWarning(QuotedName(files.OpenPath()) + " holds a single piece larger than " +
+                          std::to_string(rules.chunks->bytesPerFile) + " bytes a file");
+      },
+      control.stopRequested);
   try {
     const SaveResult result = WriteAllPieces(block, source, cutter, files);
     files.CheckUnchangedInUnlockedFolder();  // no success is told over another run's files

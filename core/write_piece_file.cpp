@@ -217,6 +217,25 @@ OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::strin
   gather_.clear();
 }
 
+// Nobody else can open a file without a name, so it needs no lock; the name it takes is looked
+// at (and locked, if it stands) by the caller before FinishAs.
+OpenPieceFile::OpenPieceFile(const Unnamed& folder, const std::string& shownPath,
+                             std::string& gather, const PieceFileOptions& options)
+    : directoryFd_(folder.folderFd),
+      name_(nullptr),
+      stop_(options.stop),
+      wakeSignal_(options.wakeSignal),
+      asIs_(options.asIs),
+      stamp_(options.stamp),
+      created_(true),
+      shownPath_(shownPath),
+      gather_(gather) {
+  int error = 0;
+  unnamed_ = std::make_unique<UnnamedFile>(folder.folderFd, folder.folderPath, error);
+  if (error != 0) FailToCreateFile(shownPath, error);
+  gather_.clear();
+}
+
 void OpenPieceFile::Append(std::string_view pieceBytes) {
   if (asIs_) {
     Put(pieceBytes);
@@ -232,32 +251,57 @@ void OpenPieceFile::Put(std::string_view fileBytes) {
     gather_.append(fileBytes);
     return;
   }
-  if (const int error = WriteAll(file_, gather_, stop_, wakeSignal_, fileBytes)) {
+  if (const int error = WriteAll(File(), gather_, stop_, wakeSignal_, fileBytes)) {
     FailToWrite(shownPath_, error);
   }
   gather_.clear();
 }
 
 void OpenPieceFile::Flush() {
-  if (const int error = WriteAll(file_, gather_, stop_, wakeSignal_)) FailToWrite(shownPath_, error);
+  if (const int error = WriteAll(File(), gather_, stop_, wakeSignal_)) {
+    FailToWrite(shownPath_, error);
+  }
   gather_.clear();
 }
 
-void OpenPieceFile::Finish() {
+void OpenPieceFile::Complete() {
   if (!asIs_) converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
   Flush();
   // Stamped before the close: after it the name may already lead to another file.
   struct stat status {};
   const bool stamped = stamp_ == PieceFileOptions::Stamp::every ||
                        (stamp_ == PieceFileOptions::Stamp::created && created_);
-  if (stamped && ::fstat(file_.Get(), &status) == 0) finished_ = StampOf(status);
+  if (stamped && ::fstat(File().Get(), &status) == 0) finished_ = StampOf(status);
+}
+
+void OpenPieceFile::Close(const std::string& shownPath) {
   // A failed close can mean the bytes never reached the disk (NFS, quotas): not a success.
-  if (file_.Close() != 0) FailToWrite(shownPath_, errno);
+  if (File().Close() != 0) FailToWrite(shownPath, errno);
+}
+
+void OpenPieceFile::Finish() {
+  Complete();
+  Close(shownPath_);
+}
+
+void OpenPieceFile::FinishAs(const std::string& name, bool replace,
+                             const std::string& namedPath) {
+  try {
+    Complete();
+  } catch (...) {
+    Remove();
+    throw;
+  }
+  if (const int error = unnamed_->Name(name, replace)) {
+    Remove();
+    FailToCreateFile(namedPath, error);
+  }
+  Close(namedPath);
 }
 
 const FileStamp& OpenPieceFile::StampAsItStands() {
   struct stat status {};
-  if (created_ && file_.IsOpen() && ::fstat(file_.Get(), &status) == 0) {
+  if (created_ && File().IsOpen() && ::fstat(File().Get(), &status) == 0) {
     finished_ = StampOf(status);
   }
   return finished_;
@@ -265,6 +309,12 @@ const FileStamp& OpenPieceFile::StampAsItStands() {
 
 bool OpenPieceFile::Remove() {
   gather_.clear();
+  if (!File().IsOpen()) return false;
+  if (unnamed_) {
+    unnamed_->Discard();
+    File().Close();
+    return true;
+  }
   // Removed while still locked and open, and only when the name still leads to this very file
   // without a link between: what stands there now may be somebody else's.
   struct stat opened {};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "core/file_descriptor.h"
 #include "core/file_identity.h"
 #include "core/line_breaks.h"
+#include "core/unnamed_file.h"
 
 namespace varkello {
 
@@ -48,11 +50,24 @@ class OpenPieceFile {
   // reuses one.
   OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
                 std::string& gather, const PieceFileOptions& options = {});
+  // A piece whose name is known only once it is whole: a new file without a name (UnnamedFile)
+  // in the folder folderFd (or, with AT_FDCWD, at folderPath), named by FinishAs. Messages name
+  // it shownPath until then.
+  struct Unnamed {
+    int folderFd;
+    std::string folderPath;
+  };
+  OpenPieceFile(const Unnamed& folder, const std::string& shownPath, std::string& gather,
+                const PieceFileOptions& options = {});
 
   void Append(std::string_view pieceBytes);
   // Ends the last line, writes what is gathered and closes the file. Fails with
   // "Stream write error" (detail: "<shownPath>: <reason>"); the bytes written before stay.
   void Finish();
+  // For an unnamed file: as Finish, the file given name in its folder in between (replacing what
+  // stands there when replace is set), and failing as the writer does with namedPath. A file that
+  // cannot be named is gone.
+  void FinishAs(const std::string& name, bool replace, const std::string& namedPath);
   // Whether this object created the file, which did not exist before.
   bool Created() const { return created_; }
   // The file as Finish left it (when asked to stamp it), for taking it back later only while it
@@ -61,13 +76,17 @@ class OpenPieceFile {
   // A created file as it stands now, after a failure (or as Finish left it, once closed).
   const FileStamp& StampAsItStands();
   // The piece will not be completed: the file is closed, and removed when it is a regular file
-  // still standing at its name (a link to it elsewhere stays, and so does a device). True when
-  // it was removed.
+  // still standing at its name (a link to it elsewhere stays, and so does a device); an unnamed
+  // one is gone. True when it was removed, and only the first time.
   bool Remove();
 
  private:
   void Put(std::string_view fileBytes);
   void Flush();
+  // The last line ended, everything written and, when asked, the file stamped: all but the close.
+  void Complete();
+  void Close(const std::string& shownPath);
+  FileDescriptor& File() { return unnamed_ ? unnamed_->File() : file_; }
 
   int directoryFd_;
   const char* name_;
@@ -78,6 +97,7 @@ class OpenPieceFile {
   bool created_ = false;
   FileStamp finished_;
   FileDescriptor file_;
+  std::unique_ptr<UnnamedFile> unnamed_;  // in place of file_, for a piece named at its end
   const std::string& shownPath_;
   std::string& gather_;
   FileBytesConverter converter_;

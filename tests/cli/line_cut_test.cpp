@@ -149,6 +149,20 @@ TEST_F(LineCutTest, ANameTakenByAFolderFailsAndLeavesNoPart) {
   EXPECT_EQ(testing::ReadFileBytes(root / "d.txt"), "a\nEND d\n");
 }
 
+// A piece awaiting its name that cannot be written whole (a file size limit here, as a full disk)
+// fails the run naming it as the user knows it, and leaves nothing of it in the folder.
+TEST_F(LineCutTest, AFailedPieceAwaitingItsNameLeavesNothing) {
+  std::ofstream(root / "t") << "a\nEND x\n" << std::string(5000, 'b') << "\nEND y\n";
+  const std::string command = std::string("ulimit -f 2; exec ") + VARKELLO_SPLIT +
+                              " '--split-after=^END (.)' '--name={title}.txt' -o o t";
+  ProcessOptions options;
+  options.workingDirectory = root.Path();
+  const ProcessResult result = testing::RunProcess({"/bin/sh", "-c", command}, options);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "varkello-split: Stream write error: o/{title}.txt: File too large\n");
+  EXPECT_EQ(testing::NamesIn(root / "o"), (std::vector<std::string>{"x.txt"}));
+}
+
 // The pattern sees the text as read: UTF-16 with its byte-order mark matches as UTF-8, and so
 // does windows-1252 read with --encoding.
 TEST_F(LineCutTest, MatchesTheTextAsDecoded) {

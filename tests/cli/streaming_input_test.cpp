@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -147,6 +148,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun,
                                            Interruption{"SIGTERM", SIGTERM},
                                            Interruption{"SIGHUP", SIGHUP}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A stop among lines that each take long to match ends the run at the next line, not at the end
+// of the block they came in, and removes the piece it leaves unfinished. (Each line here takes
+// about 10 ms, the whole text about a minute.)
+TEST(StopAmongSlowMatches, EndsAtTheNextLine) {
+  testing::TempDirectory root;
+  const fs::path dir = root.Path() / "out";
+  std::string text;
+  for (int line = 0; line < 6000; ++line) text += std::string(20, 'a') + "!\n";
+  std::ofstream(root / "in") << text;
+  testing::RunningSplit run({"--split-before=^(\\w+\\s?)*$", "-o", dir.string()},
+                            root.Path() / "err", root / "in");
+  ASSERT_TRUE(testing::WaitUntilSignalCaught(run.Pid(), SIGTERM, kPatience));
+  ASSERT_TRUE(testing::WaitForEntries(dir, 1));
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.WaitAtMost(kPatience), "signal " + std::to_string(SIGTERM));
+  EXPECT_EQ(ReadFileBytes(root / "err"), "varkello-split: interrupted after 0 files; removed the "
+                                         "unfinished \"" + dir.string() + "/datei1\"\n");
+  EXPECT_TRUE(testing::FilesBelow(dir).empty());
+}
 
 struct EndlessInput {
   const char* name;

@@ -82,26 +82,28 @@ struct LineCase {
 
 // clang-format off
 const LineCase kLineCases[] = {
-  {"matchAtTheFirstLineLeavesAnEmptyFirstPiece", "^#", false, "# a\nx\n# b\n",
-   {{"", ""}, {"# a\nx\n", "# a"}, {"# b\n", "# b"}}},
+  {"aMatchAtTheFirstLineHasNoPieceBeforeIt", "^#", false, "# a\nx\n# b\n",
+   {{"# a\nx\n", "# a"}, {"# b\n", "# b"}}},
   {"noLineMatches", "^#", false, "x\n y \n", {{"x\n y \n", "x"}}},
-  {"everyLineBefore", "^#", false, "#1\n#2\n", {{"", ""}, {"#1\n", "#1"}, {"#2\n", "#2"}}},
-  {"everyLineAfterLeavesAnEmptyLastPiece", "^#", true, "#1\n#2\n",
-   {{"#1\n", "#1"}, {"#2\n", "#2"}, {"", ""}}},
+  {"everyLineBefore", "^#", false, "#1\n#2\n", {{"#1\n", "#1"}, {"#2\n", "#2"}}},
+  {"aMatchAtTheLastLineAfterHasNoPieceAfterIt", "^#", true, "#1\n#2\n",
+   {{"#1\n", "#1"}, {"#2\n", "#2"}}},
+  {"theLastLineAfterWithoutItsBreak", "^#", true, "a\n#2", {{"a\n#2", "a"}}},
+  {"theLastLineAfterEndingInALoneCr", "^#", true, "a\r#2\r", {{"a\r#2\r", "a"}}},
   {"afterWithTextAfterTheLastMatch", "^END$", true, "a\nEND\nb", {{"a\nEND\n", "a"}, {"b", "b"}}},
   {"crLfBreaks", "^#", false, "a\r\n# b\r\nc", {{"a\r\n", "a"}, {"# b\r\nc", "# b"}}},
   {"loneCrBreaks", "^#", false, "a\r# b\rc\r", {{"a\r", "a"}, {"# b\rc\r", "# b"}}},
   {"afterAtALoneCrKeepsTheBreakWhole", "^#", true, "a\r# b\r\nc",
    {{"a\r# b\r\n", "a"}, {"c", "c"}}},
-  {"dollarAnchorsBeforeTheBreak", "b$", false, "ab\r\nc\n", {{"", ""}, {"ab\r\nc\n", "ab"}}},
+  {"dollarAnchorsBeforeTheBreak", "b$", false, "ab\r\nc\n", {{"ab\r\nc\n", "ab"}}},
   {"aGroupNamesThePieceItBegins", "^## (.*)", false, "x\n## One\ny\n",
    {{"x\n", "x"}, {"## One\ny\n", "One"}}},
   {"aGroupNamesThePieceItEnds", "^-- end of (\\w+)", true, "a\n-- end of users\nb\n",
    {{"a\n-- end of users\n", "users"}, {"b\n", "b"}}},
   {"aGroupThatTookNoPartLeavesTheFirstLine", "^#(?:(x)|y)", false, "#y z\n",
-   {{"", ""}, {"#y z\n", "#y z"}}},
+   {{"#y z\n", "#y z"}}},
   {"blankFirstLinesNameNothing", "^#", false, "\n \t\n  hi  \n", {{"\n \t\n  hi  \n", "hi"}}},
-  {"unanchoredPattern", "b.d", false, "abcd\nx\nbad\n", {{"", ""}, {"abcd\nx\n", "abcd"},
+  {"unanchoredPattern", "b.d", false, "abcd\nx\nbad\n", {{"abcd\nx\n", "abcd"},
                                                         {"bad\n", "bad"}}},
   {"caselessFirstByte", "(?i)^from ", false, "x\nFROM a\nfrom b\n",
    {{"x\n", "x"}, {"FROM a\n", "FROM a"}, {"from b\n", "from b"}}},
@@ -184,8 +186,8 @@ TEST(LineCut, ALineTooLongToHoldFailsOnlyWhereItMayMatch) {
   const std::string text = "# a\n" + longLine + "\n# b\n";
   // Lines that cannot start with "#" stream by, however long.
   const std::vector<Piece> pieces = CutInBlocks(text, LinesAt("^#"), 1 << 16);
-  ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(pieces[1].bytes, "# a\n" + longLine + "\n");
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].bytes, "# a\n" + longLine + "\n");
   // One that may match cannot be matched whole.
   try {
     CutInBlocks(text, LinesAt("b$"), 1 << 16);
@@ -207,6 +209,54 @@ TEST(LinePattern, ABadPatternNamesWhereItFails) {
   EXPECT_EQ(PatternError("\xc3\xa9[z-a]"),
             "Bad pattern at character 5: range out of order in character class");
   EXPECT_EQ(PatternError("^# (.*)"), std::nullopt);
+}
+
+// Every match ends within its bound: patterns that backtrack without end on a line fail with one
+// message naming the line, whichever way the library runs out (its count, its stack, or a required
+// byte sought again from every start); a pattern that only needs many steps of little cost on a
+// long line still matches, and so does one that opts out of compiling.
+TEST(LinePattern, EveryMatchEndsWithinItsBound) {
+  const std::string longLine(600'000, 'a');
+  struct Case {
+    const char* pattern;
+    std::string line;
+    enum { matches, fails, tooCostly } expected;
+  } const cases[] = {
+      {".*.*=.*;", longLine + ";", Case::tooCostly},
+      {".*.*=.*;", longLine, Case::fails},
+      {"^(\\w+\\s?)*$", std::string(30, 'a') + "!", Case::tooCostly},
+      {"(*NO_JIT)^(\\w+\\s?)*$", std::string(30, 'a') + "!", Case::tooCostly},
+      {"^(a|b)*$", std::string(300'000, 'b'), Case::matches},
+      {"^(\\w+,)*\\w+$", [] {
+         std::string fields;
+         for (int i = 0; i < 60'000; ++i) fields += "field,";
+         return fields + "last";
+       }(), Case::matches},
+      {"(*NO_JIT)^From (\\S+)", "From a@b.c Mon", Case::matches},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    LinePattern pattern(c.pattern);
+    switch (c.expected) {
+      case Case::matches:
+        EXPECT_TRUE(pattern.MatchLine(c.line).has_value());
+        break;
+      case Case::fails:
+        EXPECT_FALSE(pattern.MatchLine(c.line).has_value());
+        break;
+      case Case::tooCostly:
+        try {
+          pattern.MatchLine(c.line);
+          ADD_FAILURE() << "matched within the bound";
+        } catch (const MatchTooCostly& failure) {
+          const std::string start = "\"" + c.line.substr(0, 20);
+          EXPECT_NE(std::string(failure.what()).find("too costly for the line that begins " + start),
+                    std::string::npos)
+              << failure.what();
+        }
+        break;
+    }
+  }
 }
 
 TEST(NameTemplate, RefusesWhatCannotName) {

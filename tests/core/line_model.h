@@ -50,7 +50,7 @@ inline std::vector<TitledPiece> ModelLineCut(const std::string& text, const std:
     const std::string line = text.substr(at, lineEnd - at);
     const auto match = matcher.MatchLine(line);
     if (match && !after) {
-      end();
+      if (at > 0) end();  // no piece before a first line that matches
       if (match->group) group = std::string(*match->group);
     }
     const std::size_t first = line.find_first_not_of(" \t\v\f\r\n");
@@ -64,7 +64,7 @@ inline std::vector<TitledPiece> ModelLineCut(const std::string& text, const std:
     }
     at = next;
   }
-  end();
+  if (!current.bytes.empty()) end();  // nor after a last one that ends a piece
   return pieces;
 }
 

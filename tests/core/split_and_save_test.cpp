@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -294,7 +295,7 @@ TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackWhileUnchanged) {
             (Files{{"f2", "b\n"}, {"f3", "X\n"}, {"f4", "neu\n"}, {"notiz", "fremd\n"}}));
 }
 
-// Files named by the line that ends their piece: written under a hidden name and moved to their
+// Files named by the line that ends their piece: written to a file without a name and given their
 // own, replacing an older file of that name as any run does; the plan names them as the run does;
 // taking back removes the new ones by their names; a stop inside such a piece leaves nothing of it.
 TEST_F(SplitAndSaveTest, FilesNamedAtTheirEndAreMovedPlannedAndTakenBack) {
@@ -337,9 +338,34 @@ TEST_F(SplitAndSaveTest, FilesNamedAtTheirEndAreMovedPlannedAndTakenBack) {
   const SaveResult stopped = SplitAndSave("", again, root / "stopped", "", "", rules, control);
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.filesWritten, 1);
-  EXPECT_TRUE(stopped.removedFile.starts_with(root / "stopped" + "/.varkello-"))
-      << stopped.removedFile;
-  EXPECT_EQ(FilesBelow(root / "stopped"), (Files{{"users.sql", "a;\n-- end of users\n"}}));
+  EXPECT_EQ(stopped.removedFile, root / "stopped" + "/{title}.sql");
+  EXPECT_EQ(testing::NamesIn(root / "stopped"), (std::vector<std::string>{"users.sql"}));
+}
+
+// While a piece waits for its name, nothing stands at any name in the folder that another user
+// could aim with a link: links planted at names a run might once have used lead nowhere new.
+TEST_F(SplitAndSaveTest, APieceAwaitingItsNameCannotBeAimedAt) {
+  const std::string dir = root / "out";
+  fs::create_directory(dir);
+  testing::WriteFileBytes(root / "victim", "geheim\n");
+  std::vector<std::string> planted;
+  for (int k = 1; k <= 3; ++k) {
+    planted.push_back(".varkello-" + std::to_string(::getpid()) + "-" + std::to_string(k) +
+                      ".part");
+    fs::create_symlink(root / "victim", dir + "/" + planted.back());
+  }
+  SplitRules rules;
+  rules.lines = LineRule{"^-- end of (\\w+)", LineRule::Where::after};
+  rules.names = "{title}.sql";
+  const std::string dump = "a;\n-- end of users\nb;\n-- end of orders\n";
+  const SaveResult result = SplitAndSave("", dump, dir, "", "", rules);
+  EXPECT_EQ(result.filesWritten, 2);
+  EXPECT_EQ(testing::ReadFileBytes(root / "victim"), "geheim\n");
+  std::vector<std::string> entries = planted;
+  entries.insert(entries.end(), {"orders.sql", "users.sql"});
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(testing::NamesIn(dir), entries);
+  EXPECT_EQ(testing::ReadFileBytes(dir + "/orders.sql"), "b;\n-- end of orders\n");
 }
 
 // A link at a file's name: a file named as its piece begins is written through it, as any piece

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -68,6 +69,16 @@ std::size_t EntriesIn(const std::filesystem::path& dir) {
   return std::filesystem::exists(dir)
              ? static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}))
              : 0;
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(dir)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool WaitForEntries(const std::filesystem::path& dir, std::size_t count,

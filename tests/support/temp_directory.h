@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace varkello::testing {
 
@@ -39,6 +40,8 @@ std::string ReadFileBytes(const std::string& path);
 std::map<std::string, std::string> FilesBelow(const std::filesystem::path& dir);
 // How many entries dir holds (none when it is missing).
 std::size_t EntriesIn(const std::filesystem::path& dir);
+// The names of the entries dir holds, of any kind and hidden ones too, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& dir);
 // Waits until dir holds at least count entries, written by another process; false when it does
 // not within patience.
 bool WaitForEntries(const std::filesystem::path& dir, std::size_t count,
