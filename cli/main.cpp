@@ -125,13 +125,14 @@ std::string Files(std::int64_t count, const char* kind = "") {
 // What the run would do: one line for the files it writes, one for those it replaces, one for the
 // older ones of the same name it leaves (higher numbers, or numbers in another width), each line with its number always in the same place.
 std::string DescribePlan(const varkello::SplitPlan& plan) {
+  using varkello::QuotedName;  // a name holding ESC or a line break reaches no terminal raw
   std::string text = "Would write " + Files(plan.files);
-  if (plan.files > 0) text += ": " + plan.firstPath;
-  if (plan.files > 1) text += " to " + plan.lastPath;
+  if (plan.files > 0) text += ": " + QuotedName(plan.firstPath);
+  if (plan.files > 1) text += " to " + QuotedName(plan.lastPath);
   text += "\nWould replace " + Files(plan.replaced, " existing");
   text += "\nWould leave " + Files(plan.older, " older") + " of the same name";
-  if (plan.older > 0) text += ": " + plan.firstOlderPath;
-  if (plan.older > 1) text += " to " + plan.lastOlderPath;
+  if (plan.older > 0) text += ": " + QuotedName(plan.firstOlderPath);
+  if (plan.older > 1) text += " to " + QuotedName(plan.lastOlderPath);
   return text + "\n";
 }
 
@@ -160,8 +161,9 @@ int Plan(const varkello::cli::Options& options) {
     FileText input(options.input);
     DecodedText text(input, input.Name(), options.encoding, options.rules.chunks.has_value());
     plan = PlanSplit(options.delimiter, text, options.directory, options.prefix, options.suffix,
-                     options.rules);
-    CheckMostFiles(options, plan.files);
+                     options.rules, [&options](std::int64_t files) {
+                       CheckMostFiles(options, files);  // first, as the run checks it
+                     });
   } catch (const std::exception& failure) {
     Complain(FailureText(failure));
     return kExitFailure;
@@ -200,6 +202,15 @@ int Run(const varkello::cli::Options& options) {
     Complain(FailureText(failure));
     return kExitFailure;
   }
+  // The completion line waits for room no longer than the --verbose lines do: a stop that comes
+  // while a reader has stalled is a stop, not lost.
+  int outputError = verboseError;
+  if (outputError == 0 && !result.stopped && !cli::StopRequested().load()) {
+    outputError = standardOutputWasClosed
+                      ? EBADF
+                      : WriteUnlessStopped(STDOUT_FILENO,
+                                           CompletionMessage(result.filesWritten) + "\n");
+  }
   // A stop asked for before the run ends ends it by the signal, also one that came as the input
   // ended: a script must see the signal, not a success, nor a write error of the output the
   // signal broke off.
@@ -211,8 +222,8 @@ int Run(const varkello::cli::Options& options) {
     ComplainWithoutWaiting(message);
     cli::EndByStopSignal();
   }
-  if (verboseError != 0) return OutputLost(verboseError);
-  return WriteOutput(CompletionMessage(result.filesWritten) + "\n");
+  if (outputError != 0) return OutputLost(outputError);
+  return EXIT_SUCCESS;
 }
 
 }  // namespace

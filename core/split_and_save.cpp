@@ -172,8 +172,16 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
     throw RunFailure(failure, files.Result(false));
   } catch (const Failure& failure) {
     // The text could not be read on (it does not decode, a temporary file failed): the piece
-    // begun cannot be finished, and no file may look whole that is not.
-    if (!cutter.InPiece()) throw RunFailure(failure, files.Result(false));
+    // begun cannot be finished, and no file may look whole that is not. A file of several whole
+    // pieces is completed with them, as a stop completes it; what it gathered is written then.
+    if (!cutter.InPiece()) {
+      try {
+        cutter.CompleteAtStop();
+      } catch (const PieceWriteFailure&) {
+        files.ListFailedPiece();
+      }
+      throw RunFailure(failure, files.Result(false));
+    }
     files.AbandonPiece();
     const SaveResult result = files.Result(false);
     if (result.removedFile.empty()) throw RunFailure(failure, result);

@@ -235,13 +235,15 @@ class TitleCollector final : public PieceSink {
 // from others, and are not counted.
 SplitPlan PlanByNames(std::string_view delimiterText, TextSource& text,
                       const std::string& directory, const NameTemplate& names,
-                      const SplitRules& rules) {
+                      const SplitRules& rules,
+                      const std::function<void(std::int64_t files)>& onCounted) {
   SplitPlan plan;
   TitleCollector collector;
   PieceCutter cutter(delimiterText, rules, collector);
   cutter.CutWhole(text);
   plan.quotedPieces = cutter.QuotedPieces();
   plan.files = static_cast<std::int64_t>(collector.titles.size());
+  if (onCounted) onCounted(plan.files);
   const int directoryError = DirectoriesWouldFail(directory);  // fails on an empty directory
   if (plan.files == 0) return plan;
   PieceFilePaths paths(directory, names, rules.firstNumber, PaddedDigits(rules, plan.files));
@@ -288,16 +290,18 @@ SplitPlan PlanByNames(std::string_view delimiterText, TextSource& text,
 
 SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std::string& directory,
                     std::string_view givenStart, std::string_view givenEnd,
-                    const SplitRules& rules) {
+                    const SplitRules& rules,
+                    const std::function<void(std::int64_t files)>& onCounted) {
   CheckRules(delimiterText, rules);
   const NameTemplate names = NamesOf(rules, givenStart, givenEnd);
   std::string start, end;
   if (!names.IsNumbered(start, end)) {
-    return PlanByNames(delimiterText, text, directory, names, rules);
+    return PlanByNames(delimiterText, text, directory, names, rules, onCounted);
   }
   const std::string_view nameStart = start, nameEnd = end;
   SplitPlan plan;
   plan.files = CountFiles(text, delimiterText, rules, &plan.quotedPieces);
+  if (onCounted) onCounted(plan.files);
   const int digits = PaddedDigits(rules, plan.files);
   PieceFilePaths paths(directory, names, rules.firstNumber, digits);
   if (plan.files > 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,13 @@ struct SplitPlan {
 // The plan of SplitAndSave with the same arguments: the files counted by the run's own rules and
 // named as the run names them. Reads the whole text and looks into the directory, but creates,
 // writes and locks nothing. Fails only as SplitAndSave does before it writes: on an empty
-// delimiter, or a text that cannot be read.
+// delimiter, or a text that cannot be read. onCounted, when given, hears the count as the run's
+// does (SaveControl::onCounted), before the directory is looked into: what it raises, the plan
+// fails with first, as the run does.
 SplitPlan PlanSplit(std::string_view delimiterText, TextSource& text, const std::string& directory,
                     std::string_view nameStart, std::string_view nameEnd,
-                    const SplitRules& rules = {});
+                    const SplitRules& rules = {},
+                    const std::function<void(std::int64_t files)>& onCounted = {});
 
 // The same for a text held whole.
 SplitPlan PlanSplit(std::string_view delimiterText, std::string_view text,

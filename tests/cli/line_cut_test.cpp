@@ -104,7 +104,7 @@ TEST_F(LineCutTest, TitlesFromTheEndingLineWithTheDryRunAndVerbose) {
   dry.push_back("-n");
   const ProcessResult plan = Run(dry);
   ASSERT_EQ(plan.exitStatus, 0) << plan.err;
-  EXPECT_NE(plan.out.find("Would write 3 files: o/users.sql to o/users-2.sql"), std::string::npos)
+  EXPECT_NE(plan.out.find("Would write 3 files: \"o/users.sql\" to \"o/users-2.sql\""), std::string::npos)
       << plan.out;
   EXPECT_FALSE(fs::exists(root / "o"));
   std::vector<std::string> verbose = args;

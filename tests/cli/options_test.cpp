@@ -87,6 +87,18 @@ TEST_F(OptionsTest, MaxFilesRefusesBeforeAnythingIsMade) {
     EXPECT_EQ(planned.exitStatus, 1);
     EXPECT_EQ(planned.err, refusal);
   }
+  // The count is refused first, by the dry run as by the run, also where a file could not be
+  // written anyway.
+  fs::create_directories(root / "made/o1");
+  for (const bool dry : {false, true}) {
+    SCOPED_TRACE(dry ? "dry run" : "run");
+    std::vector<std::string> args = {"-d", "\n", "--max-files=100", "-o", "made/o", "in.txt"};
+    if (dry) args.insert(args.begin(), "-n");
+    const ProcessResult result = Run(args);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, refusal);
+  }
+  fs::remove_all(root / "made");
   const ProcessResult atTheLimit =
       Run({"-d", "\n", "--elide-empty-files", "--max-files=5000", "-o", "made/o", "in.txt"});
   EXPECT_EQ(atTheLimit.exitStatus, 0) << atTheLimit.err;
@@ -127,8 +139,8 @@ TEST_F(OptionsTest, DryRunTellsWhatTheRunWithTheSameOptionsWrites) {
     });
     std::string expected =
         "Would write " + std::to_string(names.size()) + (names.size() == 1 ? " file" : " files");
-    if (!names.empty()) expected += ": " + names.front();
-    if (names.size() > 1) expected += " to " + names.back();
+    if (!names.empty()) expected += ": \"" + names.front() + "\"";
+    if (names.size() > 1) expected += " to \"" + names.back() + "\"";
     EXPECT_EQ(planned.out.substr(0, planned.out.find('\n')), expected);
   }
 }

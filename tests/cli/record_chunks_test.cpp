@@ -60,7 +60,7 @@ TEST_F(RecordChunksTest, ARecordLargerThanAFileIsNamedAndTheDryRunCountsAsTheRun
   dry.push_back("-n");
   const ProcessResult plan = RunOnPipe(dry, text);
   ASSERT_EQ(plan.exitStatus, 0) << plan.err;
-  EXPECT_EQ(plan.out.substr(0, plan.out.find('\n')), "Would write 3 files: o/datei1 to o/datei3");
+  EXPECT_EQ(plan.out.substr(0, plan.out.find('\n')), "Would write 3 files: \"o/datei1\" to \"o/datei3\"");
   const ProcessResult result = RunOnPipe(options, text);
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err,

@@ -281,24 +281,34 @@ TEST(StreamingInput, FirstSignalEndsAWriteThatBlocks) {
 }
 
 // Output nobody reads holds no stop: --verbose into a terminal whose buffer is full ends by the
-// signal with the interrupted line (not as a write error), and so does a run whose progress
-// line goes to such a terminal.
+// signal with the interrupted line (not as a write error), and so do a run whose progress line
+// goes to such a terminal and a run done but for its completion line to one.
 TEST(StreamingInput, OutputNobodyReadsHoldsNoStop) {
-  for (const bool progress : {false, true}) {
-    SCOPED_TRACE(progress ? "standard error on a full terminal" : "--verbose on a full terminal");
+  enum class Output { verbose, progress, completion };
+  for (const Output output : {Output::verbose, Output::progress, Output::completion}) {
+    SCOPED_TRACE(output == Output::verbose    ? "--verbose on a full terminal"
+                 : output == Output::progress ? "standard error on a full terminal"
+                                              : "the completion line on a full terminal");
+    const bool progress = output == Output::progress;
     testing::TempDirectory root;
     testing::UnreadTerminal terminal;
     terminal.Fill();
     std::vector<std::string> args = {"-o", (root.Path() / "o").string()};
-    if (!progress) args.push_back("--verbose");
+    if (output == Output::verbose) args.push_back("--verbose");
     testing::RunningSplit run(args, progress ? fs::path(terminal.Path()) : root.Path() / "err", {},
                               progress ? "/dev/null" : terminal.Path());
     std::string pieces;
     for (int k = 0; k < 2000; ++k) pieces += "Satz " + std::to_string(k) + ".";
     run.Write(pieces);
-    // Past the progress line's quiet start, so that it is due with the next pieces.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    run.Write(pieces);
+    if (output == Output::completion) {
+      run.CloseInput();
+      ASSERT_TRUE(testing::WaitForEntries(root.Path() / "o", 2000));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // on to the last line
+    } else {
+      // Past the progress line's quiet start, so that it is due with the next pieces.
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      run.Write(pieces);
+    }
     run.Stop(SIGTERM);
     EXPECT_EQ(run.WaitAtMost(std::chrono::seconds(10)), "signal " + std::to_string(SIGTERM))
         << "the stop waited for the output";

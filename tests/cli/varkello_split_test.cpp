@@ -224,7 +224,7 @@ TEST_F(VarkelloSplitTest, DryRunTellsThePlanAndWritesNothing) {
   const ProcessResult fresh = Run({"--dry-run", "-o", "neu"}, FromPipe("a.b.c"));
   EXPECT_EQ(fresh.exitStatus, 0) << fresh.err;
   EXPECT_EQ(fresh.out,
-            "Would write 3 files: neu/datei1 to neu/datei3\n"
+            "Would write 3 files: \"neu/datei1\" to \"neu/datei3\"\n"
             "Would replace 0 existing files\n"
             "Would leave 0 older files of the same name\n");
   EXPECT_FALSE(fs::exists(root.Path() / "neu"));
@@ -239,14 +239,14 @@ TEST_F(VarkelloSplitTest, DryRunTellsThePlanAndWritesNothing) {
   const ProcessResult older = Run({"-n", "-o", "alt"}, FromPipe(text));
   EXPECT_EQ(older.exitStatus, 0) << older.err;
   EXPECT_EQ(older.out,
-            "Would write 2 files: alt/datei1 to alt/datei2\n"
+            "Would write 2 files: \"alt/datei1\" to \"alt/datei2\"\n"
             "Would replace 2 existing files\n"
-            "Would leave 3 older files of the same name: alt/datei3 to alt/datei2001\n");
+            "Would leave 3 older files of the same name: \"alt/datei3\" to \"alt/datei2001\"\n");
   EXPECT_EQ(FilesBelow(root.Path() / "alt"), before);
 
   const ProcessResult one = Run({"-n", "-o", "alt", "-p", "notiz", "-s", ""}, FromPipe("x"));
   EXPECT_EQ(one.out,
-            "Would write 1 file: alt/notiz1\n"
+            "Would write 1 file: \"alt/notiz1\"\n"
             "Would replace 0 existing files\n"
             "Would leave 0 older files of the same name\n");
 }

@@ -3,6 +3,8 @@
 // plain model, joined back, and read back as CSV.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 
 #include "core/byte_size.h"
 #include "core/delimiter.h"
+#include "core/held_bytes.h"
 #include "core/record_scan.h"
 #include "core/record_scan_64.h"
 #include "core/split_and_save.h"
@@ -334,6 +337,34 @@ TEST(Chunks, AStopLeavesOnlyFilesOfWholeRecords) {
     EXPECT_EQ(result.filesWritten, static_cast<std::int64_t>(c.files.size())) << c.name;
     EXPECT_EQ(result.removedFile, c.removed.empty() ? "" : out + "/" + c.removed) << c.name;
   }
+}
+
+// A failure while a record is held back (no temporary file for a record over the bytes held in
+// memory) completes the open file with the whole records it holds, as a stop does, instead of
+// leaving it as far as its writes had come.
+TEST(Chunks, AFailureWhileARecordIsHeldCompletesTheFileOfWholeRecords) {
+  testing::TempDirectory root;
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before != nullptr ? before : "";
+  ::setenv("TMPDIR", (root / "missing").c_str(), 1);
+  SplitRules rules;
+  rules.chunks = Chunking{0, 10 << 20, true};
+  const std::string text = "h\n1\n" + std::string(HeldBytes::kInMemory + 10, 'x') + "\n2\n";
+  try {
+    SplitAndSave("\n", text, root / "out", "f", "", rules);
+    ADD_FAILURE() << "the run did without its temporary file";
+  } catch (const RunFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("cannot keep the text in a temporary file"),
+              std::string::npos)
+        << failure.what();
+    EXPECT_EQ(failure.Result().filesWritten, 1);
+  }
+  if (before != nullptr) {
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(testing::FilesBelow(root / "out"), (Files{{"f1", "h\n1\n"}}));
 }
 
 // Random texts of records with quotes, CRs and blank lines, and random options, through memory
