@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the window.
+# Installs what is missing, builds the two programs (not the tests and benchmarks), and starts
+# the window in the folder this was called from, where its files then land.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here="$PWD"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
 scripts/install-deps.sh
-scripts/build.sh build
-exec build/bin/varkello
+cmake -S . -B build >/dev/null
+cmake --build build -j"$(nproc)" --target varkello varkello-split message_catalogues
+cd "$here"
+exec "$root/build/bin/varkello" "$@"
