@@ -30,6 +30,7 @@ class DecodedText final : public TextSource {
   Block Next() override;
   std::optional<FileIdentity> File() const override { return raw_.File(); }
   bool Rewind() override;
+  const std::atomic<bool>* Stop() const override { return raw_.Stop(); }
 
  private:
   Block Decide(Block first);

@@ -167,9 +167,7 @@ namespace {
 std::string LineStart(std::string_view line) {
   constexpr std::size_t kShown = 40;
   if (line.size() <= kShown) return QuotedName(line);
-  std::size_t cut = kShown;
-  while (cut > 0 && IsUtf8Continuation(static_cast<unsigned char>(line[cut]))) --cut;
-  std::string quoted = QuotedName(line.substr(0, cut));
+  std::string quoted = QuotedName(line.substr(0, Utf8PrefixSize(line, kShown)));
   quoted.insert(quoted.size() - 1, "…");
   return quoted;
 }

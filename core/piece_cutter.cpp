@@ -31,7 +31,7 @@ PieceSink& FirstAfterCut(PieceChunker* chunker, PieceShaper* shaper, PieceSink& 
 std::unique_ptr<TextCut> CutFor(std::string_view delimiterText, const SplitRules& rules,
                                 PieceSink& sink, const std::atomic<bool>* stop) {
   if (rules.lines) {
-    if (rules.chunks && rules.trim) throw Failure(kTrimInChunks);
+    if (rules.chunks && rules.trim) throw RuleConflict(RuleConflict::Kind::trimInChunks);
     return std::make_unique<LineSplitter>(*rules.lines, rules.quotes == QuoteRule::Csv, sink,
                                           stop);
   }
@@ -45,17 +45,23 @@ PieceCutter::PieceCutter(std::string_view delimiterText, const SplitRules& rules
     : chunker_(ChunkerFor(rules, sink, std::move(onOversized))),
       shaper_(ShaperFor(rules, sink)),
       cut_(CutFor(delimiterText, rules, FirstAfterCut(chunker_.get(), shaper_.get(), sink),
-                  stop)) {}
+                  stop)),
+      stop_(stop) {}
 
 bool PieceCutter::Feed(std::string_view block) { return cut_->Feed(block) && !Refused(); }
 
 bool PieceCutter::CutWhole(TextSource& text) {
+  // A stop between two lines ends the pass as a stop between blocks does.
+  const auto stopped = [this] {
+    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) throw TextStopped{};
+    return false;
+  };
   for (;;) {
     const TextSource::Block block = text.Next();
-    Feed(block.bytes);
+    if (!Feed(block.bytes)) return stopped();
     if (block.end) break;
   }
-  return Finish();
+  return Finish() || stopped();
 }
 
 bool PieceCutter::Finish() {

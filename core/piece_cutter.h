@@ -32,7 +32,7 @@ class PieceCutter {
   bool Feed(std::string_view block);
   // The text has ended. False when the sink refused a piece.
   bool Finish();
-  // The whole text, read to its end, and then Finish.
+  // The whole text, read to its end, and then Finish; fails with TextStopped once a stop came.
   bool CutWhole(TextSource& text);
   // Whether the sink holds part of a piece: a stop now leaves a file that is not whole.
   bool InPiece() const { return chunker_ ? chunker_->SliceInFile() : cut_->InPiece(); }
@@ -51,6 +51,7 @@ class PieceCutter {
   std::unique_ptr<PieceChunker> chunker_;  // only for several pieces a file
   std::unique_ptr<PieceShaper> shaper_;    // only when the rules trim or skip single pieces
   std::unique_ptr<TextCut> cut_;
+  const std::atomic<bool>* stop_;
 };
 
 // Counts the pieces it is given.

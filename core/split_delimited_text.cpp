@@ -75,7 +75,7 @@ std::int64_t CountFiles(std::string_view text, std::string_view delimiterText,
 std::int64_t CountFiles(TextSource& text, std::string_view delimiterText, const SplitRules& rules,
                         std::int64_t* quotedPieces) {
   PieceCounter counter;
-  PieceCutter cutter(delimiterText, rules, counter);
+  PieceCutter cutter(delimiterText, rules, counter, {}, text.Stop());
   cutter.CutWhole(text);
   if (quotedPieces != nullptr) *quotedPieces = cutter.QuotedPieces();
   return counter.count;

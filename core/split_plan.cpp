@@ -239,7 +239,7 @@ SplitPlan PlanByNames(std::string_view delimiterText, TextSource& text,
                       const std::function<void(std::int64_t files)>& onCounted) {
   SplitPlan plan;
   TitleCollector collector;
-  PieceCutter cutter(delimiterText, rules, collector);
+  PieceCutter cutter(delimiterText, rules, collector, {}, text.Stop());
   cutter.CutWhole(text);
   plan.quotedPieces = cutter.QuotedPieces();
   plan.files = static_cast<std::int64_t>(collector.titles.size());

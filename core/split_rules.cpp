@@ -8,6 +8,23 @@
 #include "core/operation_defaults.h"
 
 namespace varkello {
+namespace {
+
+const char* MessageOf(RuleConflict::Kind kind) {
+  switch (kind) {
+    case RuleConflict::Kind::quoteInCsvDelimiter:
+      return kQuoteInCsvDelimiter;
+    case RuleConflict::Kind::trimInChunks:
+      return kTrimInChunks;
+    case RuleConflict::Kind::titleInChunks:
+      return kTitleInChunks;
+  }
+  return "";
+}
+
+}  // namespace
+
+RuleConflict::RuleConflict(Kind kind) : Failure(MessageOf(kind)), kind_(kind) {}
 
 Cut CutOf(std::string_view delimiterText, const SplitRules& rules) {
   const std::string_view first = FirstCharacter(delimiterText);  // refuses an empty text
@@ -17,23 +34,23 @@ Cut CutOf(std::string_view delimiterText, const SplitRules& rules) {
   if (rules.quotes != QuoteRule::Off) cut.quote = kQuote;
   cut.csvQuotes = rules.quotes == QuoteRule::Csv;
   if (cut.csvQuotes && cut.delimiter.find(kQuote) != std::string::npos) {
-    throw Failure(kQuoteInCsvDelimiter);
+    throw RuleConflict(RuleConflict::Kind::quoteInCsvDelimiter);
   }
   cut.lineFeedTakesCarriageReturn = !cut.breaksAlike && cut.delimiter == "\n";
   cut.slices = rules.chunks.has_value();
-  if (cut.slices && rules.trim) throw Failure(kTrimInChunks);
+  if (cut.slices && rules.trim) throw RuleConflict(RuleConflict::Kind::trimInChunks);
   return cut;
 }
 
 void CheckRules(std::string_view delimiterText, const SplitRules& rules) {
   if (rules.lines) {
     LinePattern pattern(rules.lines->pattern);
-    if (rules.chunks && rules.trim) throw Failure(kTrimInChunks);
+    if (rules.chunks && rules.trim) throw RuleConflict(RuleConflict::Kind::trimInChunks);
   } else {
     CutOf(delimiterText, rules);
   }
   if (!rules.names.empty() && ParseNameTemplate(rules.names).Titled() && rules.chunks) {
-    throw Failure(kTitleInChunks);
+    throw RuleConflict(RuleConflict::Kind::titleInChunks);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
+
 namespace varkello {
 
 // How wide the numbers in the file names are.
@@ -102,6 +104,18 @@ inline constexpr const char* kTrimInChunks =
     "Several pieces a file keep their bytes as they are and cannot be trimmed";
 inline constexpr const char* kTitleInChunks =
     "A file of several pieces has no title of its own: {title} names one piece a file";
+
+// Two rules that do not go together. Its message is the command line's, in the options' words;
+// the kind lets a front end with other names for the rules say it in its own.
+class RuleConflict : public Failure {
+ public:
+  enum class Kind { quoteInCsvDelimiter, trimInChunks, titleInChunks };
+  explicit RuleConflict(Kind kind);
+  Kind Which() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
 
 // Fails as the run would before it reads the text: the delimiter or the line pattern refused,
 // the names' template refused, rules that do not go together.

@@ -52,6 +52,7 @@ class CheckedText final : public TextSource {
   Block Next() override;
   std::optional<FileIdentity> File() const override { return text_.File(); }
   bool Rewind() override;
+  const std::atomic<bool>* Stop() const override { return text_.Stop(); }
   // What the text read so far holds; complete once its end has been read.
   const TextFindings& Findings() const { return check_.Findings(); }
 

@@ -26,6 +26,9 @@ class TextSource {
   // Goes back to the start of the text, so that it can be read again; false when it cannot
   // (a pipe, a terminal).
   virtual bool Rewind() { return false; }
+  // The stop a pass over this text heeds, when it has one (StoppableText): a pass that matches
+  // line patterns looks at it after every line, not only between blocks.
+  virtual const std::atomic<bool>* Stop() const { return nullptr; }
 };
 
 // Raised by StoppableText once its stop is set.
@@ -42,6 +45,7 @@ class StoppableText final : public TextSource {
   }
   std::optional<FileIdentity> File() const override { return text_.File(); }
   bool Rewind() override { return text_.Rewind(); }
+  const std::atomic<bool>* Stop() const override { return &stop_; }
 
  private:
   TextSource& text_;

@@ -2,6 +2,9 @@
 // U+10FFFF), in one place for every reader that checks or measures them.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace varkello {
 
 // What a byte asks of the bytes after it when it starts a sequence: how many continuation bytes
@@ -26,5 +29,14 @@ constexpr Utf8Lead Utf8LeadOf(unsigned char byte) {
 }
 
 constexpr bool IsUtf8Continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+// How many bytes of text to keep so that at most limit bytes remain and no character is cut in
+// two.
+constexpr std::size_t Utf8PrefixSize(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  while (cut > 0 && IsUtf8Continuation(static_cast<unsigned char>(text[cut]))) --cut;
+  return cut;
+}
 
 }  // namespace varkello

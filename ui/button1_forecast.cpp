@@ -27,14 +27,17 @@ void TForm1::ForecastButton1Click() {
     auto fields = std::make_shared<const SplitFields>(std::move(read));
     if (pendingFile_) return ForecastDirectSplit(fields);
     auto text = std::make_shared<const std::string>(Memo1.Text().View());
-    return [this, fields, text](const std::atomic<bool>&) -> TQuietWork::Outcome {
+    return [this, fields, text](const std::atomic<bool>& stop) -> TQuietWork::Outcome {
       std::string hint;
       try {
-        hint = ClickForecast(PlanSplit(fields->delimiter, *text, fields->directory,
+        TextInMemory whole(*text);
+        StoppableText stoppable(whole, stop);  // a newer forecast ends this one at the next line
+        CheckRulesOfTheWindow(fields->delimiter, fields->rules);
+        hint = ClickForecast(PlanSplit(fields->delimiter, stoppable, fields->directory,
                                        fields->nameStart, fields->nameEnd, fields->rules),
                              fields->delimiter, fields->rules);
       } catch (const Failure& failure) {
-        hint = FailedClickForecast(fields->delimiter, failure.what());
+        hint = FailedClickForecast(fields->delimiter, fields->rules, failure.what());
       }
       return [this, hint] { Button1.SetHint(hint); };
     };
@@ -55,6 +58,7 @@ TQuietWork::Work TForm1::ForecastDirectSplit(std::shared_ptr<const SplitFields> 
     std::string hint;
     std::optional<TextFindings> findings;
     try {
+      CheckRulesOfTheWindow(fields->delimiter, fields->rules);
       FileText raw(file.path);
       StoppableText stoppable(raw, stop);  // a newer forecast ends this one at the next block
       DecodedText decoded(stoppable, raw.Name(), encoding, fields->rules.chunks.has_value());
@@ -64,7 +68,7 @@ TQuietWork::Work TForm1::ForecastDirectSplit(std::shared_ptr<const SplitFields> 
       if (encoding.empty()) findings = checked.Findings();
       hint = heading + "\n" + ClickForecast(plan, fields->delimiter, fields->rules);
     } catch (const Failure& failure) {
-      hint = FailedClickForecast(fields->delimiter, failure.what());
+      hint = FailedClickForecast(fields->delimiter, fields->rules, failure.what());
     }
     return [this, hint, findings, path = file.path] {
       Button1.SetHint(hint);

@@ -3,6 +3,7 @@
 
 #include "core/byte_size.h"
 #include "core/delimiter.h"
+#include "core/failure.h"
 #include "core/message_catalogue.h"
 #include "core/option_table.h"
 
@@ -62,9 +63,33 @@ std::string OptionsNote(const SplitRules& rules) {
 
 }  // namespace
 
-std::string FailedClickForecast(std::string_view delimiterText, const std::string& failure) {
-  if (delimiterText.empty()) return Tr("Kein Trennzeichen angegeben");
+std::string FailedClickForecast(std::string_view delimiterText, const SplitRules& rules,
+                                const std::string& failure) {
+  if (delimiterText.empty() && !rules.lines) return Tr("Kein Trennzeichen angegeben");
   return Fill(Tr("Ein Klick meldet: %1"), {failure});
+}
+
+std::string WindowWordsFor(const RuleConflict& conflict) {
+  switch (conflict.Which()) {
+    case RuleConflict::Kind::quoteInCsvDelimiter:
+      return Tr("Ein Trennzeichen mit Anführungszeichen kann nicht trennen, wenn "
+                "„Anführungszeichen überall schützen (CSV)“ gewählt ist.");
+    case RuleConflict::Kind::trimInChunks:
+      return Tr("„Leerraum am Rand entfernen“ geht nicht mit „Mehrere Stücke je Datei“: Diese "
+                "Dateien behalten die Bytes der Stücke, wie sie sind.");
+    case RuleConflict::Kind::titleInChunks:
+      return Tr("„Titel in den Namen“ geht nicht mit „Mehrere Stücke je Datei“: Eine Datei aus "
+                "mehreren Stücken hat keinen eigenen Titel.");
+  }
+  return conflict.what();
+}
+
+void CheckRulesOfTheWindow(std::string_view delimiterText, const SplitRules& rules) {
+  try {
+    CheckRules(delimiterText, rules);
+  } catch (const RuleConflict& conflict) {
+    throw Failure(WindowWordsFor(conflict));
+  }
 }
 
 std::string LineRuleWords(const LineRule& rule) {

@@ -21,8 +21,17 @@ std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
                           const SplitRules& rules = {});
 
 // What a click that fails before it writes would report: the failure, as the error dialog shows
-// it, behind "Ein Klick meldet: "; an empty delimiter field is named in the window's words.
-std::string FailedClickForecast(std::string_view delimiterText, const std::string& failure);
+// it, behind "Ein Klick meldet: "; an empty delimiter field, where the delimiter cuts, is named
+// in the window's words.
+std::string FailedClickForecast(std::string_view delimiterText, const SplitRules& rules,
+                                const std::string& failure);
+
+// Two rules that do not go together, as the window names them: by its menu items.
+std::string WindowWordsFor(const RuleConflict& conflict);
+
+// Fails as a click's run would before it reads the text (CheckRules), but names rules that do
+// not go together in the window's words.
+void CheckRulesOfTheWindow(std::string_view delimiterText, const SplitRules& rules);
 
 // What a line rule does, in the window's words: "Neues Stück vor jeder Zeile, die „^#“ trifft" or
 // "Stückende nach jeder Zeile, die „^#“ trifft".

@@ -33,6 +33,7 @@ std::string ShareDone(const JobState& state, std::optional<std::chrono::seconds>
 
 // "Speichere Datei N von M …" while a text is saved.
 std::string SavingCaption(const JobState& state, std::optional<std::chrono::seconds>) {
+  if (state.total == 0) return Tr("Zähle die Dateien …");  // the run counts them first
   return Fill(Tr("Speichere Datei %1 von %2 …"),
               {GroupedNumber(state.done), GroupedNumber(state.total)});
 }

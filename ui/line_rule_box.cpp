@@ -4,36 +4,56 @@
 
 #include "core/line_pattern.h"
 #include "core/message_catalogue.h"
+#include "core/text_source.h"
+#include "core/utf8_rules.h"
 #include "ui/components/message_box.h"
+#include "ui/components/quiet_work.h"
 #include "ui/components/settings_box.h"
 
 namespace varkello::ui {
 namespace {
 
 constexpr int kShownMatches = 3;
-// The preview looks this far into the text, so that typing stays quick in a large one.
+// The preview looks this far into the text, so that it comes soon in a large one.
 constexpr std::size_t kPreviewedBytes = std::size_t{4} << 20;
+// A line is shown by its start: a line of a megabyte would widen the box past the screen.
+constexpr std::size_t kShownBytes = 60;
+// Typing pauses this long before the text is looked through anew.
+constexpr std::chrono::milliseconds kPreviewPause{150};
 
+std::string ShownLine(std::string_view line) {
+  const std::size_t kept = Utf8PrefixSize(line, kShownBytes);
+  return std::string(line.substr(0, kept)) + (kept < line.size() ? "…" : "");
+}
+
+// The preview follows the pattern off the interface thread, so that a pattern slow on the text
+// leaves the box answering; a newer keystroke stops the older look.
 struct PreviewParts {
   GtkWidget* pattern;
   GtkWidget* preview;
-  std::string_view text;
+  std::string_view text;  // the box is modal: the text outlives it
+  TQuietWork work{kPreviewPause};
 };
 
 void UpdatePreview(GtkEditable*, gpointer data) {
-  const auto* parts = static_cast<const PreviewParts*>(data);
-  try {  // nothing may leave a signal handler of the toolkit
-    const std::string line =
-        MatchPreview(gtk_entry_get_text(GTK_ENTRY(parts->pattern)), parts->text);
-    gtk_label_set_text(GTK_LABEL(parts->preview), line.c_str());
-  } catch (...) {
-    gtk_label_set_text(GTK_LABEL(parts->preview), "");
-  }
+  auto* parts = static_cast<PreviewParts*>(data);
+  parts->work.Schedule([parts]() -> TQuietWork::Work {
+    std::string pattern = gtk_entry_get_text(GTK_ENTRY(parts->pattern));
+    // What the preview showed belongs to the pattern before.
+    gtk_label_set_text(GTK_LABEL(parts->preview), Tr("Sucht …"));
+    return [parts, pattern = std::move(pattern)](const std::atomic<bool>& stop) {
+      std::string line = MatchPreview(pattern, parts->text, &stop);
+      return [parts, line = std::move(line)] {
+        gtk_label_set_text(GTK_LABEL(parts->preview), line.c_str());
+      };
+    };
+  });
 }
 
 }  // namespace
 
-std::string MatchPreview(std::string_view pattern, std::string_view text) {
+std::string MatchPreview(std::string_view pattern, std::string_view text,
+                         const std::atomic<bool>* stop) {
   if (pattern.empty()) return Tr("Ohne Muster trennt wieder das Trennzeichen.");
   if (const std::optional<std::string> error = PatternError(pattern)) {
     return Fill(Tr("Fehler im Muster: %1"), {*error});
@@ -46,13 +66,21 @@ std::string MatchPreview(std::string_view pattern, std::string_view text) {
     std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(at, end - at);
-    if (matcher.MatchLine(line)) {
-      found += (matches++ == 0 ? "" : ", ") + Fill(Tr("„%1“"), {std::string(line)});
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw TextStopped{};
+    try {
+      if (matcher.MatchLine(line)) {
+        found += (matches++ == 0 ? "" : ", ") + Fill(Tr("„%1“"), {ShownLine(line)});
+      }
+    } catch (const MatchTooCostly&) {
+      return Fill(Tr("Zu aufwendig für die Zeile „%1“: Ein Treffer darf etwa eine Zehntelsekunde "
+                     "dauern. Ein Muster ohne Wiederholungen, die denselben Text auf viele Arten "
+                     "treffen (wie .*.*), ist schnell genug."),
+                  {ShownLine(line)});
     }
     at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
   }
   if (matches == 0) return Tr("Keine Zeile des Textes passt.");
-  return Fill(Tr("Passt auf: %1"), {found});
+  return Fill(Tr("Treffer: %1"), {found});
 }
 
 std::optional<std::optional<LineRule>> AskForLineRule(GtkWindow* parent,

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,12 @@
 
 namespace varkello::ui {
 
-// The line under the pattern: the first three lines of text that match it ("Passt auf: „# Eins“,
-// …"), that none does, or the pattern's error; for an empty pattern, that the delimiter cuts
-// again.
-std::string MatchPreview(std::string_view pattern, std::string_view text);
+// The line under the pattern: the first three lines of text that match it, each by its start
+// ("Treffer: „# Eins“, …"), that none does, the pattern's error, or that it is too costly for a
+// line; for an empty pattern, that the delimiter cuts again. Fails with TextStopped once stop is
+// set, looked at before every line.
+std::string MatchPreview(std::string_view pattern, std::string_view text,
+                         const std::atomic<bool>* stop = nullptr);
 
 // Shows the box over parent with the rule now in force, previewing its matches in text; gives
 // back the new rule once OK is pressed (none when the pattern was emptied: the delimiter cuts

@@ -36,7 +36,7 @@ std::string FolderOfFiles(const std::string& directory, const std::string& nameS
 
 void TForm1::SplitFileDirectly(const std::string& path, const std::string& encoding) {
   const SplitFields fields = ReadSplitFields();
-  RunSplit(fields, std::nullopt, [fields, path, encoding](JobState& state, SaveControl& control) {
+  RunSplit(fields, false, [fields, path, encoding](JobState& state, SaveControl& control) {
     FileText raw(path);
     // Read as the text area reads files; slices keep a UTF-8 byte-order mark as they keep bytes.
     DecodedText text(raw, raw.Name(), encoding, fields.rules.chunks.has_value());
@@ -51,20 +51,21 @@ void TForm1::SplitFileDirectly(const std::string& path, const std::string& encod
 }
 
 // The operation runs as a job, so that the windows stay painted and it can be stopped; a failure
-// goes on to the error dialog as any other. total: the number of files, when it is known
-// beforehand; the job then counts files, otherwise bytes.
-void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
+// goes on to the error dialog as any other.
+void TForm1::RunSplit(const SplitFields& fields, bool countsFiles,
                       std::function<SaveResult(JobState&, SaveControl&)> split) {
   struct Run {
     SaveResult result;
     std::vector<CreatedFile> created;
+    std::optional<std::int64_t> total;  // the files counted before the first was written
   };
   auto run = std::make_shared<Run>();
   const std::string folder = FolderOfFiles(fields.directory, fields.nameStart);
   // Refused only while another job runs, which a click cannot start: its input is blocked.
   static_cast<void>(StartJob(
-      *this, {total ? SavingCaption : SplittingFileCaption, Tr("Abbrechen"), splitQuietStart},
-      [run, split = std::move(split)](JobState& state) {
+      *this,
+      {countsFiles ? SavingCaption : SplittingFileCaption, Tr("Abbrechen"), splitQuietStart},
+      [run, countsFiles, split = std::move(split)](JobState& state) {
         SaveControl control;
         control.stopRequested = &state.stopRequested;
         control.wakeSignal = state.wakeSignal;
@@ -75,15 +76,17 @@ void TForm1::RunSplit(const SplitFields& fields, std::optional<std::int64_t> tot
           run->result = failure.Result();  // what the run did before it, for the take-back
           throw;
         }
+        // A stop while counting leaves the total unknown.
+        if (countsFiles && (state.total > 0 || !run->result.stopped)) run->total = state.total;
       },
-      [this, run, total, folder](const JobEnd& end) {
+      [this, run, folder](const JobEnd& end) {
         ForecastButton1Click();  // the folder holds other files now
         // Also after a failure: the files before it stay, and can be looked at or taken back.
         lastRun_ = LastRun{folder, std::move(run->created), run->result.FilesReplaced()};
         if (end.failed) return;
         // Also a run a close stopped is told, with its take-back, before the window goes.
         if (run->result.stopped) {
-          OfferToTakeBack(run->result, total);
+          OfferToTakeBack(run->result, run->total);
         } else {
           ShowMessage(CompletionMessage(run->result.filesWritten,
                                         GroupedNumber(run->result.filesWritten)));

@@ -17,7 +17,6 @@
 #include "core/option_table.h"
 #include "core/piece_file_paths.h"
 #include "core/split_and_save.h"
-#include "core/split_delimited_text.h"
 #include "ui/chunking_box.h"
 #include "ui/click_forecast.h"
 #include "ui/components/job_progress.h"
@@ -204,15 +203,18 @@ TForm1::SplitFields TForm1::ReadSplitFields() const {
 }
 
 void TForm1::Button1Click() {
+  // Rules that do not go together are named by the window's items, before anything is read.
+  CheckRulesOfTheWindow(Edit1.Text().View(), ReadSplitFields().rules);
   if (pendingFile_) {
     SplitPendingFile();
     return;
   }
   const SplitFields fields = ReadSplitFields();
   auto text = std::make_shared<const GText>(Memo1.Text());
-  const std::int64_t total = CountFiles(text->View(), fields.delimiter, fields.rules);
-  RunSplit(fields, total, [fields, text, total](JobState& state, SaveControl& control) {
-    state.total = total;
+  // The run counts its files first, in the job: a line pattern may take long on a large text,
+  // and the window answers meanwhile.
+  RunSplit(fields, true, [fields, text](JobState& state, SaveControl& control) {
+    control.onCounted = [&state](std::int64_t files) { state.total = files; };
     control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
     return SplitAndSave(fields.delimiter, text->View(), fields.directory, fields.nameStart,
                         fields.nameEnd, fields.rules, control);

@@ -90,7 +90,9 @@ class TForm1 : public TForm {
     std::optional<TextFindings> findings;  // once it has been read whole
     std::string textBefore;                // the text area's text, given back when it goes
   };
-  void RunSplit(const SplitFields& fields, std::optional<std::int64_t> total,
+  // countsFiles: the split counts its files first (SaveControl::onCounted) into the job's total,
+  // and its progress counts files; otherwise bytes.
+  void RunSplit(const SplitFields& fields, bool countsFiles,
                 std::function<SaveResult(JobState&, SaveControl&)> split);
   void OfferToTakeBack(const SaveResult& result, std::optional<std::int64_t> total);
   // "Es wurden N angelegte Dateien gelöscht.", and what stays; the files the last run created

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -134,6 +135,34 @@ TEST(PlanSplit, CountsAndNamesByTheRunsOptions) {
   EXPECT_EQ(plan.older, 4);     // f7 and f0012 (not the run's names), f11, f12
   EXPECT_EQ(plan.firstOlderPath, dir + "/f7");
   EXPECT_EQ(plan.lastOlderPath, dir + "/f12");
+}
+
+// A stop that comes while the lines of a block are matched ends the plan after the next line,
+// also the plan of titled names, rather than once the whole block has been matched.
+TEST(PlanSplit, AStopAmongTheLinesOfABlockEndsIt) {
+  // Hands its one block and sets the stop as it does, as a newer forecast would meanwhile.
+  class StoppedAsRead final : public TextSource {
+   public:
+    explicit StoppedAsRead(std::atomic<bool>& stop) : stop_(stop) {}
+    Block Next() override {
+      stop_ = true;
+      return {"# a\nx\n# b\ny\n", true};
+    }
+    const std::atomic<bool>* Stop() const override { return &stop_; }
+
+   private:
+    std::atomic<bool>& stop_;
+  };
+  testing::TempDirectory root;
+  for (const char* names : {"", "f{n}-{title}"}) {
+    SCOPED_TRACE(names);
+    SplitRules rules;
+    rules.lines = LineRule{"^# (.*)", LineRule::Where::before};
+    rules.names = names;
+    std::atomic<bool> stop{false};
+    StoppedAsRead text(stop);
+    EXPECT_THROW(PlanSplit("", text, root / "out", "f", "", rules), TextStopped);
+  }
 }
 
 // What another process holds and what the text itself is: the plan fails as the run then does,

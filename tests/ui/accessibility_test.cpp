@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -201,6 +202,24 @@ class AccessibilityTest : public ::testing::Test {
     return found;
   }
 
+  // Clicks the button as an assistive tool clicks, waits for the job's progress window, and, once
+  // beforeStop has looked at it, stops the job with Escape there.
+  void ClickAndStop(const std::function<void()>& beforeStop = {}) {
+    const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
+    ASSERT_EQ(buttons.size(), 1u);
+    Ref<AtspiAction> click(atspi_accessible_get_action_iface(buttons[0]));
+    ASSERT_TRUE(atspi_action_do_action(click.get(), 0, nullptr));
+    const std::optional<TopLevel> progress = x.WaitForWindow(
+        program_->Pid(),
+        [&](const TopLevel& w) { return w.transientFor == main_->id && w.title == "Varkello"; },
+        Patience(milliseconds(10000)));
+    ASSERT_TRUE(progress.has_value()) << "no progress window";
+    if (beforeStop) beforeStop();
+    XInput input(x.Display());
+    input.MoveTo(progress->x + progress->width / 2, progress->y + progress->height / 2);
+    input.PressKey(XK_Escape);
+  }
+
   // Splits a text of 100,000 pieces with a click, as an assistive tool clicks, stops it with
   // Escape in its progress window, and waits for the box that reports the stop and offers to take
   // the run back; report is its text.
@@ -208,20 +227,7 @@ class AccessibilityTest : public ::testing::Test {
     std::string text;
     for (int k = 0; k < 100000; ++k) text += (k > 0 ? ".Satz " : "Satz ") + std::to_string(k);
     ASSERT_TRUE(SetTextAreaContents(text));
-    const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
-    ASSERT_EQ(buttons.size(), 1u);
-    Ref<AtspiAction> click(atspi_accessible_get_action_iface(buttons[0]));
-    ASSERT_TRUE(atspi_action_do_action(click.get(), 0, nullptr));
-
-    const std::optional<TopLevel> progress = x.WaitForWindow(
-        program_->Pid(),
-        [&](const TopLevel& w) { return w.transientFor == main_->id && w.title == "Varkello"; },
-        Patience(milliseconds(10000)));
-    ASSERT_TRUE(progress.has_value()) << "no progress window";
-    XInput input(x.Display());
-    input.MoveTo(progress->x + progress->width / 2, progress->y + progress->height / 2);
-    input.PressKey(XK_Escape);
-
+    ASSERT_NO_FATAL_FAILURE(ClickAndStop());
     report = LabelStartingWith("Abgebrochen.", milliseconds(30000));
     ASSERT_FALSE(report.empty()) << "no box told the stop";
     ASSERT_FALSE(Named("Angelegte Dateien löschen").empty()) << "no box offered the take-back";
@@ -249,6 +255,22 @@ class AccessibilityTest : public ::testing::Test {
   // The folder the initial directory field names, as the button's description names it.
   std::string OutputFolder() const {
     return std::filesystem::canonical(root.Path()).string() + "/ausgabe";
+  }
+
+  // The line rule's box, from the delimiter field's menu; pattern is its pattern field.
+  void OpenTheLineRuleBox(AtspiAccessible*& pattern) {
+    Choose("Edit1", "Neues Stück bei Zeilen, die passen\u2026");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          nodes_.clear();
+          Walk(application_.get(), nodes_);
+          for (AtspiAccessible* field : Named("Muster:")) {
+            if (atspi_accessible_get_role(field, nullptr) == ATSPI_ROLE_TEXT) pattern = field;
+          }
+          return pattern != nullptr;
+        },
+        Patience(milliseconds(10000))))
+        << "no box with a pattern field";
   }
 
   // The button's description, once it is expected: its forecast of the click.
@@ -555,26 +577,15 @@ TEST_F(AccessibilityTest, LinesThatMatchCutAndNameTheFilesAsTheCommandLineDoes) 
   const std::string text =
       "Vorwort\n== Eins ==\nText 1\n== Zwei/Drei ==\nText 2\n== Eins ==\n== Vier ==\nRest\n";
   ASSERT_TRUE(SetTextAreaContents(text));
-  Choose("Edit1", "Neues Stück bei Zeilen, die passen\u2026");
   AtspiAccessible* pattern = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        nodes_.clear();
-        Walk(application_.get(), nodes_);
-        for (AtspiAccessible* field : Named("Muster:")) {
-          if (atspi_accessible_get_role(field, nullptr) == ATSPI_ROLE_TEXT) pattern = field;
-        }
-        return pattern != nullptr;
-      },
-      Patience(milliseconds(10000))))
-      << "no box with a pattern field";
+  ASSERT_NO_FATAL_FAILURE(OpenTheLineRuleBox(pattern));
   Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(pattern));
   ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "^== (.*", nullptr));
   EXPECT_NE(LabelStartingWith("Fehler im Muster: Bad pattern at character 8", milliseconds(5000)),
             "");
   ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "^== (.*) ==$", nullptr));
-  EXPECT_EQ(LabelStartingWith("Passt auf: ", milliseconds(5000)),
-            "Passt auf: „== Eins ==“, „== Zwei/Drei ==“, „== Eins ==“");
+  EXPECT_EQ(LabelStartingWith("Treffer: ", milliseconds(5000)),
+            "Treffer: „== Eins ==“, „== Zwei/Drei ==“, „== Eins ==“");
   AtspiAccessible* after = nullptr;
   for (AtspiAccessible* radio : WithRole(ATSPI_ROLE_RADIO_BUTTON)) {
     if (Owned(atspi_accessible_get_name(radio, nullptr)) == "nach der Zeile") after = radio;
@@ -605,6 +616,37 @@ TEST_F(AccessibilityTest, LinesThatMatchCutAndNameTheFilesAsTheCommandLineDoes) 
       text, {"--split-after=^== (.*) ==$", "--name=datei{n}-{title}"}, 5, written));
   EXPECT_EQ(written.at("datei2-Zwei_Drei"), "Text 1\n== Zwei/Drei ==\n");
   EXPECT_EQ(written.at("datei3-Eins"), "Text 2\n== Eins ==\n");
+}
+
+// A pattern slow on every line of a large text (each match ends within its bound, but all of them
+// would take minutes) leaves the window answering: the box's preview says it is searching and
+// the box closes at once, the click's count runs in the job, whose progress window stops it.
+TEST_F(AccessibilityTest, APatternSlowOnEveryLineLeavesTheWindowAnswering) {
+  std::string text;
+  for (int k = 0; k < 20000; ++k) text += std::string(19, 'a') + "!\n";
+  ASSERT_TRUE(SetTextAreaContents(text));
+  AtspiAccessible* pattern = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTheLineRuleBox(pattern));
+  Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(pattern));
+  ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "^(\\w+\\s?)*$", nullptr));
+  EXPECT_EQ(LabelStartingWith("Sucht", milliseconds(5000)), "Sucht …");
+  Ref<AtspiAction> ok(atspi_accessible_get_action_iface(Named("OK").at(0)));
+  ASSERT_TRUE(atspi_action_do_action(ok.get(), 0, nullptr));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        return Named("Muster:").empty();
+      },
+      Patience(milliseconds(5000))))
+      << "the box did not close";
+
+  ASSERT_NO_FATAL_FAILURE(ClickAndStop([&] {
+    EXPECT_FALSE(LabelStartingWith("Zähle die Dateien", milliseconds(5000)).empty());
+  }));
+  EXPECT_EQ(LabelStartingWith("Abgebrochen.", milliseconds(10000)),
+            "Abgebrochen. Es wurden 0 Textdateien angelegt.");
+  EXPECT_EQ(FilesBelow(OutputFolder()), (std::map<std::string, std::string>{}));
 }
 
 // After a real stop (Escape in the progress window) the box offers to take the run back:

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "tests/support/failure_message.h"
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/gtk_driver.h"
 #include "ui/unit1.h"
@@ -79,6 +80,47 @@ INSTANTIATE_TEST_SUITE_P(
                 "\u00b7 leere Stücke übersprungen \u00b7 Nummern gleich breit",
                 AllOptions()}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A failure the click would meet: an empty delimiter field is named only where the delimiter
+// cuts, and rules that do not go together are named by the window's menu items, as the click's
+// error dialog names them.
+TEST(FailedClickForecast, SpeaksOfTheWindowsItems) {
+  SplitRules lines;
+  lines.lines = LineRule{"^#", LineRule::Where::before};
+  EXPECT_EQ(FailedClickForecast("", {}, "No delimiter given"), "Kein Trennzeichen angegeben");
+  EXPECT_EQ(FailedClickForecast("", lines, "Unable to create file \"x\": Permission denied"),
+            "Ein Klick meldet: Unable to create file \"x\": Permission denied");
+
+  SplitRules csv;
+  csv.quotes = QuoteRule::Csv;
+  SplitRules trimmedChunks;
+  trimmedChunks.trim = true;
+  trimmedChunks.chunks = Chunking{2, 0, false};
+  SplitRules titledChunks = lines;
+  titledChunks.names = "{n}-{title}";
+  titledChunks.chunks = Chunking{2, 0, false};
+  const struct {
+    std::string delimiter;
+    SplitRules rules;
+    std::string message;
+  } conflicts[] = {
+      {"\"", csv,
+       "Ein Trennzeichen mit Anführungszeichen kann nicht trennen, wenn „Anführungszeichen überall "
+       "schützen (CSV)“ gewählt ist."},
+      {".", trimmedChunks,
+       "„Leerraum am Rand entfernen“ geht nicht mit „Mehrere Stücke je Datei“: Diese Dateien "
+       "behalten die Bytes der Stücke, wie sie sind."},
+      {"", titledChunks,
+       "„Titel in den Namen“ geht nicht mit „Mehrere Stücke je Datei“: Eine Datei aus mehreren "
+       "Stücken hat keinen eigenen Titel."},
+  };
+  for (const auto& conflict : conflicts) {
+    EXPECT_EQ(testing::FailureMessageOf(
+                  [&] { CheckRulesOfTheWindow(conflict.delimiter, conflict.rules); }),
+              conflict.message);
+  }
+  EXPECT_NO_THROW(CheckRulesOfTheWindow("", lines));
+}
 
 // The delimiter field names what one cannot see, as the rules cut at it.
 TEST(DelimiterName, NamesInvisibleDelimitersAsTheyCut) {
