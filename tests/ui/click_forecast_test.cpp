@@ -185,5 +185,36 @@ TEST(ClickPreview, FollowsTypingAndTheFolder) {
             TooltipOfButton1());
 }
 
+// A large text put into the text area is counted as it stands, while the text area still lays it
+// out line by line: the forecast is not held back behind the layout.
+TEST(ClickPreview, CountsALargeTextBeforeItIsLaidOut) {
+  testing::TempDirectory root;
+  testing::ShowAndFocus(Form1->Window());
+  Form1->Edit1.SetText("\n");
+  Form1->Edit2.SetText(root / "out");
+  Form1->Edit3.SetText("datei");
+  Form1->Edit4.SetText("");
+  std::string text;
+  for (int k = 0; k < 1000000; ++k) text += "Zeile " + std::to_string(k) + " ....................\n";
+  text.pop_back();  // no empty piece after the last line
+  Form1->Memo1.SetText(text);
+  // Runs once the text area has laid the text out (which it does at a priority just above this),
+  // and before any idle work of the usual priority.
+  bool laidOut = false;
+  g_idle_add_full(
+      GDK_PRIORITY_REDRAW + 30,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return FALSE;
+      },
+      &laidOut, nullptr);
+  const std::string expected = "Legt 1.000.000 Dateien an: " + root / "out" + "/datei1 \u2026 " +
+                               root / "out" + "/datei1000000";
+  EXPECT_TRUE(testing::ProcessEventsUntil(
+      [&] { return TooltipOfButton1() == expected || laidOut; }, std::chrono::seconds(120)));
+  EXPECT_EQ(TooltipOfButton1(), expected) << "not before the text was laid out";
+  Form1->Memo1.SetText("");
+}
+
 }  // namespace
 }  // namespace varkello::ui

@@ -55,9 +55,13 @@ void TQuietWork::Start() {
       return;
     }
     if (!outcome || *stop) return;
-    PostToInterfaceThread([shared, generation, outcome = std::move(outcome)] {
-      if (shared->alive && shared->generation == generation) outcome();
-    });
+    // Above idle: a text view lays out a large text in idle time for many seconds, and the
+    // outcome, which tells about that text, must not wait behind it.
+    PostToInterfaceThread(
+        [shared, generation, outcome = std::move(outcome)] {
+          if (shared->alive && shared->generation == generation) outcome();
+        },
+        G_PRIORITY_DEFAULT);
   });
 }
 
