@@ -154,6 +154,15 @@ void WarnOfIgnoredCharacters(const varkello::cli::Options& options) {
            " of the delimiter cuts; --delimiter-string cuts at the whole text");
 }
 
+// The first quote rule ends a piece that begins with a double quote at the closing one, which a
+// text of prose may not mean: one line says how many it ended so, and how to keep them whole.
+void WarnOfQuotedPieces(std::int64_t pieces) {
+  if (pieces == 0) return;
+  Complain(std::to_string(pieces) + (pieces == 1 ? " piece began" : " pieces began") +
+           " with a double quote and ended at the closing one, without the quotes; "
+           "--quotes=off cuts them at the delimiter as it stands");
+}
+
 int Plan(const varkello::cli::Options& options) {
   using namespace varkello;
   SplitPlan plan;
@@ -169,6 +178,7 @@ int Plan(const varkello::cli::Options& options) {
     return kExitFailure;
   }
   if (plan.unlockable) Complain(UnlockedMessage(*plan.unlockable));
+  WarnOfQuotedPieces(plan.quotedPieces);
   return WriteOutput(DescribePlan(plan));
 }
 
@@ -205,6 +215,7 @@ int Run(const varkello::cli::Options& options) {
   // The completion line waits for room no longer than the --verbose lines do: a stop that comes
   // while a reader has stalled is a stop, not lost.
   int outputError = verboseError;
+  if (!result.stopped) WarnOfQuotedPieces(result.quotedPieces);
   if (outputError == 0 && !result.stopped && !cli::StopRequested().load()) {
     outputError = standardOutputWasClosed
                       ? EBADF

@@ -160,8 +160,9 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
       },
       control.stopRequested);
   try {
-    const SaveResult result = WriteAllPieces(block, source, cutter, files);
+    SaveResult result = WriteAllPieces(block, source, cutter, files);
     files.CheckUnchangedInUnlockedFolder();  // no success is told over another run's files
+    result.quotedPieces = cutter.QuotedPieces();
     return result;
   } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole
     files.AbandonPiece();

@@ -31,7 +31,9 @@ Cut CutOf(std::string_view delimiterText, const SplitRules& rules) {
   Cut cut;
   cut.delimiter = rules.wholeDelimiter ? delimiterText : first;
   cut.breaksAlike = rules.wholeDelimiter;
-  if (rules.quotes != QuoteRule::Off) cut.quote = kQuote;
+  if (rules.quotes == QuoteRule::Csv || (rules.quotes == QuoteRule::Start && !cut.breaksAlike)) {
+    cut.quote = kQuote;
+  }
   cut.csvQuotes = rules.quotes == QuoteRule::Csv;
   if (cut.csvQuotes && cut.delimiter.find(kQuote) != std::string::npos) {
     throw RuleConflict(RuleConflict::Kind::quoteInCsvDelimiter);

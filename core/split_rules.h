@@ -25,7 +25,9 @@ struct NumberWidth {
 // Where a double quote protects delimiters from cutting.
 enum class QuoteRule {
   // A piece that starts with a double quote runs to its closing quote, which ends it; the
-  // enclosing quotes go and a doubled quote inside stands for one.
+  // enclosing quotes go and a doubled quote inside stands for one. A rule for fields between
+  // one-character delimiters: a whole text as delimiter (paragraphs at a blank line) cuts as with
+  // Off, where a quotation opening a paragraph would otherwise end it.
   Start,
   // As CSV has it: a double quote anywhere opens a stretch that the next lone one closes (a
   // doubled quote inside is a quote); no delimiter inside a stretch cuts, and the quotes stay.

@@ -246,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-o", "DIR"},
                      nullptr,
                      0,
-                     "",
+                     "varkello-split: 1 piece began with a double quote and ended at the closing "
+                     "one, without the quotes; --quotes=off cuts them at the delimiter as it "
+                     "stands\n",
                      [](const fs::path& dir) {
                        EXPECT_EQ(testing::EntriesIn(dir), 1u);
                        EXPECT_EQ(ReadFileBytes(dir / "datei1"), "\"\"\n");

@@ -171,6 +171,52 @@ TEST_F(OptionsTest, DelimiterOfSeveralCharactersIsWarnedAbout) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// Prose that opens paragraphs with a quotation: cut at blank lines as a whole text, the first quote
+// rule cuts as if quotes were off; under a one-character delimiter, the run and the dry run say in
+// a line how many pieces a quote ended, and the files are as before.
+TEST_F(OptionsTest, PiecesThatAQuoteEndedAreTold) {
+  const std::string prose =
+      "\"Komm\", sagte sie.\n\nEr kam.\n\n\"Gut\", sagte sie, \"sehr gut.\"\n";
+  testing::WriteFileBytes(root / "prose.txt", prose);
+  const std::string told =
+      "varkello-split: 2 pieces began with a double quote and ended at the closing one, without "
+      "the quotes; --quotes=off cuts them at the delimiter as it stands\n";
+  const struct {
+    std::vector<std::string> options;
+    std::string err;
+    Files files;
+  } cases[] = {
+      {{"--delimiter-string=\n\n"},
+       "",
+       {{"1", "\"Komm\", sagte sie.\n"},
+        {"2", "Er kam.\n"},
+        {"3", "\"Gut\", sagte sie, \"sehr gut.\"\n"}}},
+      {{"-d", "\n"},
+       told,
+       {{"1", "Komm\n"}, {"2", ", sagte sie.\n"}, {"3", ""}, {"4", "Er kam.\n"}, {"5", ""},
+        {"6", "Gut\n"}, {"7", ", sagte sie, \"sehr gut.\"\n"}, {"8", ""}}},
+      {{"-d", "\n", "--quotes=off"},
+       "",
+       {{"1", "\"Komm\", sagte sie.\n"}, {"2", ""}, {"3", "Er kam.\n"}, {"4", ""},
+        {"5", "\"Gut\", sagte sie, \"sehr gut.\"\n"}, {"6", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.front());
+    fs::remove_all(root / "o");
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-p", "", "-o", "o", "prose.txt"});
+    std::vector<std::string> dry = args;
+    dry.insert(dry.begin(), "-n");
+    const ProcessResult planned = Run(dry);
+    EXPECT_EQ(planned.exitStatus, 0);
+    EXPECT_EQ(planned.err, c.err);
+    const ProcessResult ran = Run(args);
+    EXPECT_EQ(ran.exitStatus, 0);
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_EQ(FilesBelow(root / "o"), c.files);
+  }
+}
+
 // Text as editors read it: a UTF-8 byte-order mark dropped, UTF-16 with its mark converted, a
 // named encoding converted; without them bytes stay bytes. From a file and through a pipe fed a
 // byte at a time, so that the mark is cut across reads.

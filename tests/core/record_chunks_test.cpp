@@ -119,7 +119,7 @@ std::vector<testing::ModelPiece> ModelSlices(const std::string& text,
                                              const SplitRules& rules) {
   const std::string delimiter =
       rules.wholeDelimiter ? delimiterText : std::string(FirstCharacter(delimiterText));
-  const int quote = rules.quotes == QuoteRule::Off ? -1 : '"';
+  const int quote = testing::ModelQuote(rules);
   return testing::ReferencePieces(text, delimiter, quote, rules.wholeDelimiter,
                                   rules.quotes == QuoteRule::Csv);
 }

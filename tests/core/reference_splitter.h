@@ -138,6 +138,13 @@ struct ModelFile {
   bool operator==(const ModelFile&) const = default;
 };
 
+// The quote that protects under rules: CSV's everywhere; the first rule's only between
+// one-character delimiters, never for a whole text as delimiter.
+inline int ModelQuote(const SplitRules& rules) {
+  if (rules.quotes == QuoteRule::Csv) return '"';
+  return rules.quotes == QuoteRule::Start && !rules.wholeDelimiter ? '"' : -1;
+}
+
 inline std::vector<ModelFile> ReferenceFiles(const std::string& text,
                                              const std::string& delimiterText,
                                              const SplitRules& rules) {
@@ -145,7 +152,7 @@ inline std::vector<ModelFile> ReferenceFiles(const std::string& text,
   const std::string delimiter =
       rules.wholeDelimiter ? delimiterText : std::string(FirstCharacter(delimiterText));
   std::vector<std::string> pieces =
-      ReferenceSplit(text, delimiter, rules.quotes != QuoteRule::Off ? '"' : -1,
+      ReferenceSplit(text, delimiter, ModelQuote(rules),
                      rules.wholeDelimiter, nullptr, rules.quotes == QuoteRule::Csv);
   std::vector<std::string> kept;
   for (std::string piece : pieces) {
