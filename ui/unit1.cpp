@@ -98,9 +98,11 @@ TForm1::TForm1(ScreenScale scale)
         .offered = [this]() -> std::optional<std::string> {
           if (!pendingFile_) return std::nullopt;
           return Tr("Datei entfernen");
-        }}});
+        }}},
+      Tr("Rechtsklick: Text aus Datei einfügen"));
   Edit2.AcceptFiles([this](FileList files, DropReply reply) { Edit2DropFiles(files, reply); });
-  Edit2.AddContextMenuItems({{.onActivate = [this] { OpenFolderClick(); },
+  Edit2.AddContextMenuItems({{Tr("Verzeichnis wählen…"), [this] { Edit2ChooseDirectoryClick(); }},
+                             {.onActivate = [this] { OpenFolderClick(); },
                               .offered = [this]() -> std::optional<std::string> {
                                 if (!lastRun_) return std::nullopt;
                                 return Tr("Ordner öffnen");
@@ -111,8 +113,9 @@ TForm1::TForm1(ScreenScale scale)
                                 return Fill(Tr("Angelegte Dateien löschen (%1)"),
                                             {GroupedNumber(static_cast<std::int64_t>(
                                                 lastRun_->created.size()))});
-                              }},
-                             {Tr("Verzeichnis wählen…"), [this] { Edit2ChooseDirectoryClick(); }}});
+                              }}},
+                            Tr("Rechtsklick: Verzeichnis wählen; nach einem Lauf Ordner öffnen "
+                               "und angelegte Dateien löschen"));
   // A tab or a line feed cannot be typed into a one-line field; the others are named for ease.
   std::vector<MenuCommand> delimiters;
   for (const auto& named : kNamedDelimiters) {
@@ -154,7 +157,8 @@ TForm1::TForm1(ScreenScale scale)
                           .checked = [this, rule] { return rules_.quotes == rule; },
                           .radio = true});
   }
-  Edit1.AddContextMenuItems(std::move(delimiters));
+  Edit1.AddContextMenuItems(std::move(delimiters),
+                            Tr("Rechtsklick: benannte Trennzeichen, Muster, Optionen"));
   using Width = NumberWidth::Kind;
   Edit3.AddContextMenuItems({{Tr("Nummern gleich breit (01, 02 …)"),
                               [this] {
@@ -169,7 +173,9 @@ TForm1::TForm1(ScreenScale scale)
                                 RulesChanged();
                               },
                               [this] { return titlesInNames_; }},
-                             {Tr("Mehrere Stücke je Datei…"), [this] { Edit3ChunkingClick(); }}});
+                             {Tr("Mehrere Stücke je Datei…"), [this] { Edit3ChunkingClick(); }}},
+                            Tr("Rechtsklick: gleich breite Nummern, Titel in den Namen, mehrere "
+                               "Stücke je Datei"));
 }
 
 void TForm1::Edit1LinesClick() {

@@ -301,14 +301,19 @@ class AccessibilityTest : public ::testing::Test {
     return nullptr;
   }
 
+  AtspiAccessible* TextArea() {
+    for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
+      if (ExtentsOf(field).height > 100) return field;  // the text area is the only tall one
+    }
+    return nullptr;
+  }
+
   // Puts text into the text area as an assistive tool does, through its editable text.
   bool SetTextAreaContents(const std::string& text) {
-    for (AtspiAccessible* field : WithRole(ATSPI_ROLE_TEXT)) {
-      if (ExtentsOf(field).height <= 100) continue;  // the text area is the only tall one
-      Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(field));
-      return atspi_editable_text_set_text_contents(editable.get(), text.c_str(), nullptr);
-    }
-    return false;
+    AtspiAccessible* area = TextArea();
+    if (area == nullptr) return false;
+    Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(area));
+    return atspi_editable_text_set_text_contents(editable.get(), text.c_str(), nullptr);
   }
 
   std::vector<AtspiAccessible*> WithRole(AtspiRole role) {
@@ -416,7 +421,8 @@ TEST_F(AccessibilityTest, ButtonDescriptionForeseesTheClickAfterTyping) {
 }
 
 // The delimiter field's context menu, opened by a real right click and chosen from over the bus,
-// sets the field to the named character; an invisible one is named in the field's description.
+// sets the field to the named character; an invisible one is named in the field's description,
+// whose last line says what the menu holds.
 TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
   AtspiAccessible* delimiterField = FieldAt("Edit1");
   ASSERT_NE(delimiterField, nullptr) << "no text field where the delimiter field is";
@@ -424,20 +430,53 @@ TEST_F(AccessibilityTest, DelimiterMenuSetsNamedCharacters) {
     const char* item;
     const char* character;
     const char* description;
-  } choices[] = {{"Zeilenumbruch", "\n", "Trennzeichen: Zeilenumbruch"},
-                 {"Tabulator", "\t", "Trennzeichen: Tabulator"},
+  } choices[] = {{"Zeilenumbruch", "\n", "Trennzeichen: Zeilenumbruch\n"},
+                 {"Tabulator", "\t", "Trennzeichen: Tabulator\n"},
                  {"Semikolon", ";", ""},
                  {"Komma", ",", ""},
-                 {"Leerzeichen", " ", "Trennzeichen: Leerzeichen"},
+                 {"Leerzeichen", " ", "Trennzeichen: Leerzeichen\n"},
                  {"Senkrechter Strich", "|", ""},
-                 {"Leerzeile", "\n\n", "Trennzeichen: Leerzeile"}};
+                 {"Leerzeile", "\n\n", "Trennzeichen: Leerzeile\n"}};
   for (const auto& choice : choices) {
     SCOPED_TRACE(choice.item);
     Choose("Edit1", choice.item);
     EXPECT_TRUE(WaitUntil([&] { return TextOf(delimiterField) == choice.character; }))
         << "the field holds \"" << TextOf(delimiterField) << "\"";
     std::string description;
-    EXPECT_TRUE(DescriptionBecomes(delimiterField, choice.description, description)) << description;
+    EXPECT_TRUE(DescriptionBecomes(
+        delimiterField,
+        std::string(choice.description) + "Rechtsklick: benannte Trennzeichen, Muster, Optionen",
+        description))
+        << description;
+  }
+}
+
+// Our items come first in each field's context menu, above the toolkit's Cut, Copy and Paste, and
+// the field's description ends with what they are.
+TEST_F(AccessibilityTest, MenusShowOurItemsFirst) {
+  const struct {
+    const char* control;
+    const char* first;
+    const char* hint;
+  } menus[] = {
+      {"Edit1", "Zeilenumbruch", "Rechtsklick: benannte Trennzeichen, Muster, Optionen"},
+      {"Edit2", "Verzeichnis wählen…",
+       "Rechtsklick: Verzeichnis wählen; nach einem Lauf Ordner öffnen und angelegte Dateien "
+       "löschen"},
+      {"Edit3", "Nummern gleich breit (01, 02 …)",
+       "Rechtsklick: gleich breite Nummern, Titel in den Namen, mehrere Stücke je Datei"},
+      {"Memo1", "Text aus Datei einfügen…", "Rechtsklick: Text aus Datei einfügen"},
+  };
+  for (const auto& menu : menus) {
+    SCOPED_TRACE(menu.control);
+    AtspiAccessible* item = MenuItem(menu.control, menu.first);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(atspi_accessible_get_index_in_parent(item, nullptr), 0);
+    ASSERT_TRUE(CloseMenuShowing(menu.first));
+    std::string description;
+    AtspiAccessible* field =
+        std::string(menu.control) == "Memo1" ? TextArea() : FieldAt(menu.control);
+    EXPECT_TRUE(DescriptionBecomes(field, menu.hint, description)) << description;
   }
 }
 

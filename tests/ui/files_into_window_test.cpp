@@ -59,14 +59,14 @@ class FilesIntoWindowTest : public MainWindowTest {
   }
   std::string SavedText() { return SavedPiece(root.Path() / "ausgabe"); }
 
-  // A right click on the control, and the last item of its context menu (ours), chosen with the
+  // A right click on the control, and the first item of its context menu (ours), chosen with the
   // keyboard once the menu is shown; gives back the chooser that has the title, with the pointer
   // over it (no window manager gives it the focus: the keys go where the pointer is).
   std::optional<TopLevel> OpenChooser(Point control, const std::string& title) {
     const Point at = OnMain(control);
     input.ClickAt(at.x, at.y, 3);
     if (!WaitUntil([&] { return x.PopupShown(); })) return std::nullopt;
-    input.PressKey(XK_Up);
+    input.PressKey(XK_Down);
     input.PressKey(XK_Return);
     std::optional<TopLevel> chooser = WaitForBox(title);
     if (chooser) input.MoveTo(chooser->x + chooser->width / 2, chooser->y + chooser->height / 2);
@@ -311,10 +311,11 @@ TEST_F(FilesIntoWindowTest, LargeFileWaitsForTheClick) {
       << EntriesIn(root.Path() / "reference") << " from varkello-split";
   fs::remove_all(root.Path() / "ausgabe");
 
-  // Its context menu's last item lets go of the file.
+  // Its context menu's second item lets go of the file.
   input.ClickAt(OnMain(kMemo).x, OnMain(kMemo).y, 3);
   ASSERT_TRUE(WaitUntil([&] { return x.PopupShown(); }));
-  input.PressKey(XK_Up);
+  input.PressKey(XK_Down);
+  input.PressKey(XK_Down);
   input.PressKey(XK_Return);
   EXPECT_EQ(SavedText(), ReferenceFileBytes("Vorher"));
   fs::remove_all(root.Path() / "ausgabe");

@@ -25,12 +25,16 @@ void HoldFormOpenWhileShown(GtkWidget* widget, GtkMenu* menu) {
                    nullptr);
 }
 
+// The commands go above the toolkit's own items (Cut, Copy, Paste …), where they are seen first,
+// with a separator between.
 void Populate(GtkWidget* widget, GtkMenu* menu, gpointer data) {
   HoldFormOpenWhileShown(widget, menu);
   auto* commands = static_cast<const std::vector<MenuCommand>*>(data);
-  GtkWidget* separator = gtk_separator_menu_item_new();
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
-  gtk_widget_show(separator);
+  gint at = 0;
+  const auto add = [&](GtkWidget* item) {
+    gtk_menu_shell_insert(GTK_MENU_SHELL(menu), item, at++);
+    gtk_widget_show(item);
+  };
   GSList* radioGroup = nullptr;  // owned by the group's items
   for (const MenuCommand& command : *commands) {
     if (!command.radio) radioGroup = nullptr;
@@ -38,9 +42,7 @@ void Populate(GtkWidget* widget, GtkMenu* menu, gpointer data) {
     if (command.offered) caption = command.offered();
     if (!caption) continue;
     if (caption->empty()) {
-      GtkWidget* between = gtk_separator_menu_item_new();
-      gtk_menu_shell_append(GTK_MENU_SHELL(menu), between);
-      gtk_widget_show(between);
+      add(gtk_separator_menu_item_new());
       continue;
     }
     GtkWidget* entry = nullptr;
@@ -66,9 +68,9 @@ void Populate(GtkWidget* widget, GtkMenu* menu, gpointer data) {
                        RunEventHandler(static_cast<const MenuCommand*>(chosen)->onActivate);
                      }),
                      const_cast<MenuCommand*>(&command));
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
-    gtk_widget_show(entry);
+    add(entry);
   }
+  add(gtk_separator_menu_item_new());
 }
 
 }  // namespace

@@ -30,9 +30,12 @@ class TControl {
   // Labels take their size from their caption; every other control gets the design's size.
   virtual bool SizesItself() const { return false; }
 
-  // Commands of our own at the end of the context menu of the content widget.
-  void AddContextMenuItems(std::vector<MenuCommand> commands) {
+  // Commands of our own at the top of the context menu of the content widget. menuHint, the last
+  // line of the hint, says what they are, since a context menu is found only by looking.
+  void AddContextMenuItems(std::vector<MenuCommand> commands, std::string_view menuHint) {
     ui::AddContextMenuItems(ContentWidget(), std::move(commands));
+    menuHint_ = menuHint;
+    ShowHint();
   }
 
   // A hint shown as the control's tooltip and read by assistive tools as its description. While a
@@ -55,9 +58,13 @@ class TControl {
  private:
   friend class HintsHidden;
   void ShowTooltip(bool shown);
+  void ShowHint();
+  // The hint, and the menu's line below it.
+  std::string FullHint() const;
 
   std::string name_;
   std::string hint_;
+  std::string menuHint_;
   GObjectPtr<GtkWidget> widget_;
 };
 
