@@ -1,6 +1,7 @@
 // varkello-split: the split-and-save operation of the window, for scripts.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,13 +69,26 @@ int OutputLost(int errorNumber) {
 }
 
 // The same, where a standard error nobody reads (a terminal whose buffer is full) must not hold
-// the program: the line waits for room a moment at most.
+// the program: the line waits for room a moment at most. A terminal with a little room says it
+// can be written and then holds a longer write, so a timer's signal breaks that write off (the
+// descriptor is shared with the shell, and must stay blocking).
 void ComplainWithoutWaiting(const std::string& message) {
+  constexpr int kMomentMicroseconds = 200'000;
+  struct sigaction wake {}, before {};
+  wake.sa_handler = [](int) {};
+  sigemptyset(&wake.sa_mask);
+  wake.sa_flags = 0;  // no restart: the write ends with what it wrote
+  sigaction(SIGALRM, &wake, &before);
+  itimerval moment{{0, 0}, {0, kMomentMicroseconds}};
+  setitimer(ITIMER_REAL, &moment, nullptr);
+  const std::string line = "varkello-split: " + message + "\n";
   pollfd room = {STDERR_FILENO, POLLOUT, 0};
-  constexpr int kMomentMilliseconds = 200;
-  if (::poll(&room, 1, kMomentMilliseconds) == 1 && (room.revents & POLLOUT) != 0) {
-    Complain(message);
+  if (::poll(&room, 1, kMomentMicroseconds / 1000) == 1 && (room.revents & POLLOUT) != 0) {
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
   }
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &before, nullptr);
 }
 
 // Writes all of text to fd, waiting for room only while no stop is asked for: a reader that has

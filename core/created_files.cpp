@@ -21,12 +21,15 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-TakenBack RemoveCreatedFiles(const std::vector<CreatedFile>& files) {
+TakenBack RemoveCreatedFiles(const std::vector<CreatedFile>& files,
+                             const std::function<bool(std::size_t examined)>& goOn) {
   TakenBack taken;
   std::string folder;
   FileDescriptor folderHandle;
   std::optional<FolderLock> lock;
   for (const CreatedFile& file : files) {
+    if (taken.examined > 0 && goOn && !goOn(taken.examined)) return taken;
+    ++taken.examined;
     // A run's files share one folder; a folder is opened and locked once for all of its files.
     if (const std::string of = FolderOf(file.path); !folderHandle.IsOpen() || of != folder) {
       lock.reset();
@@ -34,7 +37,10 @@ TakenBack RemoveCreatedFiles(const std::vector<CreatedFile>& files) {
       folderHandle = OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (!folderHandle.IsOpen()) continue;  // gone, and its files with it
       lock.emplace(folderHandle.Get(), folder, ".", taken.heldBy);
-      if (!taken.heldBy.empty()) return taken;
+      if (!taken.heldBy.empty()) {
+        --taken.examined;  // this one stays, as do those after it
+        return taken;
+      }
     }
     const std::string name = file.path.substr(file.path.rfind('/') + 1);
     struct stat status {};

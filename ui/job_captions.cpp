@@ -38,6 +38,11 @@ std::string SavingCaption(const JobState& state, std::optional<std::chrono::seco
               {GroupedNumber(state.done), GroupedNumber(state.total)});
 }
 
+std::string TakingBackCaption(const JobState& state, std::optional<std::chrono::seconds>) {
+  return Fill(Tr("Lösche Datei %1 von %2 …"),
+              {GroupedNumber(state.done), GroupedNumber(state.total)});
+}
+
 // "Speichere Datei N · P % von GRÖSSE · noch etwa T" while a file is split directly.
 std::string SplittingFileCaption(const JobState& state, std::optional<std::chrono::seconds> left) {
   return Fill(Tr("Speichere Datei %1"), {GroupedNumber(state.count + 1)}) + ShareDone(state, left);

@@ -130,11 +130,46 @@ void TForm1::OpenFolderClick() {
   }
 }
 
-void TForm1::RemoveCreatedFilesClick() { TakeBackCreatedFiles(true); }
+// Asked first, "Abbrechen" the default: the menu item is one click away from the folder's menu.
+void TForm1::RemoveCreatedFilesClick() {
+  if (!lastRun_ || lastRun_->created.empty()) return;
+  const auto files = static_cast<std::int64_t>(lastRun_->created.size());
+  const std::optional<std::size_t> choice =
+      ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION,
+                    TrCounted("%1 Datei löschen?", "%1 Dateien löschen?", files),
+                    {Tr("Abbrechen"), Tr("Löschen")});
+  if (choice == 1) TakeBackCreatedFiles(true);
+}
 
+// Taking back many thousand files takes seconds: it runs as a job, which shows how far it is and
+// can be stopped; the files not reached stay offered.
 void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
   if (!lastRun_) return;
-  const TakenBack taken = RemoveCreatedFiles(lastRun_->created);
+  struct TakeBack {
+    std::vector<CreatedFile> files;
+    TakenBack taken;
+  };
+  auto job = std::make_shared<TakeBack>(TakeBack{lastRun_->created, {}});
+  static_cast<void>(StartJob(
+      *this, {TakingBackCaption, Tr("Abbrechen"), splitQuietStart},
+      [job](JobState& state) {
+        state.total = static_cast<std::int64_t>(job->files.size());
+        job->taken = RemoveCreatedFiles(job->files, [&state](std::size_t examined) {
+          state.done = static_cast<std::int64_t>(examined);
+          return !state.stopRequested.load();
+        });
+      },
+      [this, job, sayReplaced](const JobEnd& end) {
+        if (!end.failed) TellTakenBack(job->taken, sayReplaced);
+      }));
+}
+
+void TForm1::TellTakenBack(const TakenBack& taken, bool sayReplaced) {
+  if (!lastRun_) return;
+  std::vector<CreatedFile>& created = lastRun_->created;
+  created.erase(created.begin(),
+                created.begin() + static_cast<std::ptrdiff_t>(std::min(taken.examined,
+                                                                       created.size())));
   if (!taken.heldBy.empty()) {
     // Not now, and no failure: the files stay offered for a later try.
     ShowWarningBox(Window(), Fill(Tr("Die angelegten Dateien lassen sich jetzt nicht löschen: "
@@ -142,11 +177,18 @@ void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
                                      "Ordner „%1“. Das Menü des Verzeichnisfelds bietet sie "
                                      "weiter an."),
                                   {lastRun_->folder}));
+    ForecastButton1Click();  // the folder may hold other files now
     return;
   }
-  lastRun_->created.clear();
   std::string text = TrCounted("Es wurden %1 angelegte Dateien gelöscht.",
                                "Es wurden %1 angelegte Dateien gelöscht.", taken.removed);
+  if (!created.empty()) {
+    text += "\n" + TrCounted("%1 angelegte Datei bleibt; das Menü des Verzeichnisfelds bietet sie "
+                             "weiter an.",
+                             "%1 angelegte Dateien bleiben; das Menü des Verzeichnisfelds bietet "
+                             "sie weiter an.",
+                             static_cast<std::int64_t>(created.size()));
+  }
   if (taken.changed > 0) {
     text += "\n" + TrCounted("%1 seit dem Lauf geänderte Datei bleibt liegen.",
                              "%1 seit dem Lauf geänderte Dateien bleiben liegen.", taken.changed);

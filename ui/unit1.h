@@ -98,6 +98,7 @@ class TForm1 : public TForm {
   // "Es wurden N angelegte Dateien gelöscht.", and what stays; the files the last run created
   // are forgotten.
   void TakeBackCreatedFiles(bool sayReplaced);
+  void TellTakenBack(const TakenBack& taken, bool sayReplaced);
   // An invisible delimiter is named in the field's hint, for sight and for screen readers.
   void Edit1Change();
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone

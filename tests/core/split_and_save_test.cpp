@@ -286,11 +286,24 @@ TEST_F(SplitAndSaveTest, CreatedFilesAreListedAndTakenBackWhileUnchanged) {
     const TakenBack notNow = RemoveCreatedFiles(created);
     EXPECT_EQ(notNow.heldBy, "Another run is writing into the directory \"" + dir + "\"");
     EXPECT_EQ(notNow.removed, 0);
+    EXPECT_EQ(notNow.examined, 0u);
     EXPECT_TRUE(fs::exists(dir + "/f1"));
   }
+  // Stopped after the first file: it goes, and the rest are as they were for a later try.
+  std::vector<std::size_t> heard;
+  const TakenBack stopped = RemoveCreatedFiles(created, [&heard](std::size_t examined) {
+    heard.push_back(examined);
+    return false;
+  });
+  EXPECT_EQ(heard, std::vector<std::size_t>{1});
+  EXPECT_EQ(stopped.examined, 1u);
+  EXPECT_EQ(stopped.removed, 1);
+  EXPECT_FALSE(fs::exists(dir + "/f1"));
+  created.erase(created.begin());
   const TakenBack taken = RemoveCreatedFiles(created);
-  EXPECT_EQ(taken.removed, 2);
+  EXPECT_EQ(taken.removed, 1);
   EXPECT_EQ(taken.changed, 2);
+  EXPECT_EQ(taken.examined, 3u);
   EXPECT_EQ(FilesBelow(dir),
             (Files{{"f2", "b\n"}, {"f3", "X\n"}, {"f4", "neu\n"}, {"notiz", "fremd\n"}}));
 }

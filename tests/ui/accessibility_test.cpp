@@ -764,6 +764,14 @@ class WithAFolderHandler : public AccessibilityTest {
   }
 
   // Waits for the box that reads text and answers it with the button of that caption.
+  // "Angelegte Dateien löschen (N)" from the directory field's menu, and "Löschen" in the box
+  // that asks first.
+  void TakeBackFromTheMenu(int files) {
+    const std::string count = std::to_string(files);
+    ASSERT_NO_FATAL_FAILURE(Choose("Edit2", "Angelegte Dateien löschen (" + count + ")"));
+    ASSERT_NO_FATAL_FAILURE(Answer(count + " Dateien löschen?", "Löschen"));
+  }
+
   void Answer(const std::string& text, const std::string& button) {
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -813,6 +821,9 @@ TEST_F(WithAFolderHandler, AfterARunTheFolderOpensAndItsCreatedFilesAreTakenBack
 
   WriteFileBytes(dir / "datei3", "geändert\n");
   Choose("Edit2", "Angelegte Dateien löschen (2)");
+  Answer("2 Dateien löschen?", "Abbrechen");  // the default: nothing goes
+  EXPECT_EQ(FilesBelow(dir).size(), 4u);
+  TakeBackFromTheMenu(2);
   Answer(
       "Es wurden 1 angelegte Dateien gelöscht.\n1 seit dem Lauf geänderte Datei bleibt "
       "liegen.\n1 ersetzte Datei bleibt liegen; ihr alter Inhalt lässt sich nicht "
@@ -833,14 +844,14 @@ TEST_F(WithAFolderHandler, TakeBackWhileAnotherRunWritesIsOfferedAgain) {
   const std::filesystem::path dir = root.Path() / "ausgabe";
   {
     LockHolder otherRun(dir.string(), LockKind::Run);
-    Choose("Edit2", "Angelegte Dateien löschen (3)");
+    TakeBackFromTheMenu(3);
     Answer("Die angelegten Dateien lassen sich jetzt nicht löschen: Ein anderer Lauf oder ein "
            "anderes Programm sperrt den Ordner „" + OutputFolder() +
                "“. Das Menü des Verzeichnisfelds bietet sie weiter an.",
            "OK");
     EXPECT_EQ(FilesBelow(dir).size(), 3u);
   }
-  Choose("Edit2", "Angelegte Dateien löschen (3)");
+  TakeBackFromTheMenu(3);
   Answer("Es wurden 3 angelegte Dateien gelöscht.", "OK");
   EXPECT_EQ(FilesBelow(dir), (std::map<std::string, std::string>{}));
 }
@@ -856,7 +867,7 @@ TEST_F(WithAFolderHandler, AfterAFailedRunItsCreatedFilesAreTakenBack) {
   ASSERT_FALSE(failure.empty()) << "no error dialog";
   EXPECT_NE(failure.find("/ausgabe/datei3\": Is a directory."), std::string::npos) << failure;
   Answer(failure, "OK");
-  Choose("Edit2", "Angelegte Dateien löschen (2)");
+  TakeBackFromTheMenu(2);
   Answer("Es wurden 2 angelegte Dateien gelöscht.", "OK");
   EXPECT_EQ(FilesBelow(dir), (std::map<std::string, std::string>{}));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "datei3"));
