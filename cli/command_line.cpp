@@ -218,7 +218,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       }
       case OptionId::bytesPerFile: {
         const auto bytes = ParseByteSize(optarg);
-        if (!bytes) return WrongValue("--bytes-per-file", optarg);
+        if (!bytes) {
+          return UsageError{WrongValue("--bytes-per-file", optarg).message +
+                            " (a whole number of bytes, without a space before K, M, G or T "
+                            "for powers of 1024, or KB, MB, GB, TB for powers of 1000: 500K, "
+                            "50M, 10MB)"};
+        }
         options.rules.chunks = options.rules.chunks.value_or(Chunking{});
         options.rules.chunks->bytesPerFile = *bytes;
         break;

@@ -52,7 +52,7 @@ std::optional<std::optional<Chunking>> AskForChunking(GtkWindow* parent,
                "10MB (Potenzen von 1000)."));
 
   box.AddLabelled(pieces, Tr("_Stücke je Datei:"));
-  box.AddLabelled(size, Tr("_Höchstens je Datei:"));
+  box.AddLabelled(size, Tr("_Höchstgröße je Datei:"));
   box.AddRow(header);
 
   std::optional<std::optional<Chunking>> chosen;

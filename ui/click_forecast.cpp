@@ -28,7 +28,7 @@ std::string WordsFor(const OptionDescriptor& option, const SplitRules& rules) {
     case OptionId::name:
       return rules.names.empty() ? "" : Tr("Titel in den Namen");
     case OptionId::quotes:
-      if (rules.quotes == QuoteRule::Off) return Tr("Anführungszeichen ohne Schutz");
+      if (rules.quotes == QuoteRule::Off) return Tr("Anführungszeichen nicht beachtet");
       if (rules.quotes == QuoteRule::Csv) return Tr("Anführungszeichen wie in CSV");
       return "";
     case OptionId::digits:
@@ -73,7 +73,7 @@ std::string WindowWordsFor(const RuleConflict& conflict) {
   switch (conflict.Which()) {
     case RuleConflict::Kind::quoteInCsvDelimiter:
       return Tr("Ein Trennzeichen mit Anführungszeichen kann nicht trennen, wenn "
-                "„Anführungszeichen überall schützen (CSV)“ gewählt ist.");
+                "„Anführungszeichen überall beachten (CSV)“ gewählt ist.");
     case RuleConflict::Kind::trimInChunks:
       return Tr("„Leerraum am Rand entfernen“ geht nicht mit „Mehrere Stücke je Datei“: Diese "
                 "Dateien behalten die Bytes der Stücke, wie sie sind.");
@@ -94,9 +94,9 @@ void CheckRulesOfTheWindow(std::string_view delimiterText, const SplitRules& rul
 
 std::string LineRuleWords(const LineRule& rule) {
   if (rule.where == LineRule::Where::after) {
-    return Fill(Tr("Stückende nach jeder Zeile, die „%1“ trifft"), {rule.pattern});
+    return Fill(Tr("Stück endet nach jeder Zeile, auf die „%1“ passt"), {rule.pattern});
   }
-  return Fill(Tr("Neues Stück vor jeder Zeile, die „%1“ trifft"), {rule.pattern});
+  return Fill(Tr("Neues Stück vor jeder Zeile, auf die „%1“ passt"), {rule.pattern});
 }
 
 std::string InvisibleCharacterName(std::string_view character) {
@@ -147,10 +147,10 @@ std::string ClickForecast(const SplitPlan& plan, std::string_view delimiterText,
                 : "\n" + Fill(Tr("Nur das erste Zeichen, ein %1, trennt."), {invisible});
   }
   if (plan.quotedPieces > 0) {
-    text += "\n" + Fill(TrPlural("%1 Stück beginnt mit einem Anführungszeichen: es endet am "
-                                 "schließenden, die Anführungszeichen fallen weg",
-                                 "%1 Stücke beginnen mit einem Anführungszeichen: sie enden am "
-                                 "schließenden, die Anführungszeichen fallen weg",
+    text += "\n" + Fill(TrPlural("%1 Stück beginnt mit einem Anführungszeichen: Es endet am "
+                                 "schließenden Anführungszeichen, beide fallen weg",
+                                 "%1 Stücke beginnen mit einem Anführungszeichen: Sie enden am "
+                                 "schließenden Anführungszeichen, beide fallen weg",
                                  plan.quotedPieces),
                         {GroupedNumber(plan.quotedPieces)});
   }

@@ -33,8 +33,8 @@ std::string WindowWordsFor(const RuleConflict& conflict);
 // not go together in the window's words.
 void CheckRulesOfTheWindow(std::string_view delimiterText, const SplitRules& rules);
 
-// What a line rule does, in the window's words: "Neues Stück vor jeder Zeile, die „^#“ trifft" or
-// "Stückende nach jeder Zeile, die „^#“ trifft".
+// What a line rule does, in the window's words: "Neues Stück vor jeder Zeile, auf die „^#“ passt"
+// or "Stück endet nach jeder Zeile, auf die „^#“ passt".
 std::string LineRuleWords(const LineRule& rule);
 
 // The name of a character one cannot see ("Leerzeichen", "Tabulator", "Zeilenumbruch",

@@ -40,7 +40,7 @@ void UpdatePreview(GtkEditable*, gpointer data) {
   parts->work.Schedule([parts]() -> TQuietWork::Work {
     std::string pattern = gtk_entry_get_text(GTK_ENTRY(parts->pattern));
     // What the preview showed belongs to the pattern before.
-    gtk_label_set_text(GTK_LABEL(parts->preview), Tr("Sucht …"));
+    gtk_label_set_text(GTK_LABEL(parts->preview), Tr("Suche …"));
     return [parts, pattern = std::move(pattern)](const std::atomic<bool>& stop) {
       std::string line = MatchPreview(pattern, parts->text, &stop);
       return [parts, line = std::move(line)] {

@@ -21,8 +21,8 @@ namespace {
 std::string PendingFileNote(const FileTooLarge& file) {
   return Fill(Tr("„%1“ (%2) ist zu groß für das Textfeld und wird beim Klick auf „Text splitten "
                  "und speichern“ direkt gesplittet, so wie die Datei ist.\n\nUm die Datei "
-                 "loszulassen: „Datei entfernen“ im Kontextmenü, „Felder leeren“, oder einfach "
-                 "hier tippen."),
+                 "wieder herauszunehmen: „Datei entfernen“ im Kontextmenü, „Felder leeren“ oder "
+                 "einfach hier tippen."),
               {file.shownName, SizeForPeople(file.size)});
 }
 

@@ -50,8 +50,8 @@ constexpr const char* kBlankLine = "\n\n";
 
 // The quote rules, one radio item each.
 constexpr std::pair<const char*, QuoteRule> kQuoteRules[] = {
-    {N_("Anführungszeichen am Stückanfang schützen"), QuoteRule::Start},
-    {N_("Anführungszeichen überall schützen (CSV)"), QuoteRule::Csv},
+    {N_("Anführungszeichen am Stückanfang beachten"), QuoteRule::Start},
+    {N_("Anführungszeichen überall beachten (CSV)"), QuoteRule::Csv},
     {N_("Anführungszeichen nicht beachten"), QuoteRule::Off},
 };
 

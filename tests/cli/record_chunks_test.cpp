@@ -82,7 +82,10 @@ TEST_F(RecordChunksTest, RefusesWhatCannotGoTogether) {
        "a delimiter with a double quote does not go with --quotes=csv"},
       {{"--quotes=csvs"}, "invalid value for --quotes: \"csvs\""},
       {{"--pieces-per-file=0"}, "invalid value for --pieces-per-file: \"0\""},
-      {{"--bytes-per-file=10k"}, "invalid value for --bytes-per-file: \"10k\""},
+      {{"--bytes-per-file=50 MB"},
+       "invalid value for --bytes-per-file: \"50 MB\" (a whole number of bytes, without a space "
+       "before K, M, G or T for powers of 1024, or KB, MB, GB, TB for powers of 1000: 500K, 50M, "
+       "10MB)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;

@@ -486,12 +486,12 @@ TEST_F(AccessibilityTest, MenusShowOurItemsFirst) {
 // opens; the button's description tells the options before the click.
 TEST_F(AccessibilityTest, MenuOptionsShapeTheFilesOfAClick) {
   XInput input(x.Display());
-  AtspiAccessible* quotes = MenuItem("Edit1", "Anführungszeichen am Stückanfang schützen");
+  AtspiAccessible* quotes = MenuItem("Edit1", "Anführungszeichen am Stückanfang beachten");
   ASSERT_NE(quotes, nullptr);
   EXPECT_EQ(atspi_accessible_get_role(quotes, nullptr), ATSPI_ROLE_RADIO_MENU_ITEM);
   EXPECT_TRUE(Checked(quotes)) << "quotes protect a piece they start, from the start";
   for (const char* other :
-       {"Anführungszeichen überall schützen (CSV)", "Anführungszeichen nicht beachten"}) {
+       {"Anführungszeichen überall beachten (CSV)", "Anführungszeichen nicht beachten"}) {
     AtspiAccessible* item = ShownMenuItem(other);
     ASSERT_NE(item, nullptr) << other;
     EXPECT_EQ(atspi_accessible_get_role(item, nullptr), ATSPI_ROLE_RADIO_MENU_ITEM) << other;
@@ -550,14 +550,14 @@ TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites)
       "id,name\n1,\"Meier, Anna\"\n2,\"zwei\nZeilen\"\n3,\"sagt \"\"hallo\"\"\"\n4,x\n5,y\n";
   ASSERT_TRUE(SetTextAreaContents(text));
   Choose("Edit1", "Zeilenumbruch");
-  Choose("Edit1", "Anführungszeichen überall schützen (CSV)");
-  AtspiAccessible* csv = MenuItem("Edit1", "Anführungszeichen überall schützen (CSV)");
+  Choose("Edit1", "Anführungszeichen überall beachten (CSV)");
+  AtspiAccessible* csv = MenuItem("Edit1", "Anführungszeichen überall beachten (CSV)");
   ASSERT_NE(csv, nullptr);
   EXPECT_TRUE(Checked(csv)) << "the radio item shows the rule chosen";
-  AtspiAccessible* start = ShownMenuItem("Anführungszeichen am Stückanfang schützen");
+  AtspiAccessible* start = ShownMenuItem("Anführungszeichen am Stückanfang beachten");
   ASSERT_NE(start, nullptr);
   EXPECT_FALSE(Checked(start)) << "two quote rules at once";
-  ASSERT_TRUE(CloseMenuShowing("Anführungszeichen am Stückanfang schützen"));
+  ASSERT_TRUE(CloseMenuShowing("Anführungszeichen am Stückanfang beachten"));
 
   Choose("Edit3", "Mehrere Stücke je Datei\u2026");
   AtspiAccessible* spin = nullptr;
@@ -646,7 +646,7 @@ TEST_F(AccessibilityTest, LinesThatMatchCutAndNameTheFilesAsTheCommandLineDoes) 
   const std::string out = OutputFolder();
   EXPECT_TRUE(ButtonDescriptionBecomes(
       "Legt 5 Dateien an: " + out + "/datei1-Eins \u2026 " + out +
-          "/datei5-Rest\nOptionen: Stückende nach jeder Zeile, die „^== (.*) ==$“ trifft \u00b7 "
+          "/datei5-Rest\nOptionen: Stück endet nach jeder Zeile, auf die „^== (.*) ==$“ passt \u00b7 "
           "Titel in den Namen",
       description))
       << description;
@@ -668,7 +668,7 @@ TEST_F(AccessibilityTest, APatternSlowOnEveryLineLeavesTheWindowAnswering) {
   ASSERT_NO_FATAL_FAILURE(OpenTheLineRuleBox(pattern));
   Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(pattern));
   ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "^(\\w+\\s?)*$", nullptr));
-  EXPECT_EQ(LabelStartingWith("Sucht", milliseconds(5000)), "Sucht …");
+  EXPECT_EQ(LabelStartingWith("Suche", milliseconds(5000)), "Suche …");
   Ref<AtspiAction> ok(atspi_accessible_get_action_iface(Named("OK").at(0)));
   ASSERT_TRUE(atspi_action_do_action(ok.get(), 0, nullptr));
   ASSERT_TRUE(WaitUntil(

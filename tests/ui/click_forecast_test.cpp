@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Wording{"EveryOptionNamedAndAWholeTextNoFirstCharacterHint",
                 Plan(12, "a/datei01", "a/datei12"), "\n\n",
                 "Legt 12 Dateien an: a/datei01 \u2026 a/datei12\nOptionen: ganze Zeichenfolge "
-                "trennt \u00b7 Anführungszeichen ohne Schutz \u00b7 Leerraum am Rand entfernt "
+                "trennt \u00b7 Anführungszeichen nicht beachtet \u00b7 Leerraum am Rand entfernt "
                 "\u00b7 leere Stücke übersprungen \u00b7 Nummern gleich breit",
                 AllOptions()}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -106,7 +106,7 @@ TEST(FailedClickForecast, SpeaksOfTheWindowsItems) {
   } conflicts[] = {
       {"\"", csv,
        "Ein Trennzeichen mit Anführungszeichen kann nicht trennen, wenn „Anführungszeichen überall "
-       "schützen (CSV)“ gewählt ist."},
+       "beachten (CSV)“ gewählt ist."},
       {".", trimmedChunks,
        "„Leerraum am Rand entfernen“ geht nicht mit „Mehrere Stücke je Datei“: Diese Dateien "
        "behalten die Bytes der Stücke, wie sie sind."},
