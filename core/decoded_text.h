@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/page_aligned_bytes.h"
 #include "core/text_source.h"
 
 namespace varkello {
@@ -44,7 +45,7 @@ class DecodedText final : public TextSource {
   std::string head_;  // the first bytes while too few came to tell the byte-order mark
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
   std::string leftover_;  // a sequence cut by a block's end, waiting for the rest
-  std::string converted_;
+  PageAlignedBytes converted_;
   std::uint64_t bytesBefore_ = 0;  // raw bytes converted before the current block
   bool dropUtf8Mark_ = false;      // a converted text may begin with U+FEFF itself
   bool keepUtf8Mark_;

@@ -27,7 +27,7 @@ FileText::FileText(const std::string& path, WaitForInput waitForInput)
     : name_(path == "-" ? "standard input" : path),
       fd_(STDIN_FILENO),
       waitForInput_(std::move(waitForInput)),
-      buffer_(new char[kBlockSize]) {
+      buffer_(kBlockSize) {
   // Opening a FIFO waits for its writer, and a signal does not end that wait: where the caller
   // waits for input itself, the open does not wait, and the FIFO is waited on as a pipe is.
   const bool waitsItself = static_cast<bool>(waitForInput_);
@@ -57,12 +57,12 @@ FileText::FileText(const std::string& path, WaitForInput waitForInput)
 TextSource::Block FileText::Next() {
   // A pipe or a terminal may keep the read waiting for ever; a file never does.
   if (!size_ && waitForInput_ && !waitForInput_(fd_)) return {};
-  const ssize_t got = ::read(fd_, buffer_.get(), kBlockSize);
+  const ssize_t got = ::read(fd_, buffer_.data(), kBlockSize);
   if (got < 0) {
     if (errno == EINTR || errno == EAGAIN) return {};
     FailToRead(name_, errno);
   }
-  return {{buffer_.get(), static_cast<std::size_t>(got)}, got == 0};
+  return {{buffer_.data(), static_cast<std::size_t>(got)}, got == 0};
 }
 
 bool FileText::Rewind() { return file_ && ::lseek(fd_, start_, SEEK_SET) == start_; }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/file_descriptor.h"
+#include "core/page_aligned_bytes.h"
 #include "core/text_source.h"
 
 namespace varkello {
@@ -45,7 +46,7 @@ class FileText final : public TextSource {
   std::optional<std::uint64_t> size_;
   std::optional<FileIdentity> file_;
   off_t start_ = 0;
-  std::unique_ptr<char[]> buffer_;
+  PageAlignedBytes buffer_;
 };
 
 }  // namespace varkello

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/page_aligned_bytes.h"
 #include "core/temporary_file.h"
 
 namespace varkello {
@@ -38,7 +39,7 @@ class HeldBytes {
 
  private:
   std::size_t inMemory_;
-  std::string memory_;
+  PageAlignedBytes memory_;
   std::unique_ptr<TemporaryFile> spilled_;  // made when first needed
 };
 

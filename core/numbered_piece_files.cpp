@@ -39,7 +39,10 @@ void NumberedPieceFiles::OpenAndLockDirectory() {
   }
   if (!directoryHandle_.IsOpen()) return;
   folderLock_.emplace(directoryHandle_.Get(), directory_, paths_.NameInDirectory());
-  if (!folderLock_->Unlockable()) return;
+  if (!folderLock_->Unlockable()) {
+    options_.folderLocked = true;
+    return;
+  }
   if (control_.onWarning) control_.onWarning(UnlockedMessage(*folderLock_->Unlockable()));
   options_.stamp = PieceFileOptions::Stamp::every;
 }

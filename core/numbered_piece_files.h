@@ -76,7 +76,7 @@ class NumberedPieceFiles final : public PieceSink {
   FileDescriptor directoryHandle_;
   std::optional<FolderLock> folderLock_;
   bool directoryOpened_ = false;
-  std::string gather_;
+  PageAlignedBytes gather_;
   std::optional<OpenPieceFile> file_;
   SaveProgress progress_;
   std::int64_t filesCreated_ = 0;

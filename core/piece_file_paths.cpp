@@ -121,13 +121,9 @@ std::string SafeTitle(std::string_view title, std::size_t room) {
   std::size_t start = 0;
   while (start < safe.size() && (safe[start] == '.' || safe[start] == ' ')) ++start;
   safe.erase(0, start);
-  if (safe.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && IsUtf8Continuation(static_cast<unsigned char>(safe[cut]))) --cut;
-    safe.resize(cut);
-  }
+  safe.resize(Utf8PrefixSize(safe, room));
   while (!safe.empty() && safe.back() == ' ') safe.pop_back();
-  if (safe.empty()) safe = "_";
+  if (safe.empty()) return "_";
   return safe;
 }
 

@@ -16,7 +16,7 @@ namespace record_scan {
 #if defined(__x86_64__)
 namespace {
 
-class Sse2Masks {
+class Sse2Masks : public PortableBits {
  public:
   Sse2Masks(char delimiter, char quote)
       : delimiter_(_mm_set1_epi8(delimiter)), quote_(_mm_set1_epi8(quote)) {}
@@ -72,7 +72,10 @@ RecordScan ScanWith(Scan scan64, std::string_view text, char delimiter, int quot
 RecordScan ScanWholePieces(std::string_view text, char delimiter, int quote, std::int64_t most) {
   using namespace record_scan;
 #if defined(__x86_64__)
-  static const Scan scan64 = __builtin_cpu_supports("avx2") ? ScanAvx2 : ScanSse2;
+  static const Scan scan64 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
+                                     __builtin_cpu_supports("popcnt")
+                                 ? ScanAvx2
+                                 : ScanSse2;
 #else
   constexpr Scan scan64 = nullptr;
 #endif

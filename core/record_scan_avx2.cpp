@@ -9,6 +9,17 @@ namespace {
 
 class Avx2Masks {
  public:
+  // The processors with AVX2 have carry-less multiplication and popcount too (the caller checks).
+  static std::uint64_t PrefixXorOf(std::uint64_t bits) {
+    const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)),
+                                                 _mm_set1_epi8(static_cast<char>(0xFF)), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+  }
+  static std::int64_t EndsBelow(std::uint64_t ends, std::int64_t left) {
+    const auto count = static_cast<std::int64_t>(_mm_popcnt_u64(ends));
+    return count < left ? count : left;
+  }
+
   Avx2Masks(char delimiter, char quote)
       : delimiter_(_mm256_set1_epi8(delimiter)), quote_(_mm256_set1_epi8(quote)) {}
 

@@ -53,14 +53,14 @@ void TemporaryFile::Append(std::string_view bytes) {
 }
 
 std::string_view TemporaryFile::ReadNext() {
-  if (!buffer_) buffer_.reset(new char[kBlockSize]);
+  buffer_.resize(kBlockSize);
   for (;;) {
     const ssize_t got =
-        ::pread(file_.Get(), buffer_.get(), kBlockSize, static_cast<off_t>(readAt_));
+        ::pread(file_.Get(), buffer_.data(), kBlockSize, static_cast<off_t>(readAt_));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) FailInTemporaryFile(errno);
     readAt_ += static_cast<std::uint64_t>(got);
-    return {buffer_.get(), static_cast<std::size_t>(got)};
+    return {buffer_.data(), static_cast<std::size_t>(got)};
   }
 }
 

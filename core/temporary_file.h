@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/file_descriptor.h"
+#include "core/page_aligned_bytes.h"
 
 namespace varkello {
 
@@ -30,7 +31,7 @@ class TemporaryFile {
   FileDescriptor file_;
   std::uint64_t size_ = 0;
   std::uint64_t readAt_ = 0;
-  std::unique_ptr<char[]> buffer_;
+  PageAlignedBytes buffer_;
 };
 
 }  // namespace varkello

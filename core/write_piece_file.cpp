@@ -26,19 +26,23 @@ namespace {
 constexpr std::size_t kGatherSize = std::size_t{256} << 10;
 
 // Opens the file for writing, empty, and holds an exclusive flock on it until it is closed, so
-// that a second writer is refused rather than mixing its bytes in. A file this call created is a
+// that a second writer is refused rather than mixing its bytes in; a file this call created in a
+// folder the run has locked needs none (no other run comes in). A file this call created is a
 // fresh, empty regular file and needs nothing more. An existing one is first checked: other
 // programs' record locks are respected as well, the text being split is never emptied, and only
 // regular files and devices are written (a FIFO would swallow or block the piece).
 FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& shownPath,
-                         const std::optional<FileIdentity>& textFile, bool& created) {
+                         const std::optional<FileIdentity>& textFile, bool folderLocked,
+                         bool& created) {
   constexpr unsigned kNewFileMode = 0666;
   // Write-only: a file the user may write but not read (mode 0200) is the user's to replace, and
   // the locks, the kind and the identity need no more than that.
   FileDescriptor file = OpenAt(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL, kNewFileMode);
   if (file.IsOpen()) {
     created = true;
-    if (!TakeExclusiveFlock(file.Get())) FailToCreateFile(shownPath, kLockedByAnotherProcess);
+    if (!folderLocked && !TakeExclusiveFlock(file.Get())) {
+      FailToCreateFile(shownPath, kLockedByAnotherProcess);
+    }
     return file;
   }
   if (errno != EEXIST) FailToCreateFile(shownPath, errno);
@@ -204,14 +208,15 @@ void FailToCreateFile(const std::string& shownPath, const std::string& reason) {
 }
 
 OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
-                             std::string& gather, const PieceFileOptions& options)
+                             PageAlignedBytes& gather, const PieceFileOptions& options)
     : directoryFd_(directoryFd),
       name_(name),
       stop_(options.stop),
       wakeSignal_(options.wakeSignal),
       asIs_(options.asIs),
       stamp_(options.stamp),
-      file_(OpenEmpty(directoryFd, name, shownPath, options.textFile, created_)),
+      file_(OpenEmpty(directoryFd, name, shownPath, options.textFile, options.folderLocked,
+                      created_)),
       shownPath_(shownPath),
       gather_(gather) {
   gather_.clear();
@@ -220,7 +225,7 @@ OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::strin
 // Nobody else can open a file without a name, so it needs no lock; the name it takes is looked
 // at (and locked, if it stands) by the caller before FinishAs.
 OpenPieceFile::OpenPieceFile(const Unnamed& folder, const std::string& shownPath,
-                             std::string& gather, const PieceFileOptions& options)
+                             PageAlignedBytes& gather, const PieceFileOptions& options)
     : directoryFd_(folder.folderFd),
       name_(nullptr),
       stop_(options.stop),
@@ -245,24 +250,43 @@ void OpenPieceFile::Append(std::string_view pieceBytes) {
 }
 
 // What is gathered and a part that takes it past the gather size go out in one write, the part
-// straight from where it lies.
+// straight from where it lies when it lies as it will in the file: at an address as far past a
+// cache line as its place in the file is. The kernel copies bytes that lie otherwise about a
+// third slower on some processors (a piece that begins in the middle of a block of the text
+// does), so such a part is copied into the gather buffer, which is kept lined up with the file,
+// and written from there: a copy in memory costs less than the slow one.
 void OpenPieceFile::Put(std::string_view fileBytes) {
-  if (gather_.size() + fileBytes.size() <= kGatherSize) {
-    gather_.append(fileBytes);
-    return;
+  constexpr std::uintptr_t kCacheLine = 64;
+  for (;;) {
+    const std::size_t gathered = gather_.size() - lead_;
+    if (gathered + fileBytes.size() <= kGatherSize) {
+      gather_.append(fileBytes);
+      return;
+    }
+    const std::uint64_t at = written_ + gathered;  // where fileBytes go in the file
+    if ((reinterpret_cast<std::uintptr_t>(fileBytes.data()) - at) % kCacheLine == 0) {
+      WriteGathered(fileBytes);
+      return;
+    }
+    const std::size_t room = kGatherSize - gathered;
+    gather_.append(fileBytes.substr(0, room));
+    fileBytes.remove_prefix(room);
+    WriteGathered({});
   }
-  if (const int error = WriteAll(File(), gather_, stop_, wakeSignal_, fileBytes)) {
-    FailToWrite(shownPath_, error);
-  }
-  gather_.clear();
 }
 
-void OpenPieceFile::Flush() {
-  if (const int error = WriteAll(File(), gather_, stop_, wakeSignal_)) {
+void OpenPieceFile::WriteGathered(std::string_view after) {
+  const std::string_view gathered(gather_.data() + lead_, gather_.size() - lead_);
+  if (const int error = WriteAll(File(), gathered, stop_, wakeSignal_, after)) {
     FailToWrite(shownPath_, error);
   }
-  gather_.clear();
+  written_ += gathered.size() + after.size();
+  // The next bytes gathered lie as far past a page as their place in the file.
+  lead_ = static_cast<std::size_t>(written_ % PageAlignedBytes::kPage);
+  gather_.resize(lead_);
 }
+
+void OpenPieceFile::Flush() { WriteGathered({}); }
 
 void OpenPieceFile::Complete() {
   if (!asIs_) converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
@@ -309,6 +333,7 @@ const FileStamp& OpenPieceFile::StampAsItStands() {
 
 bool OpenPieceFile::Remove() {
   gather_.clear();
+  lead_ = 0;
   if (!File().IsOpen()) return false;
   if (unnamed_) {
     unnamed_->Discard();
@@ -334,7 +359,7 @@ bool OpenPieceFile::Remove() {
 }
 
 void WritePieceFile(const std::string& path, std::string_view piece) {
-  std::string gather;
+  PageAlignedBytes gather;
   OpenPieceFile file(AT_FDCWD, path.c_str(), path, gather);
   file.Append(piece);
   file.Finish();

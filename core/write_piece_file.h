@@ -13,6 +13,7 @@
 #include "core/file_descriptor.h"
 #include "core/file_identity.h"
 #include "core/line_breaks.h"
+#include "core/page_aligned_bytes.h"
 #include "core/unnamed_file.h"
 
 namespace varkello {
@@ -34,6 +35,10 @@ struct PieceFileOptions {
   // (for taking them back later), or every one (to tell later that none changed meanwhile).
   enum class Stamp { none, created, every };
   Stamp stamp = Stamp::none;
+  // The run holds the lock of the folder, which keeps every other run out: a file it creates
+  // anew then takes no flock of its own (one system call a file fewer). Without it, or on a file
+  // that stood before, the flock refuses a second writer.
+  bool folderLocked = false;
 };
 
 // One piece file open for writing. The piece's bytes go in as they come; line breaks are
@@ -49,7 +54,7 @@ class OpenPieceFile {
   // gather are lent for the file's lifetime; gather is a buffer, so that a run of many files
   // reuses one.
   OpenPieceFile(int directoryFd, const char* name, const std::string& shownPath,
-                std::string& gather, const PieceFileOptions& options = {});
+                PageAlignedBytes& gather, const PieceFileOptions& options = {});
   // A piece whose name is known only once it is whole: a new file without a name (UnnamedFile)
   // in the folder folderFd (or, with AT_FDCWD, at folderPath), named by FinishAs. Messages name
   // it shownPath until then.
@@ -57,7 +62,7 @@ class OpenPieceFile {
     int folderFd;
     std::string folderPath;
   };
-  OpenPieceFile(const Unnamed& folder, const std::string& shownPath, std::string& gather,
+  OpenPieceFile(const Unnamed& folder, const std::string& shownPath, PageAlignedBytes& gather,
                 const PieceFileOptions& options = {});
 
   void Append(std::string_view pieceBytes);
@@ -82,6 +87,8 @@ class OpenPieceFile {
 
  private:
   void Put(std::string_view fileBytes);
+  // Writes what is gathered, then after.
+  void WriteGathered(std::string_view after);
   void Flush();
   // The last line ended, everything written and, when asked, the file stamped: all but the close.
   void Complete();
@@ -99,7 +106,11 @@ class OpenPieceFile {
   FileDescriptor file_;
   std::unique_ptr<UnnamedFile> unnamed_;  // in place of file_, for a piece named at its end
   const std::string& shownPath_;
-  std::string& gather_;
+  // The gather buffer's first lead_ bytes are no file bytes: they line the gathered ones up with
+  // their places in the file, which holds written_ bytes.
+  PageAlignedBytes& gather_;
+  std::size_t lead_ = 0;
+  std::uint64_t written_ = 0;
   FileBytesConverter converter_;
 };
 

@@ -1,6 +1,7 @@
 // Writing piece files on a real file system, with its failures reached through real fixtures.
 #include "core/write_piece_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -32,6 +33,28 @@ TEST_F(WritePieceFileTest, WritesEachLineWithOneLineFeed) {
   for (const auto& [piece, bytes] : cases) {
     WritePieceFile(root / "piece", piece);
     EXPECT_EQ(ReadFileBytes(root / "piece"), bytes) << piece;
+  }
+}
+
+// Parts that lie at any offset from their place in the file, small and past the gather size, in
+// any order of sizes: the file holds them in order, whether they went out from where they lay or
+// through the gather buffer.
+TEST_F(WritePieceFileTest, PartsOfEveryOffsetAndSizeComeOutInOrder) {
+  std::string text;
+  for (int k = 0; text.size() < (std::size_t{3} << 20); ++k) text += std::to_string(k) + ",";
+  const std::size_t sizes[] = {1, 17, 4096, 262144, 262145, 700001, 5, 262100, 1000000};
+  for (const std::size_t offset : {0, 1, 16, 64, 100}) {
+    SCOPED_TRACE(offset);
+    const std::string path = root / ("piece" + std::to_string(offset));
+    PageAlignedBytes gather;
+    OpenPieceFile file(AT_FDCWD, path.c_str(), path, gather);
+    std::size_t at = offset;
+    for (const std::size_t size : sizes) {
+      file.Append(std::string_view(text).substr(at, size));
+      at += size;
+    }
+    file.Finish();
+    EXPECT_TRUE(ReadFileBytes(path) == text.substr(offset, at - offset) + "\n");
   }
 }
 
