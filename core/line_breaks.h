@@ -51,6 +51,22 @@ class FileBytesConverter {
     }
   }
 
+  // The same for a part known to hold no CR, without looking for one.
+  template <typename Out>
+  void AddWithoutCarriageReturn(std::string_view bytes, Out&& out) {
+    if (bytes.empty()) return;
+    if (afterCarriageReturn_ && bytes[0] == '\n') bytes.remove_prefix(1);
+    afterCarriageReturn_ = false;
+    if (bytes.empty()) return;
+    out(bytes);
+    last_ = bytes.back();
+  }
+
+  // The same as Add, the bytes written to out instead, which has room for bytes.size() + 16
+  // (whole vectors are stored); gives back how many it wrote. Faster than Add for a part of many
+  // CR LF lines, which Add gives out line by line.
+  std::size_t AddInto(std::string_view bytes, char* out);
+
   // The piece has ended; the converter is ready for the next one.
   template <typename Out>
   void Finish(Out&& out) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 
 #include "core/advisory_locks.h"
@@ -246,7 +247,20 @@ void OpenPieceFile::Append(std::string_view pieceBytes) {
     Put(pieceBytes);
     return;
   }
-  converter_.Add(pieceBytes, [this](std::string_view fileBytes) { Put(fileBytes); });
+  const auto put = [this](std::string_view fileBytes) { Put(fileBytes); };
+  if (std::memchr(pieceBytes.data(), '\r', pieceBytes.size()) == nullptr) {
+    converter_.AddWithoutCarriageReturn(pieceBytes, put);  // out from where it lies
+    return;
+  }
+  // CR LF lines are converted straight into the gather buffer, many at once.
+  while (!pieceBytes.empty()) {
+    if (gather_.size() - lead_ >= kGatherSize) WriteGathered({});
+    const std::size_t take = std::min(pieceBytes.size(), kGatherSize - (gather_.size() - lead_));
+    const std::size_t before = gather_.size();
+    gather_.resize(before + take + 16);
+    gather_.resize(before + converter_.AddInto(pieceBytes.substr(0, take), gather_.data() + before));
+    pieceBytes.remove_prefix(take);
+  }
 }
 
 // What is gathered and a part that takes it past the gather size go out in one write, the part

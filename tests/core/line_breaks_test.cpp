@@ -62,6 +62,35 @@ TEST(FileBytesConverter, EqualsTheLinesEachFollowedByLineFeedInPartsOfAnySize) {
   }
 }
 
+// AddInto, which converts many bytes at a time, gives what the lines give, also when its parts
+// alternate with Add's and a CR ends one part and its LF starts the next.
+TEST(FileBytesConverter, AddIntoEqualsTheLinesForPartsOfAnySize) {
+  std::mt19937 random(5);
+  const std::string alphabet = "ab\r\n\r\n";
+  for (int round = 0; round < 20000; ++round) {
+    std::string piece(random() % 100, ' ');
+    for (char& byte : piece) byte = alphabet[random() % alphabet.size()];
+    std::string expected;
+    for (std::string_view line : BreakLines(piece)) expected.append(line).append("\n");
+    FileBytesConverter converter;
+    std::string made;
+    const auto collect = [&made](std::string_view bytes) { made.append(bytes); };
+    for (std::size_t at = 0; at < piece.size();) {
+      const std::size_t part = std::min<std::size_t>(1 + random() % 40, piece.size() - at);
+      if (random() % 3 == 0) {
+        converter.Add(std::string_view(piece).substr(at, part), collect);
+      } else {
+        std::string room(part + 16, '?');
+        room.resize(converter.AddInto(std::string_view(piece).substr(at, part), room.data()));
+        made += room;
+      }
+      at += part;
+    }
+    converter.Finish(collect);
+    ASSERT_EQ(made, expected) << testing::Printable(piece);
+  }
+}
+
 // Bytes without CR go on as views of the parts, not copies: a large piece costs no copy.
 TEST(FileBytesConverter, PartsWithoutCarriageReturnPassThroughUncopied) {
   const std::string part(1000, 'x');
