@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "core/line_breaks.h"
-#include "core/operation_defaults.h"
-#include "core/split_delimited_text.h"
-#include "core/text_check.h"
+#include "core/files/line_breaks.h"
+#include "core/rules/operation_defaults.h"
+#include "core/run/split_delimited_text.h"
+#include "core/text/text_check.h"
 
 namespace {
 

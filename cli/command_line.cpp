@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/byte_size.h"
-#include "core/decoded_text.h"
-#include "core/delimiter.h"
-#include "core/failure.h"
-#include "core/line_pattern.h"
-#include "core/option_table.h"
-#include "core/piece_file_paths.h"
-#include "core/quoted_name.h"
+#include "core/base/failure.h"
+#include "core/base/quoted_name.h"
+#include "core/cut/delimiter.h"
+#include "core/cut/line_pattern.h"
+#include "core/files/piece_file_paths.h"
+#include "core/rules/byte_size.h"
+#include "core/rules/option_table.h"
+#include "core/text/decoded_text.h"
 
 namespace varkello::cli {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "core/operation_defaults.h"
-#include "core/split_rules.h"
+#include "core/rules/operation_defaults.h"
+#include "core/rules/split_rules.h"
 
 namespace varkello::cli {
 

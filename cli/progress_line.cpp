@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/interruption.h"
-#include "core/message_catalogue.h"
+#include "core/base/message_catalogue.h"
 
 namespace varkello::cli {
 namespace {

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "core/decoded_text.h"
-#include "core/failure.h"
-#include "core/file_text.h"
-#include "core/message_catalogue.h"
-#include "core/split_plan.h"
-#include "core/text_check.h"
+#include "core/base/failure.h"
+#include "core/base/message_catalogue.h"
+#include "core/run/split_plan.h"
+#include "core/text/decoded_text.h"
+#include "core/text/file_text.h"
+#include "core/text/text_check.h"
 #include "ui/absolute_path.h"
 #include "ui/click_forecast.h"
 #include "ui/text_files.h"

@@ -1,8 +1,8 @@
 // The chunking box on GtkDialog, with a spin button, an entry and a check box.
 #include "ui/chunking_box.h"
 
-#include "core/byte_size.h"
-#include "core/message_catalogue.h"
+#include "core/base/message_catalogue.h"
+#include "core/rules/byte_size.h"
 #include "ui/components/message_box.h"
 #include "ui/components/settings_box.h"
 

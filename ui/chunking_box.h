@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/split_rules.h"
+#include "core/rules/split_rules.h"
 
 namespace varkello::ui {
 

@@ -1,11 +1,11 @@
 // The wording of the click's forecast.
 #include "ui/click_forecast.h"
 
-#include "core/byte_size.h"
-#include "core/delimiter.h"
-#include "core/failure.h"
-#include "core/message_catalogue.h"
-#include "core/option_table.h"
+#include "core/base/failure.h"
+#include "core/base/message_catalogue.h"
+#include "core/cut/delimiter.h"
+#include "core/rules/byte_size.h"
+#include "core/rules/option_table.h"
 
 namespace varkello::ui {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/split_plan.h"
-#include "core/split_rules.h"
+#include "core/rules/split_rules.h"
+#include "core/run/split_plan.h"
 
 namespace varkello::ui {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/message_catalogue.h"
+#include "core/base/message_catalogue.h"
 #include "ui/components/file_chooser.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"

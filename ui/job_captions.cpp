@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/message_catalogue.h"
+#include "core/base/message_catalogue.h"
 #include "ui/text_files.h"
 
 namespace varkello::ui {

@@ -2,10 +2,10 @@
 // pattern as it is typed.
 #include "ui/line_rule_box.h"
 
-#include "core/line_pattern.h"
-#include "core/message_catalogue.h"
-#include "core/text_source.h"
-#include "core/utf8_rules.h"
+#include "core/base/message_catalogue.h"
+#include "core/base/utf8_rules.h"
+#include "core/cut/line_pattern.h"
+#include "core/text/text_source.h"
 #include "ui/components/message_box.h"
 #include "ui/components/quiet_work.h"
 #include "ui/components/settings_box.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/split_rules.h"
+#include "core/rules/split_rules.h"
 
 namespace varkello::ui {
 

@@ -9,7 +9,7 @@
 #include <exception>
 #include <variant>
 
-#include "core/message_catalogue.h"
+#include "core/base/message_catalogue.h"
 #include "ui/components/application.h"
 #include "ui/components/interface_thread.h"
 #include "ui/program_arguments.h"

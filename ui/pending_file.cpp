@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "core/decoded_text.h"
-#include "core/file_text.h"
-#include "core/message_catalogue.h"
-#include "core/text_check.h"
+#include "core/base/message_catalogue.h"
+#include "core/text/decoded_text.h"
+#include "core/text/file_text.h"
+#include "core/text/text_check.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
 #include "ui/job_captions.h"

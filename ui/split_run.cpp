@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/created_files.h"
-#include "core/decoded_text.h"
-#include "core/file_text.h"
-#include "core/message_catalogue.h"
-#include "core/operation_defaults.h"
-#include "core/split_and_save.h"
+#include "core/base/message_catalogue.h"
+#include "core/files/created_files.h"
+#include "core/rules/operation_defaults.h"
+#include "core/run/split_and_save.h"
+#include "core/text/decoded_text.h"
+#include "core/text/file_text.h"
 #include "ui/absolute_path.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"

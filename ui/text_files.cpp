@@ -9,10 +9,10 @@
 #include <memory>
 #include <utility>
 
-#include "core/decoded_text.h"
-#include "core/failure.h"
-#include "core/message_catalogue.h"
-#include "core/text_check.h"
+#include "core/base/failure.h"
+#include "core/base/message_catalogue.h"
+#include "core/text/decoded_text.h"
+#include "core/text/text_check.h"
 #include "ui/components/gobject_ptr.h"
 
 namespace varkello::ui {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/message_catalogue.h"
-#include "core/option_table.h"
-#include "core/piece_file_paths.h"
-#include "core/split_and_save.h"
+#include "core/base/message_catalogue.h"
+#include "core/files/piece_file_paths.h"
+#include "core/rules/option_table.h"
+#include "core/run/split_and_save.h"
 #include "ui/chunking_box.h"
 #include "ui/click_forecast.h"
 #include "ui/components/job_progress.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/created_files.h"
-#include "core/split_and_save.h"
-#include "core/split_rules.h"
-#include "core/text_check.h"
+#include "core/files/created_files.h"
+#include "core/rules/split_rules.h"
+#include "core/run/split_and_save.h"
+#include "core/text/text_check.h"
 #include "ui/components/button.h"
 #include "ui/components/edit.h"
 #include "ui/components/form.h"

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "core/message_catalogue.h"
-#include "core/operation_defaults.h"
+#include "core/base/message_catalogue.h"
+#include "core/rules/operation_defaults.h"
 
 namespace varkello::ui {
 namespace {

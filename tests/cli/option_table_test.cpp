@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
-#include "core/option_table.h"
+#include "core/rules/option_table.h"
 
 namespace varkello {
 namespace {

@@ -15,10 +15,10 @@
 #include <random>
 #include <thread>
 
-#include "core/operation_defaults.h"
+#include "core/rules/operation_defaults.h"
 #include "tests/cli/running_split.h"
-#include "tests/core/reference_splitter.h"
 #include "tests/fuzz/reference_file_bytes.h"
+#include "tests/models/reference_splitter.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/unread_terminal.h"

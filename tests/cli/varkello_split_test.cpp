@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "core/split_and_save.h"
+#include "core/run/split_and_save.h"
 #include "tests/cli/split_program_test.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process_runner.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/piece_cutter.h"
-#include "core/split_rules.h"
-#include "tests/core/line_model.h"
+#include "core/rules/split_rules.h"
+#include "core/shape/piece_cutter.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/models/line_model.h"
 #include "tests/support/ragged_text.h"
 
 namespace {

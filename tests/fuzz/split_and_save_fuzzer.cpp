@@ -13,14 +13,14 @@
 #include <set>
 #include <string>
 
-#include "core/delimiter.h"
-#include "core/failure.h"
-#include "core/operation_defaults.h"
-#include "core/split_and_save.h"
-#include "core/split_delimited_text.h"
-#include "tests/core/reference_splitter.h"
+#include "core/base/failure.h"
+#include "core/cut/delimiter.h"
+#include "core/rules/operation_defaults.h"
+#include "core/run/split_and_save.h"
+#include "core/run/split_delimited_text.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_file_bytes.h"
+#include "tests/models/reference_splitter.h"
 #include "tests/support/ragged_text.h"
 
 namespace {

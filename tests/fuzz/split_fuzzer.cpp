@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/line_breaks.h"
-#include "core/piece_cutter.h"
-#include "core/split_delimited_text.h"
-#include "core/split_rules.h"
-#include "tests/core/reference_splitter.h"
+#include "core/files/line_breaks.h"
+#include "core/rules/split_rules.h"
+#include "core/run/split_delimited_text.h"
+#include "core/shape/piece_cutter.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/reference_file_bytes.h"
+#include "tests/models/reference_splitter.h"
 #include "tests/support/file_bytes_of.h"
 #include "tests/support/ragged_text.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/folder_lock.h"
+#include "core/files/folder_lock.h"
 
 namespace varkello::testing {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/failure.h"
+#include "core/base/failure.h"
 
 namespace varkello::testing {
 

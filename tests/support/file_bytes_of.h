@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/line_breaks.h"
+#include "core/files/line_breaks.h"
 
 namespace varkello::testing {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string_view>
 
-#include "core/text_source.h"
+#include "core/text/text_source.h"
 
 namespace varkello::testing {
 

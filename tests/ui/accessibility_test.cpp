@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/message_catalogue.h"
+#include "core/base/message_catalogue.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/temp_directory.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/operation_defaults.h"
-#include "tests/core/reference_splitter.h"
+#include "core/rules/operation_defaults.h"
 #include "tests/fuzz/reference_file_bytes.h"
+#include "tests/models/reference_splitter.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/unread_terminal.h"
 #include "tests/ui/support/main_window_test.h"

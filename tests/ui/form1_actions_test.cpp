@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/message_catalogue.h"
-#include "core/operation_defaults.h"
-#include "tests/core/reference_splitter.h"
+#include "core/base/message_catalogue.h"
+#include "core/rules/operation_defaults.h"
 #include "tests/fuzz/reference_file_bytes.h"
+#include "tests/models/reference_splitter.h"
 #include "tests/support/printable.h"
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/gtk_driver.h"

@@ -1,6 +1,6 @@
 // "~" in the directory field means the home directory only where a file chooser would read it so.
-#include "ui/home_directory.h"
 #include "ui/absolute_path.h"
+#include "ui/home_directory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

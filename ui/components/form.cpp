@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/message_catalogue.h"
+#include "core/base/message_catalogue.h"
 #include "ui/components/application.h"
 #include "ui/components/button.h"
 #include "ui/components/edit.h"

@@ -1,7 +1,7 @@
 // The settings box on GtkDialog and GtkTable.
 #include "ui/components/settings_box.h"
 
-#include "core/message_catalogue.h"
+#include "core/base/message_catalogue.h"
 #include "ui/components/message_box.h"
 
 namespace varkello::ui {

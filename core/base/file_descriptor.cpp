@@ -1,0 +1,40 @@
+// RAII for file descriptors.
+#include "core/base/file_descriptor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace varkello {
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+FileDescriptor::~FileDescriptor() { Close(); }
+
+int FileDescriptor::Release() noexcept {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+int FileDescriptor::Close() noexcept {
+  if (fd_ < 0) return 0;
+  return ::close(Release());
+}
+
+FileDescriptor OpenAt(int directoryFd, const char* path, int flags, unsigned mode) {
+  int fd;
+  do {
+    fd = ::openat(directoryFd, path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return FileDescriptor(fd);
+}
+
+}  // namespace varkello

@@ -1,0 +1,85 @@
+// The record scan. Per 64 bytes: a mask of delimiters and one of quotes; the prefix XOR of the
+// quote mask says which places lie inside quotes (it flips at every quote), carried from one 64
+// to the next; the delimiters outside are the ends of records (record_scan_64.h). The rest, fewer
+// than 64 bytes, goes byte by byte.
+#include "core/cut/scan/record_scan.h"
+
+#include "core/cut/scan/record_scan_64.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace varkello {
+namespace record_scan {
+
+#if defined(__x86_64__)
+namespace {
+
+class Sse2Masks : public PortableBits {
+ public:
+  Sse2Masks(char delimiter, char quote)
+      : delimiter_(_mm_set1_epi8(delimiter)), quote_(_mm_set1_epi8(quote)) {}
+
+  void Of(const char* p, std::uint64_t& delimiters, std::uint64_t& quotes) const {
+    delimiters = quotes = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      delimiters |= Mask(bytes, delimiter_) << (16 * k);
+      quotes |= Mask(bytes, quote_) << (16 * k);
+    }
+  }
+
+ private:
+  static std::uint64_t Mask(__m128i bytes, __m128i wanted) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+  }
+
+  __m128i delimiter_, quote_;
+};
+
+}  // namespace
+
+bool ScanSse2(std::string_view text, char delimiter, int quote, std::int64_t most, std::size_t& at,
+              bool& inQuote, RecordScan& scan) {
+  return Scan64s(text, Sse2Masks(delimiter, static_cast<char>(quote)), quote >= 0, most, at,
+                 inQuote, scan);
+}
+#endif
+
+RecordScan ScanWith(Scan scan64, std::string_view text, char delimiter, int quote,
+                    std::int64_t most) {
+  RecordScan scan;
+  if (most <= 0) return scan;
+  std::size_t at = 0;
+  bool inQuote = false;
+  if (scan64 != nullptr && scan64(text, delimiter, quote, most, at, inQuote, scan)) return scan;
+  for (; at < text.size(); ++at) {
+    const char byte = text[at];
+    if (quote >= 0 && byte == static_cast<char>(quote)) {
+      inQuote = !inQuote;
+    } else if (byte == delimiter && !inQuote) {
+      scan.end = at + 1;
+      if (++scan.pieces == most) return scan;
+    }
+  }
+  scan.inQuote = inQuote;
+  return scan;
+}
+
+}  // namespace record_scan
+
+RecordScan ScanWholePieces(std::string_view text, char delimiter, int quote, std::int64_t most) {
+  using namespace record_scan;
+#if defined(__x86_64__)
+  static const Scan scan64 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
+                                     __builtin_cpu_supports("popcnt")
+                                 ? ScanAvx2
+                                 : ScanSse2;
+#else
+  constexpr Scan scan64 = nullptr;
+#endif
+  return ScanWith(scan64, text, delimiter, quote, most);
+}
+
+}  // namespace varkello

@@ -1,0 +1,137 @@
+// The options of a run: how the text is cut, what becomes of each piece, and how the files are
+// numbered. One set of rules for the window, the command line and the forecast of a run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/base/failure.h"
+
+namespace varkello {
+
+// How wide the numbers in the file names are.
+struct NumberWidth {
+  enum class Kind {
+    Plain,  // as many digits as the number needs: 1, 2, … 10
+    Fixed,  // zero-padded to at least `digits`: 01, 02, … 10, … 100
+    Auto,   // as wide as the last number of the run, so that all names of a run sort
+  };
+  Kind kind = Kind::Plain;
+  int digits = 0;  // for Fixed
+};
+
+// Where a double quote protects delimiters from cutting.
+enum class QuoteRule {
+  // A piece that starts with a double quote runs to its closing quote, which ends it; the
+  // enclosing quotes go and a doubled quote inside stands for one. A rule for fields between
+  // one-character delimiters: a whole text as delimiter (paragraphs at a blank line) cuts as with
+  // Off, where a quotation opening a paragraph would otherwise end it.
+  Start,
+  // As CSV has it: a double quote anywhere opens a stretch that the next lone one closes (a
+  // doubled quote inside is a quote); no delimiter inside a stretch cuts, and the quotes stay.
+  Csv,
+  // A double quote is a byte like any other.
+  Off,
+};
+
+// Files of several pieces each: each file holds slices of the text (a piece from its first byte
+// to the end of the delimiter that ended it, bytes unchanged), so that the files joined, every
+// header after the first left out, give the text back.
+struct Chunking {
+  std::int64_t piecesPerFile = 0;  // at most this many slices a file; 0: no limit by count
+  std::uint64_t bytesPerFile = 0;  // at most this many bytes a file, header included; 0: none
+  bool header = false;             // the first slice starts every file and is no piece of its own
+
+  bool operator==(const Chunking&) const = default;
+};
+
+// A cut where a line of the text matches a pattern, instead of at a delimiter.
+struct LineRule {
+  std::string pattern;  // matched against each line without its line break
+  // A new piece begins at every matching line, or a piece ends after every matching line.
+  enum class Where { before, after };
+  Where where = Where::before;
+
+  bool operator==(const LineRule&) const = default;
+};
+
+struct SplitRules {
+  // Cut at every occurrence of the whole delimiter text, where line breaks of any form (LF,
+  // CR LF, CR) are alike; otherwise at its first character, byte for byte.
+  bool wholeDelimiter = false;
+  QuoteRule quotes = QuoteRule::Start;
+  // Spaces, tabs, line breaks, vertical tabs and form feeds leave both ends of every piece.
+  bool trim = false;
+  // A piece that is empty (after trimming) writes no file and takes no number.
+  bool skipEmpty = false;
+  std::int64_t firstNumber = 1;
+  NumberWidth width;
+  // Several pieces a file, as slices of the text; none: one piece a file, by the line rule.
+  std::optional<Chunking> chunks;
+  // Cut at lines that match a pattern; the delimiter is then not used.
+  std::optional<LineRule> lines;
+  // The files' names as a template of {n} (the number) and {title} (the piece's title); empty:
+  // the name start, the number and the name end.
+  std::string names;
+
+  // Whether the number of files must be known before the first one is written.
+  bool NeedsCountFirst() const { return width.kind == NumberWidth::Kind::Auto; }
+};
+
+// Where a text is cut: the delimiter's bytes, whether line breaks of any form are alike, and the
+// quote byte, if quoting is on.
+struct Cut {
+  std::string delimiter;
+  bool breaksAlike = false;
+  std::optional<char> quote;
+  // The quote protects as CSV has it, anywhere in a piece, and stays in it.
+  bool csvQuotes = false;
+  // A delimiter of one LF takes a CR right before it along: in a CR LF text a line is a line.
+  bool lineFeedTakesCarriageReturn = false;
+  // Every byte of the text reaches the sink: what is no part of a piece (the delimiter that ended
+  // it, enclosing and doubled quotes) as KeptBytes of that piece.
+  bool slices = false;
+};
+
+// The cut that rules make of the delimiter field's text. Fails with "No delimiter given" when it
+// is empty, with kQuoteInCsvDelimiter when CSV quotes meet a delimiter holding a double quote,
+// and with kTrimInChunks when slices, which keep bytes as they are, are to be trimmed.
+Cut CutOf(std::string_view delimiterText, const SplitRules& rules);
+
+inline constexpr const char* kQuoteInCsvDelimiter =
+    "A delimiter with a double quote cannot cut where double quotes protect as in CSV";
+inline constexpr const char* kTrimInChunks =
+    "Several pieces a file keep their bytes as they are and cannot be trimmed";
+inline constexpr const char* kTitleInChunks =
+    "A file of several pieces has no title of its own: {title} names one piece a file";
+
+// Two rules that do not go together. Its message is the command line's, in the options' words;
+// the kind lets a front end with other names for the rules say it in its own.
+class RuleConflict : public Failure {
+ public:
+  enum class Kind { quoteInCsvDelimiter, trimInChunks, titleInChunks };
+  explicit RuleConflict(Kind kind);
+  Kind Which() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// Fails as the run would before it reads the text: the delimiter or the line pattern refused,
+// the names' template refused, rules that do not go together.
+void CheckRules(std::string_view delimiterText, const SplitRules& rules);
+
+// The files' names: the rules' template, or the name start, the number and the name end.
+struct NameTemplate;
+NameTemplate NamesOf(const SplitRules& rules, std::string_view nameStart,
+                     std::string_view nameEnd);
+
+// How many digits the numbers of a run of `files` files are padded to (0: none).
+int PaddedDigits(const SplitRules& rules, std::int64_t files);
+
+// Whether c is one of the bytes trimming removes: space, tab, LF, VT, FF, CR.
+inline bool IsTrimmedSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace varkello

@@ -1,0 +1,93 @@
+// Writing the pieces of one run to their numbered (or titled) files as the splitter delivers them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/file_descriptor.h"
+#include "core/base/piece_sink.h"
+#include "core/files/created_files.h"
+#include "core/files/folder_lock.h"
+#include "core/files/piece_file_paths.h"
+#include "core/files/write_piece_file.h"
+#include "core/run/save_control.h"
+#include "core/run/save_result.h"
+
+namespace varkello {
+
+// The k-th piece goes to the k-th path of paths. Each file is created when its piece begins and
+// closed when it ends, so a failure or a stop leaves every earlier file complete. From its first
+// file to its end the writer holds a lock on the folder the files land in (FolderLock), so that
+// a second run into the same folder is refused before it writes anything instead of mixing its
+// files in. Files named by their pieces' titles take their names when it is known; a piece whose
+// title is told only at its end (by the match that ends it) is written to a file without a name
+// in the folder (UnnamedFile), which takes its name when the piece is complete.
+class NumberedPieceFiles final : public PieceSink {
+ public:
+  // directoryError: 0, or why the directory could not be made, which the first file then fails
+  // with. textFile: the file the text is read from, if any, which no piece file may replace.
+  // asIs: a piece's bytes are written as they come (slices of the text), not by the line rule.
+  NumberedPieceFiles(const std::string& directory, PieceFilePaths paths, int directoryError,
+                     const SaveControl& control,
+                     std::optional<FileIdentity> textFile = std::nullopt, bool asIs = false);
+
+  bool BeginPiece() override;
+  void PieceBytes(std::string_view bytes) override;
+  void EndPiece() override;
+  void Title(std::string_view title) override { title_ = std::string(title); }
+  bool WantsTitles() const override { return paths_.Titled(); }
+  // The piece begun last will not be completed: its file is removed (see
+  // OpenPieceFile::Remove) and named by the result.
+  void AbandonPiece();
+  // Writing the piece begun last failed: its file keeps what was written and, when this run
+  // created it, is listed among the created files as it stands, for taking it back.
+  void ListFailedPiece();
+
+  bool StopRequested() const;
+  // The path of the file being written.
+  const std::string& OpenPath() {
+    return underHiddenName_ ? untitledPath_ : paths_.PathOf(progress_.filesWritten + 1);
+  }
+  void AddBytesRead(std::size_t count);
+  void ReportProgress() const;
+  // What the run did so far: files completed, of them created new, the unfinished one removed.
+  SaveResult Result(bool stopped) const;
+  // Where the folder could not be locked, another run may have written into it meanwhile: fails
+  // naming the first file of this run that is no longer as this run closed it (another file at
+  // its name, or other bytes). Nothing to do in a locked folder.
+  void CheckUnchangedInUnlockedFolder() const;
+
+ private:
+  void OpenAndLockDirectory();
+  // Opens the k-th piece's file at name (shown as path), in the directory when it is open.
+  void Open(const std::string& name, const std::string& path);
+  // The unnamed file of a piece takes its name, where what stands there may be replaced; true
+  // when nothing stood there.
+  bool MoveToItsName(const std::string& path);
+
+  const std::string& directory_;
+  int directoryError_;
+  const SaveControl& control_;
+  PieceFileOptions options_;
+  PieceFilePaths paths_;
+  FileDescriptor directoryHandle_;
+  std::optional<FolderLock> folderLock_;
+  bool directoryOpened_ = false;
+  PageAlignedBytes gather_;
+  std::optional<OpenPieceFile> file_;
+  SaveProgress progress_;
+  std::int64_t filesCreated_ = 0;
+  std::string removedFile_;
+  std::optional<std::string> title_;  // the title told for the piece in progress
+  // The piece in progress is written to an unnamed file until its title is known; messages
+  // name it by its name template, the title still a placeholder ("o/{title}.txt").
+  bool underHiddenName_ = false;
+  std::string untitledPath_, openName_;
+  // Every file completed, as it was closed, while the folder is not locked.
+  std::vector<CreatedFile> writtenUnlocked_;
+};
+
+}  // namespace varkello

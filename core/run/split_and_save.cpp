@@ -1,0 +1,204 @@
+// The split-and-save operation: read, cut and write in one pass, after a counting pass when the
+// names need the count.
+#include "core/run/split_and_save.h"
+
+#include <memory>
+#include <optional>
+
+#include "core/base/quoted_name.h"
+#include "core/base/temporary_file.h"
+#include "core/files/force_directories.h"
+#include "core/files/piece_file_paths.h"
+#include "core/files/write_piece_file.h"
+#include "core/run/numbered_piece_files.h"
+#include "core/shape/piece_cutter.h"
+
+namespace varkello {
+namespace {
+
+// The text kept in a temporary file, read back for the writing pass.
+class SpooledText final : public TextSource {
+ public:
+  explicit SpooledText(std::unique_ptr<TemporaryFile> file) : file_(std::move(file)) {}
+  Block Next() override {
+    const std::string_view bytes = file_->ReadNext();
+    return {bytes, bytes.empty()};
+  }
+
+ private:
+  std::unique_ptr<TemporaryFile> file_;
+};
+
+// The text as long as it was when counted: a file that grew since (a log being written) gives
+// no more than the count saw, and one that shrank fails rather than give fewer files than told.
+class CountedText final : public TextSource {
+ public:
+  CountedText(TextSource& text, std::uint64_t length) : text_(text), left_(length) {}
+  Block Next() override {
+    if (left_ == 0) return {{}, true};
+    Block block = text_.Next();
+    if (block.bytes.size() >= left_) {
+      block.bytes = block.bytes.substr(0, left_);
+      block.end = true;
+    } else if (block.end) {
+      throw Failure("The text became shorter while it was split");
+    }
+    left_ -= block.bytes.size();
+    return block;
+  }
+  std::optional<FileIdentity> File() const override { return text_.File(); }
+
+ private:
+  TextSource& text_;
+  std::uint64_t left_;
+};
+
+SaveResult StoppedBeforeAnyText() {
+  SaveResult stopped;
+  stopped.stopped = true;
+  return stopped;
+}
+
+// Counts the files the run will write. A text that cannot be read again is copied meanwhile to
+// a temporary file, which `again` then reads; otherwise the text is rewound, and `again` reads it
+// as long as it was counted. Nothing when a stop
+// was asked for first.
+std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSource& text,
+                                       const SplitRules& rules, const SaveControl& control,
+                                       std::unique_ptr<TextSource>& again) {
+  std::uint64_t length = 0;
+  PieceCounter counter;
+  PieceCutter cutter(delimiterText, rules, counter, {}, control.stopRequested);
+  std::unique_ptr<TemporaryFile> copy;
+  if (!text.Rewind()) copy = std::make_unique<TemporaryFile>();
+  for (;;) {
+    const TextSource::Block block = text.Next();
+    cutter.Feed(block.bytes);
+    length += block.bytes.size();
+    if (copy) copy->Append(block.bytes);
+    if (control.StopRequested()) return std::nullopt;
+    if (block.end) break;
+  }
+  cutter.Finish();
+  if (copy) {
+    again = std::make_unique<SpooledText>(std::move(copy));
+  } else {
+    text.Rewind();
+    again = std::make_unique<CountedText>(text, length);
+  }
+  return counter.count;
+}
+
+// The writing pass, from the first block on. A stop asked for before the run ends ends it as
+// stopped, also one that came as the text ended: every piece whose end was read is whole.
+SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutter& cutter,
+                          NumberedPieceFiles& files) {
+  for (;; block = source.Next()) {
+    if (!block.bytes.empty()) {  // empty: the end, or a signal broke a wait for input
+      files.AddBytesRead(block.bytes.size());
+      if (!cutter.Feed(block.bytes)) {
+        if (cutter.InPiece()) files.AbandonPiece();  // stopped between two lines of a piece
+        return files.Result(true);
+      }
+      files.ReportProgress();
+    }
+    if (block.end) {
+      const bool finished = cutter.Finish();
+      if (!finished && cutter.InPiece()) files.AbandonPiece();
+      return files.Result(!finished || files.StopRequested());
+    }
+    // A stop reads no further: a pipe or a terminal may make it wait for ever, and a piece that
+    // never ends would be written for ever. What a piece left unfinished has written is no file
+    // of it. Asked before every read, since the stop may have come while the job was busy.
+    if (files.StopRequested()) {
+      if (cutter.InPiece()) {
+        files.AbandonPiece();
+      } else {
+        cutter.CompleteAtStop();
+      }
+      return files.Result(true);
+    }
+  }
+}
+
+}  // namespace
+
+SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
+                        const std::string& directory, std::string_view nameStart,
+                        std::string_view nameEnd, const SplitRules& rules,
+                        const SaveControl& control) {
+  CheckRules(delimiterText, rules);   // a refused delimiter makes nothing
+  std::unique_ptr<TextSource> again;  // the text for the writing pass, after a count
+  int digits = PaddedDigits(rules, 0);
+  if (rules.NeedsCountFirst() || control.onCounted) {
+    const std::optional<std::int64_t> files =
+        CountFirst(delimiterText, text, rules, control, again);
+    if (!files) return StoppedBeforeAnyText();
+    if (control.onCounted) control.onCounted(*files);
+    digits = PaddedDigits(rules, *files);
+  }
+  TextSource& source = again ? *again : text;
+  TextSource::Block block = source.Next();
+  // A stop before any of the text came makes nothing, not even the directory.
+  while (block.bytes.empty() && !block.end) {  // a signal broke the wait for input
+    if (control.StopRequested()) return StoppedBeforeAnyText();
+    block = source.Next();
+  }
+  // A directory that could not be made shows as the first file's failure, with its reason.
+  const int directoryError = MakeDirectories(directory);
+
+  NumberedPieceFiles files(directory,
+                           PieceFilePaths(directory, NamesOf(rules, nameStart, nameEnd),
+                                          rules.firstNumber, digits),
+                           directoryError, control, text.File(), rules.chunks.has_value());
+  PieceCutter cutter(
+      delimiterText, rules, files,
+      [&files, &control, &rules] {
+        if (!control.onWarning) return;
+        control.onWarning(QuotedName(files.OpenPath()) + " holds a single piece larger than " +
+                          std::to_string(rules.chunks->bytesPerFile) + " bytes a file");
+      },
+      control.stopRequested);
+  try {
+    SaveResult result = WriteAllPieces(block, source, cutter, files);
+    files.CheckUnchangedInUnlockedFolder();  // no success is told over another run's files
+    result.quotedPieces = cutter.QuotedPieces();
+    return result;
+  } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole
+    files.AbandonPiece();
+    return files.Result(true);
+  } catch (const PieceWriteFailure& failure) {
+    // The file keeps what was written (the disk filled up, say), and may be taken back.
+    files.ListFailedPiece();
+    throw RunFailure(failure, files.Result(false));
+  } catch (const Failure& failure) {
+    // The text could not be read on (it does not decode, a temporary file failed): the piece
+    // begun cannot be finished, and no file may look whole that is not. A file of several whole
+    // pieces is completed with them, as a stop completes it; what it gathered is written then.
+    if (!cutter.InPiece()) {
+      try {
+        cutter.CompleteAtStop();
+      } catch (const PieceWriteFailure&) {
+        files.ListFailedPiece();
+      }
+      throw RunFailure(failure, files.Result(false));
+    }
+    files.AbandonPiece();
+    const SaveResult result = files.Result(false);
+    if (result.removedFile.empty()) throw RunFailure(failure, result);
+    throw RunFailure(Failure(std::string(failure.what()) + "; removed the unfinished " +
+                                 QuotedName(result.removedFile),
+                             failure.Detail()),
+                     result);
+  }
+}
+
+SaveResult SplitAndSave(std::string_view delimiterText, std::string_view text,
+                        const std::string& directory, std::string_view nameStart,
+                        std::string_view nameEnd, const SplitRules& rules,
+                        const SaveControl& control) {
+  TextInMemory source(text);
+  return SplitAndSave(delimiterText, source, directory, nameStart, nameEnd, rules, control);
+}
+
+}  // namespace varkello

@@ -1,0 +1,84 @@
+// Collecting and counting the streaming splitter's pieces for a text held whole.
+#include "core/run/split_delimited_text.h"
+
+#include "core/shape/piece_cutter.h"
+
+namespace varkello {
+namespace {
+
+// A piece that arrives in one part lying in the text is a view into it; one in several parts (a
+// quoted piece with doubled quotes, a trimmed piece with inner white space), or in a part from
+// elsewhere (bytes the splitter held back), gets bytes of its own. Parts from elsewhere are copied
+// at once: they are valid only during the call.
+class PieceCollector final : public PieceSink {
+ public:
+  PieceCollector(PieceList& pieces, std::string_view text) : pieces_(pieces), text_(text) {}
+
+  bool BeginPiece() override {
+    view_ = {};
+    any_ = false;
+    owned_ = false;
+    return true;
+  }
+  void PieceBytes(std::string_view bytes) override {
+    if (!any_ && InText(bytes)) {
+      view_ = bytes;
+      any_ = true;
+      return;
+    }
+    if (!owned_) joined_.assign(view_);
+    joined_.append(bytes);
+    any_ = true;
+    owned_ = true;
+  }
+  void EndPiece() override {
+    if (owned_) {
+      pieces_.AppendOwned(std::move(joined_));
+      joined_.clear();
+    } else {
+      pieces_.AppendView(view_);
+    }
+  }
+
+ private:
+  bool InText(std::string_view bytes) const {
+    return bytes.data() >= text_.data() &&
+           bytes.data() + bytes.size() <= text_.data() + text_.size();
+  }
+
+  PieceList& pieces_;
+  std::string_view text_;
+  std::string_view view_;
+  std::string joined_;
+  bool any_ = false;
+  bool owned_ = false;
+};
+
+}  // namespace
+
+PieceList SplitDelimitedText(std::string_view text, std::string_view delimiterText,
+                             const SplitRules& rules) {
+  PieceList pieces;
+  PieceCollector collector(pieces, text);
+  PieceCutter cutter(delimiterText, rules, collector);
+  cutter.Feed(text);
+  cutter.Finish();
+  return pieces;
+}
+
+std::int64_t CountFiles(std::string_view text, std::string_view delimiterText,
+                        const SplitRules& rules) {
+  TextInMemory source(text);
+  return CountFiles(source, delimiterText, rules);
+}
+
+std::int64_t CountFiles(TextSource& text, std::string_view delimiterText, const SplitRules& rules,
+                        std::int64_t* quotedPieces) {
+  PieceCounter counter;
+  PieceCutter cutter(delimiterText, rules, counter, {}, text.Stop());
+  cutter.CutWhole(text);
+  if (quotedPieces != nullptr) *quotedPieces = cutter.QuotedPieces();
+  return counter.count;
+}
+
+}  // namespace varkello

@@ -1,0 +1,75 @@
+// Where the text to split comes from: block by block, from a file, a pipe or memory.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string_view>
+
+#include "core/base/file_identity.h"
+
+namespace varkello {
+
+// The text, read front to back in blocks.
+class TextSource {
+ public:
+  struct Block {
+    std::string_view bytes;  // valid until the next call
+    bool end = false;        // the text ends with these bytes
+  };
+
+  virtual ~TextSource() = default;
+  // The next bytes of the text. An empty block that is not the end means that waiting for input
+  // was interrupted by a signal. Fails with a Failure when the text cannot be read.
+  virtual Block Next() = 0;
+  // The regular file the text is read from, if it is one.
+  virtual std::optional<FileIdentity> File() const { return std::nullopt; }
+  // Goes back to the start of the text, so that it can be read again; false when it cannot
+  // (a pipe, a terminal).
+  virtual bool Rewind() { return false; }
+  // The stop a pass over this text heeds, when it has one (StoppableText): a pass that matches
+  // line patterns looks at it after every line, not only between blocks.
+  virtual const std::atomic<bool>* Stop() const { return nullptr; }
+};
+
+// Raised by StoppableText once its stop is set.
+struct TextStopped {};
+
+// The text of another source, read only while stop is not set: then Next fails with
+// TextStopped, so that a pass over a long text ends at the next block.
+class StoppableText final : public TextSource {
+ public:
+  StoppableText(TextSource& text, const std::atomic<bool>& stop) : text_(text), stop_(stop) {}
+  Block Next() override {
+    if (stop_.load(std::memory_order_relaxed)) throw TextStopped{};
+    return text_.Next();
+  }
+  std::optional<FileIdentity> File() const override { return text_.File(); }
+  bool Rewind() override { return text_.Rewind(); }
+  const std::atomic<bool>* Stop() const override { return &stop_; }
+
+ private:
+  TextSource& text_;
+  const std::atomic<bool>& stop_;
+};
+
+// A text already held whole, given as one block that is also its end.
+class TextInMemory final : public TextSource {
+ public:
+  explicit TextInMemory(std::string_view text) : text_(text) {}
+
+  Block Next() override {
+    if (given_) return {{}, true};
+    given_ = true;
+    return {text_, true};
+  }
+  bool Rewind() override {
+    given_ = false;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  bool given_ = false;
+};
+
+}  // namespace varkello
