@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace varkello::testing {
 
@@ -29,7 +31,13 @@ void UnreadTerminal::Fill() {
   const int device = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (device < 0) throw std::runtime_error("cannot open the terminal");
   const std::string line(64, 'f');
-  while (::write(device, line.data(), line.size()) > 0) {
+  // The kernel moves what was written on to the controller's side a moment later, which makes
+  // room again: full means that no byte goes in on three looks a while apart.
+  for (int stillFull = 0; stillFull < 3;) {
+    bool took = false;
+    while (::write(device, line.data(), line.size()) > 0) took = true;
+    stillFull = took ? 0 : stillFull + 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ::close(device);
 }
