@@ -88,8 +88,7 @@ void TForm1::RunSplit(const SplitFields& fields, bool countsFiles,
         if (run->result.stopped) {
           OfferToTakeBack(run->result, run->total);
         } else {
-          ShowMessage(CompletionMessage(run->result.filesWritten,
-                                        GroupedNumber(run->result.filesWritten)));
+          ShowMessage(CompletionMessage(run->result.filesWritten));
         }
       }));
 }

@@ -17,8 +17,8 @@ inline constexpr std::string_view kInitialNameEnd = "";
 // A piece that starts with this byte runs to its closing one; a doubled one inside stands for one.
 inline constexpr char kQuote = '"';
 
-// "Fertig. Es wurden <filesWritten> Textdateien angelegt.", the count in digits, or as
-// shownCount writes it (its thousands grouped, say) when that is given.
-std::string CompletionMessage(std::int64_t filesWritten, std::string_view shownCount = {});
+// "Fertig. Es wurden <filesWritten> Textdateien angelegt.", the count in plain digits as the
+// window's design writes it, in the window and on the command line alike.
+std::string CompletionMessage(std::int64_t filesWritten);
 
 }  // namespace varkello

@@ -256,7 +256,7 @@ TEST_F(Form1ActionsTest, LongJobShowsProgressAndTheWindowTakesNoInput) {
   });
   const ShownDialog box = ClickButton1Answering(kOkStock);
   ASSERT_TRUE(box.shown);
-  EXPECT_EQ(box.text, "Fertig. Es wurden 100.001 Textdateien angelegt.");
+  EXPECT_EQ(box.text, "Fertig. Es wurden 100001 Textdateien angelegt.");
   EXPECT_TRUE(progressText.starts_with("Speichere Datei ")) << progressText;
   EXPECT_NE(progressText.find(" von 100.001 \xe2\x80\xa6"), std::string::npos) << progressText;
   EXPECT_TRUE(progressWindowModal);
