@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "core/base/retry_on_interrupt.h"
+
 namespace varkello {
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -30,11 +32,8 @@ int FileDescriptor::Close() noexcept {
 }
 
 FileDescriptor OpenAt(int directoryFd, const char* path, int flags, unsigned mode) {
-  int fd;
-  do {
-    fd = ::openat(directoryFd, path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return FileDescriptor(fd);
+  return FileDescriptor(
+      RetryOnInterrupt([&] { return ::openat(directoryFd, path, flags | O_CLOEXEC, mode); }));
 }
 
 }  // namespace varkello

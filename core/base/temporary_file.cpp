@@ -10,6 +10,7 @@
 
 #include "core/base/failure.h"
 #include "core/base/quoted_name.h"
+#include "core/base/retry_on_interrupt.h"
 #include "core/base/system_error_text.h"
 
 namespace varkello {
@@ -43,9 +44,9 @@ TemporaryFile::TemporaryFile() : file_(OpenUnlinked()) {}
 
 void TemporaryFile::Append(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written =
-        ::pwrite(file_.Get(), bytes.data(), bytes.size(), static_cast<off_t>(size_));
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written = RetryOnInterrupt([&] {
+      return ::pwrite(file_.Get(), bytes.data(), bytes.size(), static_cast<off_t>(size_));
+    });
     if (written <= 0) FailInTemporaryFile(written < 0 ? errno : ENOSPC);
     size_ += static_cast<std::uint64_t>(written);
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -54,14 +55,12 @@ void TemporaryFile::Append(std::string_view bytes) {
 
 std::string_view TemporaryFile::ReadNext() {
   buffer_.resize(kBlockSize);
-  for (;;) {
-    const ssize_t got =
-        ::pread(file_.Get(), buffer_.data(), kBlockSize, static_cast<off_t>(readAt_));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailInTemporaryFile(errno);
-    readAt_ += static_cast<std::uint64_t>(got);
-    return {buffer_.data(), static_cast<std::size_t>(got)};
-  }
+  const ssize_t got = RetryOnInterrupt([this] {
+    return ::pread(file_.Get(), buffer_.data(), kBlockSize, static_cast<off_t>(readAt_));
+  });
+  if (got < 0) FailInTemporaryFile(errno);
+  readAt_ += static_cast<std::uint64_t>(got);
+  return {buffer_.data(), static_cast<std::size_t>(got)};
 }
 
 void TemporaryFile::Clear() {

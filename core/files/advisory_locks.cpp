@@ -8,14 +8,14 @@
 #include <chrono>
 #include <thread>
 
+#include "core/base/retry_on_interrupt.h"
+
 namespace varkello {
 
 FlockResult TryExclusiveFlock(int fd) {
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return FlockResult::Taken;
+  if (RetryOnInterrupt([fd] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
+    return FlockResult::Taken;
+  }
   return errno == EWOULDBLOCK ? FlockResult::HeldByAnother : FlockResult::NotSupported;
 }
 
@@ -54,10 +54,7 @@ bool TakeExclusiveRecordLock(int fd) {
     struct flock wholeFile {};
     wholeFile.l_type = F_WRLCK;
     wholeFile.l_whence = SEEK_SET;
-    int result;
-    do {
-      result = ::fcntl(fd, F_OFD_SETLK, &wholeFile);
-    } while (result != 0 && errno == EINTR);
+    const int result = RetryOnInterrupt([&] { return ::fcntl(fd, F_OFD_SETLK, &wholeFile); });
     return result == 0 || (errno != EAGAIN && errno != EACCES);
   });
 }

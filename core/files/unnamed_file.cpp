@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "core/base/retry_on_interrupt.h"
+
 namespace varkello {
 namespace {
 
@@ -118,10 +120,7 @@ void UnnamedFile::Discard() {
     if (::fstat(file_.Get(), &opened) == 0 &&
         ::fstatat(folderFd_, standIn_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
-      int unlinked = 0;
-      do {
-        unlinked = ::unlinkat(folderFd_, standIn_.c_str(), 0);
-      } while (unlinked != 0 && errno == EINTR);
+      RetryOnInterrupt([this] { return ::unlinkat(folderFd_, standIn_.c_str(), 0); });
     }
   }
   standIn_.clear();

@@ -17,6 +17,7 @@
 
 #include "core/base/failure.h"
 #include "core/base/quoted_name.h"
+#include "core/base/retry_on_interrupt.h"
 #include "core/base/system_error_text.h"
 #include "core/files/advisory_locks.h"
 
@@ -63,11 +64,9 @@ FileDescriptor OpenEmpty(int directoryFd, const char* name, const std::string& s
   }
   // Devices cannot be truncated, and truncating an empty file only costs write-back.
   if (S_ISREG(status.st_mode) && status.st_size > 0) {
-    int truncated = 0;
-    do {
-      truncated = ::ftruncate(file.Get(), 0);
-    } while (truncated != 0 && errno == EINTR);
-    if (truncated != 0) FailToCreateFile(shownPath, errno);
+    if (RetryOnInterrupt([&] { return ::ftruncate(file.Get(), 0); }) != 0) {
+      FailToCreateFile(shownPath, errno);
+    }
   }
   return file;
 }
@@ -361,12 +360,9 @@ bool OpenPieceFile::Remove() {
   const bool ours = ::fstat(file_.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
                     ::fstatat(directoryFd_, name_, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                     named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-  int unlinked = -1;
-  if (ours) {
-    do {  // a stopping signal may break it off on a network mount; the piece must still go
-      unlinked = ::unlinkat(directoryFd_, name_, 0);
-    } while (unlinked != 0 && errno == EINTR);
-  }
+  // A stopping signal may break the unlink off on a network mount; the piece must still go.
+  const int unlinked =
+      ours ? RetryOnInterrupt([this] { return ::unlinkat(directoryFd_, name_, 0); }) : -1;
   const bool removed = unlinked == 0;
   file_.Close();
   return removed;

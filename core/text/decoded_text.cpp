@@ -11,17 +11,11 @@
 namespace varkello {
 namespace {
 
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-bool EncodingKnown(const std::string& encoding) {
-  const iconv_t converter = ::iconv_open("UTF-8", encoding.c_str());
-  if (converter == kNoConverter) return false;
-  ::iconv_close(converter);
-  return true;
-}
+bool EncodingKnown(const std::string& encoding) { return Utf8Converter(encoding).IsOpen(); }
 
 DecodedText::DecodedText(TextSource& raw, std::string name, std::string encoding, bool keepUtf8Mark)
     : raw_(raw),
@@ -31,10 +25,6 @@ DecodedText::DecodedText(TextSource& raw, std::string name, std::string encoding
   if (!encoding_.empty() && !EncodingKnown(encoding_)) {
     throw Failure("unknown encoding: " + encoding_);
   }
-}
-
-DecodedText::~DecodedText() {
-  if (converter_ != kNoConverter) ::iconv_close(converter_);
 }
 
 bool DecodedText::Rewind() {
@@ -47,16 +37,15 @@ bool DecodedText::Rewind() {
 }
 
 void DecodedText::StartConverting(const std::string& from) {
-  if (converter_ != kNoConverter) ::iconv_close(converter_);
-  converter_ = ::iconv_open("UTF-8", from.c_str());
-  if (converter_ == kNoConverter) throw Failure("unknown encoding: " + from);
+  converter_ = Utf8Converter(from);
+  if (!converter_.IsOpen()) throw Failure("unknown encoding: " + from);
   encoding_ = from;
 }
 
 TextSource::Block DecodedText::Next() {
   Block block = raw_.Next();
   if (!decided_) return Decide(block);
-  if (converter_ == kNoConverter) return block;
+  if (!converter_.IsOpen()) return block;
   return Convert(block.bytes, block.end);
 }
 
@@ -96,7 +85,9 @@ TextSource::Block DecodedText::Convert(std::string_view bytes, bool end) {
   char* out = converted_.data();
   std::size_t outLeft = converted_.size();
   while (inLeft > 0) {
-    if (::iconv(converter_, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) break;
+    if (::iconv(converter_.Get(), &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) {
+      break;
+    }
     if (errno == EINVAL && !end) {  // cut by the block's end: the rest comes with the next
       leftover_.assign(in, inLeft);
       break;

@@ -14,6 +14,36 @@
 
 namespace varkello {
 
+// An iconv conversion into UTF-8, closed with its owner; none when iconv does not know `from`.
+class Utf8Converter {
+ public:
+  Utf8Converter() = default;
+  explicit Utf8Converter(const std::string& from) : handle_(::iconv_open("UTF-8", from.c_str())) {}
+  ~Utf8Converter() { Close(); }
+  Utf8Converter(Utf8Converter&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  Utf8Converter& operator=(Utf8Converter&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = other.handle_;
+      other.handle_ = kNone;
+    }
+    return *this;
+  }
+  Utf8Converter(const Utf8Converter&) = delete;
+  Utf8Converter& operator=(const Utf8Converter&) = delete;
+
+  bool IsOpen() const { return handle_ != kNone; }
+  iconv_t Get() const { return handle_; }
+
+ private:
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+  void Close() {
+    if (IsOpen()) ::iconv_close(handle_);
+    handle_ = kNone;
+  }
+  iconv_t handle_ = kNone;
+};
+
 // The text of raw as UTF-8, block by block in bounded memory. A leading UTF-8 byte-order mark is
 // dropped and UTF-16 with its byte-order mark converted; with an encoding named, every byte is
 // converted from it (any name iconv knows). Otherwise bytes stay bytes. Fails with "cannot read
@@ -24,7 +54,6 @@ class DecodedText final : public TextSource {
   // byte-order mark stays where it stands, for files that keep the text's bytes as they are.
   DecodedText(TextSource& raw, std::string name, std::string encoding = {},
               bool keepUtf8Mark = false);
-  ~DecodedText() override;
   DecodedText(const DecodedText&) = delete;
   DecodedText& operator=(const DecodedText&) = delete;
 
@@ -43,7 +72,7 @@ class DecodedText final : public TextSource {
   std::string encoding_;  // as named, or what the byte-order mark says, once known
   bool decided_ = false;
   std::string head_;  // the first bytes while too few came to tell the byte-order mark
-  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  Utf8Converter converter_;
   std::string leftover_;  // a sequence cut by a block's end, waiting for the rest
   PageAlignedBytes converted_;
   std::uint64_t bytesBefore_ = 0;  // raw bytes converted before the current block
