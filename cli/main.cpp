@@ -182,7 +182,7 @@ int Plan(const varkello::cli::Options& options) {
   SplitPlan plan;
   try {
     FileText input(options.input);
-    DecodedText text(input, input.Name(), options.encoding, options.rules.chunks.has_value());
+    DecodedText text(input, input.Name(), options.encoding, Utf8MarkUnder(options.rules));
     plan = PlanSplit(options.delimiter, text, options.directory, options.prefix, options.suffix,
                      options.rules, [&options](std::int64_t files) {
                        CheckMostFiles(options, files);  // first, as the run checks it
@@ -219,7 +219,7 @@ int Run(const varkello::cli::Options& options) {
         if (verboseError == 0) verboseError = WriteUnlessStopped(STDOUT_FILENO, path + "\n");
       };
     }
-    DecodedText text(input, input.Name(), options.encoding, options.rules.chunks.has_value());
+    DecodedText text(input, input.Name(), options.encoding, Utf8MarkUnder(options.rules));
     result = SplitAndSave(options.delimiter, text, options.directory, options.prefix,
                           options.suffix, options.rules, control);
   } catch (const std::exception& failure) {

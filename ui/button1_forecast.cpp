@@ -61,7 +61,7 @@ TQuietWork::Work TForm1::ForecastDirectSplit(std::shared_ptr<const SplitFields> 
       CheckRulesOfTheWindow(fields->delimiter, fields->rules);
       FileText raw(file.path);
       StoppableText stoppable(raw, stop);  // a newer forecast ends this one at the next block
-      DecodedText decoded(stoppable, raw.Name(), encoding, fields->rules.chunks.has_value());
+      DecodedText decoded(stoppable, raw.Name(), encoding, Utf8MarkUnder(fields->rules));
       CheckedText checked(decoded);
       const SplitPlan plan = PlanSplit(fields->delimiter, checked, fields->directory,
                                        fields->nameStart, fields->nameEnd, fields->rules);

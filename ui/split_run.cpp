@@ -39,7 +39,7 @@ void TForm1::SplitFileDirectly(const std::string& path, const std::string& encod
   RunSplit(fields, false, [fields, path, encoding](JobState& state, SaveControl& control) {
     FileText raw(path);
     // Read as the text area reads files; slices keep a UTF-8 byte-order mark as they keep bytes.
-    DecodedText text(raw, raw.Name(), encoding, fields.rules.chunks.has_value());
+    DecodedText text(raw, raw.Name(), encoding, Utf8MarkUnder(fields.rules));
     state.total = static_cast<std::int64_t>(raw.Size().value_or(0));
     control.onProgress = [&state](const SaveProgress& done) {
       state.done = static_cast<std::int64_t>(done.bytesRead);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/base/failure.h"
+#include "core/text/decoded_text.h"
 
 namespace varkello {
 
@@ -118,6 +119,13 @@ class RuleConflict : public Failure {
  private:
   Kind kind_;
 };
+
+// What becomes of a UTF-8 byte-order mark under rules: files of several pieces keep the text's
+// bytes as they are, the mark before the first header included; otherwise it goes, as editors
+// read text.
+inline Utf8Mark Utf8MarkUnder(const SplitRules& rules) {
+  return rules.chunks ? Utf8Mark::keep : Utf8Mark::drop;
+}
 
 // Fails as the run would before it reads the text: the delimiter or the line pattern refused,
 // the names' template refused, rules that do not go together.

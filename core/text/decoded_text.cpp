@@ -17,11 +17,11 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 bool EncodingKnown(const std::string& encoding) { return Utf8Converter(encoding).IsOpen(); }
 
-DecodedText::DecodedText(TextSource& raw, std::string name, std::string encoding, bool keepUtf8Mark)
+DecodedText::DecodedText(TextSource& raw, std::string name, std::string encoding, Utf8Mark mark)
     : raw_(raw),
       name_(std::move(name)),
       encoding_(std::move(encoding)),
-      keepUtf8Mark_(keepUtf8Mark) {
+      mark_(mark) {
   if (!encoding_.empty() && !EncodingKnown(encoding_)) {
     throw Failure("unknown encoding: " + encoding_);
   }
@@ -62,10 +62,10 @@ TextSource::Block DecodedText::Decide(Block first) {
   const std::string_view bytes = first.bytes;
   if (!encoding_.empty()) {
     StartConverting(encoding_);
-    dropUtf8Mark_ = !keepUtf8Mark_;
+    dropUtf8Mark_ = mark_ == Utf8Mark::drop;
     return Convert(bytes, first.end);
   }
-  if (bytes.starts_with(kUtf8Mark) && !keepUtf8Mark_)
+  if (bytes.starts_with(kUtf8Mark) && mark_ == Utf8Mark::drop)
     return {bytes.substr(kUtf8Mark.size()), first.end};
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
     StartConverting(bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE");

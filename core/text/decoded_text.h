@@ -44,16 +44,19 @@ class Utf8Converter {
   iconv_t handle_ = kNone;
 };
 
+// What becomes of a UTF-8 byte-order mark at the start of the text: dropped, as editors read
+// text, or kept where it stands, for files that keep the text's bytes as they are.
+enum class Utf8Mark { drop, keep };
+
 // The text of raw as UTF-8, block by block in bounded memory. A leading UTF-8 byte-order mark is
 // dropped and UTF-16 with its byte-order mark converted; with an encoding named, every byte is
 // converted from it (any name iconv knows). Otherwise bytes stay bytes. Fails with "cannot read
 // "<name>": not <ENCODING> text (byte <N>)" where the text does not read in its encoding.
 class DecodedText final : public TextSource {
  public:
-  // Fails with "unknown encoding: <encoding>" when iconv does not know it. keepUtf8Mark: a UTF-8
-  // byte-order mark stays where it stands, for files that keep the text's bytes as they are.
+  // Fails with "unknown encoding: <encoding>" when iconv does not know it.
   DecodedText(TextSource& raw, std::string name, std::string encoding = {},
-              bool keepUtf8Mark = false);
+              Utf8Mark mark = Utf8Mark::drop);
   DecodedText(const DecodedText&) = delete;
   DecodedText& operator=(const DecodedText&) = delete;
 
@@ -77,7 +80,7 @@ class DecodedText final : public TextSource {
   PageAlignedBytes converted_;
   std::uint64_t bytesBefore_ = 0;  // raw bytes converted before the current block
   bool dropUtf8Mark_ = false;      // a converted text may begin with U+FEFF itself
-  bool keepUtf8Mark_;
+  Utf8Mark mark_;
 };
 
 // A text held whole, read so: the same rules for a text that fits in memory.
