@@ -10,7 +10,6 @@
 
 #include "core/base/failure.h"
 #include "core/base/quoted_name.h"
-#include "core/cut/delimiter.h"
 #include "core/cut/line_pattern.h"
 #include "core/files/piece_file_paths.h"
 #include "core/rules/byte_size.h"
@@ -295,21 +294,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (!options.rules.names.empty() && prefixOrSuffix) {
     return UsageError{"--name names the files whole and does not go with -p or -s"};
   }
-  if (options.rules.chunks && !options.rules.names.empty() &&
-      ParseNameTemplate(options.rules.names).Titled()) {
-    return UsageError{"{title} names one piece a file and does not go with --pieces-per-file, "
-                      "--bytes-per-file or --header"};
-  }
-  if (options.rules.chunks && options.rules.trim) {
-    return UsageError{
-        "--trim changes bytes and does not go with --pieces-per-file, "
-        "--bytes-per-file or --header"};
-  }
-  if (options.rules.quotes == QuoteRule::Csv && !options.rules.lines &&
-      (options.rules.wholeDelimiter ? std::string_view(options.delimiter)
-                                    : FirstCharacter(options.delimiter))
-              .find(kQuote) != std::string_view::npos) {
-    return UsageError{"a delimiter with a double quote does not go with --quotes=csv"};
+  // Rules that do not go together are the core's to know; the run would refuse them the same.
+  try {
+    CheckRules(options.delimiter, options.rules);
+  } catch (const RuleConflict& conflict) {
+    return UsageError{conflict.what()};
+  } catch (const Failure&) {
+    // Anything else (a pattern, checked above) is the run's to report.
   }
   if (argc - optind == 1) options.input = argv[optind];
   return options;

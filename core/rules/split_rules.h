@@ -102,14 +102,16 @@ struct Cut {
 Cut CutOf(std::string_view delimiterText, const SplitRules& rules);
 
 inline constexpr const char* kQuoteInCsvDelimiter =
-    "A delimiter with a double quote cannot cut where double quotes protect as in CSV";
+    "a delimiter with a double quote does not go with --quotes=csv";
 inline constexpr const char* kTrimInChunks =
-    "Several pieces a file keep their bytes as they are and cannot be trimmed";
+    "--trim changes bytes and does not go with --pieces-per-file, --bytes-per-file or --header";
 inline constexpr const char* kTitleInChunks =
-    "A file of several pieces has no title of its own: {title} names one piece a file";
+    "{title} names one piece a file and does not go with --pieces-per-file, --bytes-per-file or "
+    "--header";
 
-// Two rules that do not go together. Its message is the command line's, in the options' words;
-// the kind lets a front end with other names for the rules say it in its own.
+// Two rules that do not go together. Its message is the command line's, in the options' words
+// (the parser refuses them with it); the kind lets a front end with other names for the rules
+// say it in its own.
 class RuleConflict : public Failure {
  public:
   enum class Kind { quoteInCsvDelimiter, trimInChunks, titleInChunks };
