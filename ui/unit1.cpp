@@ -209,13 +209,13 @@ TForm1::SplitFields TForm1::ReadSplitFields() const {
 }
 
 void TForm1::Button1Click() {
+  const SplitFields fields = ReadSplitFields();
   // Rules that do not go together are named by the window's items, before anything is read.
-  CheckRulesOfTheWindow(Edit1.Text().View(), ReadSplitFields().rules);
+  CheckRulesOfTheWindow(fields.delimiter, fields.rules);
   if (pendingFile_) {
     SplitPendingFile();
     return;
   }
-  const SplitFields fields = ReadSplitFields();
   auto text = std::make_shared<const GText>(Memo1.Text());
   // The run counts its files first, in the job: a line pattern may take long on a large text,
   // and the window answers meanwhile.

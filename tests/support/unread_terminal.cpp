@@ -32,8 +32,15 @@ void UnreadTerminal::Fill() {
   if (device < 0) throw std::runtime_error("cannot open the terminal");
   const std::string line(64, 'f');
   // The kernel moves what was written on to the controller's side a moment later, which makes
-  // room again: full means that no byte goes in on three looks a while apart.
-  for (int stillFull = 0; stillFull < 3;) {
+  // room again: full means that no byte goes in on three looks a while apart. Its buffers are
+  // bounded, so that comes soon; a terminal that keeps taking bytes fails the fixture.
+  constexpr int kMostLooks = 200;
+  int stillFull = 0;
+  for (int look = 0; stillFull < 3; ++look) {
+    if (look == kMostLooks) {
+      ::close(device);
+      throw std::runtime_error("the terminal does not fill up");
+    }
     bool took = false;
     while (::write(device, line.data(), line.size()) > 0) took = true;
     stillFull = took ? 0 : stillFull + 1;
