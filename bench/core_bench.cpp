@@ -5,6 +5,7 @@
 
 #include "core/files/line_breaks.h"
 #include "core/rules/operation_defaults.h"
+#include "core/run/prepared_run.h"
 #include "core/run/split_delimited_text.h"
 #include "core/text/text_check.h"
 
@@ -40,7 +41,7 @@ BENCHMARK(BM_SplitDelimitedText)->Unit(benchmark::kMillisecond);
 // The counting pass: the same cuts without keeping the pieces.
 void BM_CountFiles(benchmark::State& state) {
   const std::string text = MakeText("\n");
-  for (auto _ : state) benchmark::DoNotOptimize(varkello::CountFiles(text, "."));
+  for (auto _ : state) benchmark::DoNotOptimize(varkello::PreparedRun({".", {}, {}, {}, {}}).Count(text).files);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_CountFiles)->Unit(benchmark::kMillisecond);
@@ -89,7 +90,7 @@ void BM_SelfSimilarDelimiter(benchmark::State& state) {
   varkello::SplitRules rules;
   rules.wholeDelimiter = true;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(varkello::CountFiles(text, delimiter, rules));
+    benchmark::DoNotOptimize(varkello::PreparedRun({delimiter, {}, {}, {}, rules}).Count(text).files);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

@@ -10,7 +10,6 @@
 
 #include "core/base/failure.h"
 #include "core/base/quoted_name.h"
-#include "core/cut/line_pattern.h"
 #include "core/files/piece_file_paths.h"
 #include "core/rules/byte_size.h"
 #include "core/rules/option_table.h"
@@ -176,20 +175,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case OptionId::splitBefore:
       case OptionId::splitAfter: {
         if (options.rules.lines) return UsageError{kLinesTwice};
-        if (const std::optional<std::string> error = PatternError(optarg)) {
-          return UsageError{"--" + std::string(OptionOf(IdOf(option)).longName) + ": " + *error};
-        }
         const bool after = IdOf(option) == OptionId::splitAfter;
         options.rules.lines =
             LineRule{optarg, after ? LineRule::Where::after : LineRule::Where::before};
         break;
       }
       case OptionId::name:
-        try {
-          ParseNameTemplate(optarg);
-        } catch (const Failure& failure) {
-          return UsageError{failure.what()};
-        }
         options.rules.names = optarg;
         break;
       case OptionId::noQuotes:
@@ -293,14 +284,6 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (!options.rules.names.empty() && prefixOrSuffix) {
     return UsageError{"--name names the files whole and does not go with -p or -s"};
-  }
-  // Rules that do not go together are the core's to know; the run would refuse them the same.
-  try {
-    CheckRules(options.delimiter, options.rules);
-  } catch (const RuleConflict& conflict) {
-    return UsageError{conflict.what()};
-  } catch (const Failure&) {
-    // Anything else (a pattern, checked above) is the run's to report.
   }
   if (argc - optind == 1) options.input = argv[optind];
   return options;

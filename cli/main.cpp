@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,10 +25,8 @@
 #include "core/base/system_error_text.h"
 #include "core/cut/delimiter.h"
 #include "core/rules/operation_defaults.h"
+#include "core/run/prepared_run.h"
 #include "core/run/split_and_save.h"
-#include "core/run/split_plan.h"
-#include "core/text/decoded_text.h"
-#include "core/text/file_text.h"
 
 namespace {
 
@@ -177,16 +177,32 @@ void WarnOfQuotedPieces(std::int64_t pieces) {
            "--quotes=off cuts them at the delimiter as it stands");
 }
 
-int Plan(const varkello::cli::Options& options) {
+// A rule refused, named by its option: "--split-before: Bad pattern at character 4: …".
+std::string RefusedOptionText(const varkello::RefusedRule& refused,
+                              const varkello::cli::Options& options) {
+  if (refused.Rule() != varkello::RefusedRule::Which::linePattern || !options.rules.lines) {
+    return refused.what();
+  }
+  const bool after = options.rules.lines->where == varkello::LineRule::Where::after;
+  return std::string(after ? "--split-after: " : "--split-before: ") + refused.what();
+}
+
+// A command line that cannot run: what is wrong, the usage line, and where help is.
+int RefuseUsage(const std::string& message) {
+  std::fprintf(stderr,
+               "varkello-split: %s\n%s\nTry 'varkello-split --help' for more information.\n",
+               message.c_str(), varkello::cli::kUsageLine);
+  return kExitUsage;
+}
+
+int Plan(const varkello::PreparedRun& run, const varkello::cli::Options& options) {
   using namespace varkello;
   SplitPlan plan;
   try {
-    FileText input(options.input);
-    DecodedText text(input, input.Name(), options.encoding, Utf8MarkUnder(options.rules));
-    plan = PlanSplit(options.delimiter, text, options.directory, options.prefix, options.suffix,
-                     options.rules, [&options](std::int64_t files) {
-                       CheckMostFiles(options, files);  // first, as the run checks it
-                     });
+    const std::unique_ptr<OpenedText> text = run.OpenText({options.input, options.encoding});
+    plan = run.Plan(*text, [&options](std::int64_t files) {
+      CheckMostFiles(options, files);  // first, as the run checks it
+    });
   } catch (const std::exception& failure) {
     Complain(FailureText(failure));
     return kExitFailure;
@@ -196,14 +212,15 @@ int Plan(const varkello::cli::Options& options) {
   return WriteOutput(DescribePlan(plan));
 }
 
-int Run(const varkello::cli::Options& options) {
+int Run(const varkello::PreparedRun& run, const varkello::cli::Options& options) {
   using namespace varkello;
   cli::StopOnInterruption();
   SaveResult result;
   int verboseError = 0;  // why a line of --verbose could not be written
   try {
-    FileText input(options.input, cli::WaitForInputOrInterruption);
-    cli::ProgressLine progress(input.Size());
+    const std::unique_ptr<OpenedText> text =
+        run.OpenText({options.input, options.encoding, cli::WaitForInputOrInterruption});
+    cli::ProgressLine progress(text->Size());
     SaveControl control;
     control.onProgress = [&progress](const SaveProgress& done) {
       progress.Update(done.filesWritten, done.bytesRead);
@@ -219,9 +236,7 @@ int Run(const varkello::cli::Options& options) {
         if (verboseError == 0) verboseError = WriteUnlessStopped(STDOUT_FILENO, path + "\n");
       };
     }
-    DecodedText text(input, input.Name(), options.encoding, Utf8MarkUnder(options.rules));
-    result = SplitAndSave(options.delimiter, text, options.directory, options.prefix,
-                          options.suffix, options.rules, control);
+    result = run.Save(*text, control);
   } catch (const std::exception& failure) {
     Complain(FailureText(failure));
     return kExitFailure;
@@ -265,16 +280,22 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (const auto* options = std::get_if<Options>(&parsed)) {
+    std::optional<varkello::PreparedRun> run;
+    try {
+      run.emplace(varkello::RunRequest{options->delimiter, options->directory, options->prefix,
+                                       options->suffix, options->rules});
+    } catch (const varkello::RuleConflict& conflict) {
+      return RefuseUsage(conflict.what());  // options that do not go together
+    } catch (const varkello::RefusedRule& refused) {
+      return RefuseUsage(RefusedOptionText(refused, *options));
+    }
     WarnOfIgnoredCharacters(*options);
-    return CloseStandardOutput(options->dryRun ? Plan(*options) : Run(*options));
+    return CloseStandardOutput(options->dryRun ? Plan(*run, *options) : Run(*run, *options));
   }
   if (std::holds_alternative<ShowHelp>(parsed)) return CloseStandardOutput(WriteOutput(HelpText()));
   if (std::holds_alternative<ShowVersion>(parsed)) {
     return CloseStandardOutput(
         WriteOutput(std::string("varkello-split ") + VARKELLO_VERSION + "\n"));
   }
-  std::fprintf(stderr,
-               "varkello-split: %s\n%s\nTry 'varkello-split --help' for more information.\n",
-               std::get<UsageError>(parsed).message.c_str(), kUsageLine);
-  return kExitUsage;
+  return RefuseUsage(std::get<UsageError>(parsed).message);
 }

@@ -84,9 +84,9 @@ std::string WindowWordsFor(const RuleConflict& conflict) {
   return conflict.what();
 }
 
-void CheckRulesOfTheWindow(std::string_view delimiterText, const SplitRules& rules) {
+PreparedRun PrepareRunOfTheWindow(RunRequest request) {
   try {
-    CheckRules(delimiterText, rules);
+    return PreparedRun(std::move(request));
   } catch (const RuleConflict& conflict) {
     throw Failure(WindowWordsFor(conflict));
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/rules/split_rules.h"
+#include "core/run/prepared_run.h"
 #include "core/run/split_plan.h"
 
 namespace varkello::ui {
@@ -29,9 +30,9 @@ std::string FailedClickForecast(std::string_view delimiterText, const SplitRules
 // Two rules that do not go together, as the window names them: by its menu items.
 std::string WindowWordsFor(const RuleConflict& conflict);
 
-// Fails as a click's run would before it reads the text (CheckRules), but names rules that do
-// not go together in the window's words.
-void CheckRulesOfTheWindow(std::string_view delimiterText, const SplitRules& rules);
+// The run a click makes of the fields: fails as PreparedRun does, but names rules that do not go
+// together in the window's words.
+PreparedRun PrepareRunOfTheWindow(RunRequest request);
 
 // What a line rule does, in the window's words: "Neues Stück vor jeder Zeile, auf die „^#“ passt"
 // or "Stück endet nach jeder Zeile, auf die „^#“ passt".

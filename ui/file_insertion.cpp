@@ -72,7 +72,7 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
         // The drop's source hears the answer before any question: it need not wait for it.
         if (const auto* texts = std::get_if<TextsRead>(read.get())) {
           int at = offset;
-          if (pendingFile_) {  // a text goes in where the text area's own text is again
+          if (session_.pendingFile) {  // a text goes in where the text area's own text is again
             LetGoOfPendingFile();
             at = Memo1.CursorOffset();
           }

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "core/base/message_catalogue.h"
-#include "core/text/decoded_text.h"
-#include "core/text/file_text.h"
+#include "core/run/prepared_run.h"
 #include "core/text/text_check.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
@@ -30,28 +29,28 @@ std::string PendingFileNote(const FileTooLarge& file) {
 
 void TForm1::HoldForTheClick(const FileTooLarge& file) {
   std::string textBefore =
-      pendingFile_ ? std::move(pendingFile_->textBefore) : std::string(Memo1.Text().View());
+      session_.pendingFile ? std::move(session_.pendingFile->textBefore) : std::string(Memo1.Text().View());
   ShowPendingFile(PendingFile{file, {}, {}, std::move(textBefore)});
 }
 
 void TForm1::ShowPendingFile(PendingFile pending) {
   Memo1.SetText(PendingFileNote(pending.file));
   Memo1.SetReadOnly(true);
-  pendingFile_ = std::move(pending);
+  session_.pendingFile = std::move(pending);
 }
 
 void TForm1::Memo1RemoveFileClick() { LetGoOfPendingFile(); }
 
 void TForm1::LetGoOfPendingFile(bool restore) {
-  if (!pendingFile_) return;
-  const std::string textBefore = std::move(pendingFile_->textBefore);
-  pendingFile_.reset();
+  if (!session_.pendingFile) return;
+  const std::string textBefore = std::move(session_.pendingFile->textBefore);
+  session_.pendingFile.reset();
   Memo1.SetReadOnly(false);
   if (restore) Memo1.SetText(textBefore);
 }
 
 void TForm1::SplitPendingFile() {
-  const PendingFile& pending = *pendingFile_;
+  const PendingFile& pending = *session_.pendingFile;
   if (pending.encoding.empty()) {
     if (!pending.findings) {
       CheckPendingFileThenSplit();
@@ -66,26 +65,25 @@ void TForm1::SplitPendingFile() {
                         {Tr("Abbrechen"), Tr("Als Windows-1252 splitten")}) != 1) {
         return;
       }
-      if (!pendingFile_ || pendingFile_->file.path != path) return;
-      pendingFile_->encoding = kWindows1252;
+      if (!session_.pendingFile || session_.pendingFile->file.path != path) return;
+      session_.pendingFile->encoding = kWindows1252;
       ForecastButton1Click();  // the converted text may cut otherwise
     }
   }
-  SplitFileDirectly(pendingFile_->file.path, pendingFile_->encoding);
+  SplitFileDirectly(session_.pendingFile->file.path, session_.pendingFile->encoding);
 }
 
 // A click that came before the forecast had read the file whole: it is read here, as a job that
 // can be stopped, and the click goes on once its findings are in.
 void TForm1::CheckPendingFileThenSplit() {
-  const std::string path = pendingFile_->file.path;
+  const std::string path = session_.pendingFile->file.path;
   auto findings = std::make_shared<std::optional<TextFindings>>();  // set once read whole
   static_cast<void>(StartJob(
-      *this, {ReadingCaption({pendingFile_->file.shownName}), Tr("Abbrechen")},
+      *this, {ReadingCaption({session_.pendingFile->file.shownName}), Tr("Abbrechen")},
       [path, findings](JobState& state) {
-        FileText raw(path);
-        DecodedText decoded(raw, raw.Name());
-        CheckedText checked(decoded);
-        state.total = static_cast<std::int64_t>(raw.Size().value_or(0));
+        OpenedText text({path, {}, {}, nullptr}, Utf8Mark::drop);  // as the text area reads it
+        CheckedText checked(text);
+        state.total = static_cast<std::int64_t>(text.Size().value_or(0));
         for (TextSource::Block block = checked.Next(); !block.end; block = checked.Next()) {
           state.done += static_cast<std::int64_t>(block.bytes.size());
           if (state.stopRequested) return;
@@ -94,8 +92,8 @@ void TForm1::CheckPendingFileThenSplit() {
       },
       [this, path, findings](const JobEnd& end) {
         if (end.failed || !*findings || CloseAsked()) return;
-        if (!pendingFile_ || pendingFile_->file.path != path) return;
-        pendingFile_->findings = **findings;
+        if (!session_.pendingFile || session_.pendingFile->file.path != path) return;
+        session_.pendingFile->findings = **findings;
         SplitPendingFile();
       }));
 }

@@ -8,9 +8,9 @@
 #include "core/base/message_catalogue.h"
 #include "core/files/created_files.h"
 #include "core/rules/operation_defaults.h"
+#include "core/run/prepared_run.h"
 #include "core/run/split_and_save.h"
-#include "core/text/decoded_text.h"
-#include "core/text/file_text.h"
+#include "ui/click_forecast.h"
 #include "ui/absolute_path.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
@@ -35,24 +35,22 @@ std::string FolderOfFiles(const std::string& directory, const std::string& nameS
 }  // namespace
 
 void TForm1::SplitFileDirectly(const std::string& path, const std::string& encoding) {
-  const SplitFields fields = ReadSplitFields();
-  RunSplit(fields, false, [fields, path, encoding](JobState& state, SaveControl& control) {
-    FileText raw(path);
+  auto run = std::make_shared<const PreparedRun>(PrepareRunOfTheWindow(ReadRunRequest()));
+  RunSplit(run->Request(), false, [run, path, encoding](JobState& state, SaveControl& control) {
     // Read as the text area reads files; slices keep a UTF-8 byte-order mark as they keep bytes.
-    DecodedText text(raw, raw.Name(), encoding, Utf8MarkUnder(fields.rules));
-    state.total = static_cast<std::int64_t>(raw.Size().value_or(0));
+    const std::unique_ptr<OpenedText> text = run->OpenText({path, encoding});
+    state.total = static_cast<std::int64_t>(text->Size().value_or(0));
     control.onProgress = [&state](const SaveProgress& done) {
       state.done = static_cast<std::int64_t>(done.bytesRead);
       state.count = done.filesWritten;
     };
-    return SplitAndSave(fields.delimiter, text, fields.directory, fields.nameStart, fields.nameEnd,
-                        fields.rules, control);
+    return run->Save(*text, control);
   });
 }
 
 // The operation runs as a job, so that the windows stay painted and it can be stopped; a failure
 // goes on to the error dialog as any other.
-void TForm1::RunSplit(const SplitFields& fields, bool countsFiles,
+void TForm1::RunSplit(const RunRequest& fields, bool countsFiles,
                       std::function<SaveResult(JobState&, SaveControl&)> split) {
   struct Run {
     SaveResult result;
@@ -82,7 +80,7 @@ void TForm1::RunSplit(const SplitFields& fields, bool countsFiles,
       [this, run, folder](const JobEnd& end) {
         ForecastButton1Click();  // the folder holds other files now
         // Also after a failure: the files before it stay, and can be looked at or taken back.
-        lastRun_ = LastRun{folder, std::move(run->created), run->result.FilesReplaced()};
+        session_.lastRun = SplitSession::LastRun{folder, std::move(run->created), run->result.FilesReplaced()};
         if (end.failed) return;
         // Also a run a close stopped is told, with its take-back, before the window goes.
         if (run->result.stopped) {
@@ -121,18 +119,18 @@ void TForm1::OfferToTakeBack(const SaveResult& result, std::optional<std::int64_
 }
 
 void TForm1::OpenFolderClick() {
-  if (!lastRun_) return;
-  const std::string reason = OpenWithDefaultApplication(Window(), lastRun_->folder);
+  if (!session_.lastRun) return;
+  const std::string reason = OpenWithDefaultApplication(Window(), session_.lastRun->folder);
   if (!reason.empty()) {
     ShowWarningBox(Window(), Fill(Tr("Der Ordner „%1“ lässt sich nicht öffnen: %2"),
-                                  {lastRun_->folder, reason}));
+                                  {session_.lastRun->folder, reason}));
   }
 }
 
 // Asked first, "Abbrechen" the default: the menu item is one click away from the folder's menu.
 void TForm1::RemoveCreatedFilesClick() {
-  if (!lastRun_ || lastRun_->created.empty()) return;
-  const auto files = static_cast<std::int64_t>(lastRun_->created.size());
+  if (!session_.lastRun || session_.lastRun->created.empty()) return;
+  const auto files = static_cast<std::int64_t>(session_.lastRun->created.size());
   const std::optional<std::size_t> choice =
       ShowChoiceBox(Window(), GTK_MESSAGE_QUESTION,
                     TrCounted("%1 Datei löschen?", "%1 Dateien löschen?", files),
@@ -143,12 +141,12 @@ void TForm1::RemoveCreatedFilesClick() {
 // Taking back many thousand files takes seconds: it runs as a job, which shows how far it is and
 // can be stopped; the files not reached stay offered.
 void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
-  if (!lastRun_) return;
+  if (!session_.lastRun) return;
   struct TakeBack {
     std::vector<CreatedFile> files;
     TakenBack taken;
   };
-  auto job = std::make_shared<TakeBack>(TakeBack{lastRun_->created, {}});
+  auto job = std::make_shared<TakeBack>(TakeBack{session_.lastRun->created, {}});
   static_cast<void>(StartJob(
       *this, {TakingBackCaption, Tr("Abbrechen"), splitQuietStart},
       [job](JobState& state) {
@@ -164,18 +162,16 @@ void TForm1::TakeBackCreatedFiles(bool sayReplaced) {
 }
 
 void TForm1::TellTakenBack(const TakenBack& taken, bool sayReplaced) {
-  if (!lastRun_) return;
-  std::vector<CreatedFile>& created = lastRun_->created;
-  created.erase(created.begin(),
-                created.begin() + static_cast<std::ptrdiff_t>(std::min(taken.examined,
-                                                                       created.size())));
+  if (!session_.lastRun) return;
+  session_.ForgetTakenBack(taken.examined);
+  const std::vector<CreatedFile>& created = session_.lastRun->created;
   if (!taken.heldBy.empty()) {
     // Not now, and no failure: the files stay offered for a later try.
     ShowWarningBox(Window(), Fill(Tr("Die angelegten Dateien lassen sich jetzt nicht löschen: "
                                      "Ein anderer Lauf oder ein anderes Programm sperrt den "
                                      "Ordner „%1“. Das Menü des Verzeichnisfelds bietet sie "
                                      "weiter an."),
-                                  {lastRun_->folder}));
+                                  {session_.lastRun->folder}));
     ForecastButton1Click();  // the folder may hold other files now
     return;
   }
@@ -192,7 +188,7 @@ void TForm1::TellTakenBack(const TakenBack& taken, bool sayReplaced) {
     text += "\n" + TrCounted("%1 seit dem Lauf geänderte Datei bleibt liegen.",
                              "%1 seit dem Lauf geänderte Dateien bleiben liegen.", taken.changed);
   }
-  if (const std::int64_t replaced = lastRun_->replaced; sayReplaced && replaced > 0) {
+  if (const std::int64_t replaced = session_.lastRun->replaced; sayReplaced && replaced > 0) {
     text += "\n" + TrCounted(
                        "%1 ersetzte Datei bleibt liegen; ihr alter Inhalt lässt sich nicht "
                        "wiederherstellen.",

@@ -80,7 +80,7 @@ TForm1::TForm1(ScreenScale scale)
   // click would do something else.
   for (TControl* field : std::initializer_list<TControl*>{&Edit1, &Edit2, &Edit3, &Edit4, &Memo1}) {
     field->OnChange = [this] {
-      emptied_.reset();
+      session_.emptied.reset();
       ForecastButton1Click();
     };
   }
@@ -96,7 +96,7 @@ TForm1::TForm1(ScreenScale scale)
       {{Tr("Text aus Datei einfügen…"), [this] { Memo1InsertFromFileClick(); }},
        {.onActivate = [this] { Memo1RemoveFileClick(); },
         .offered = [this]() -> std::optional<std::string> {
-          if (!pendingFile_) return std::nullopt;
+          if (!session_.pendingFile) return std::nullopt;
           return Tr("Datei entfernen");
         }}},
       Tr("Rechtsklick: Text aus Datei einfügen"));
@@ -104,15 +104,15 @@ TForm1::TForm1(ScreenScale scale)
   Edit2.AddContextMenuItems({{Tr("Verzeichnis wählen…"), [this] { Edit2ChooseDirectoryClick(); }},
                              {.onActivate = [this] { OpenFolderClick(); },
                               .offered = [this]() -> std::optional<std::string> {
-                                if (!lastRun_) return std::nullopt;
+                                if (!session_.lastRun) return std::nullopt;
                                 return Tr("Ordner öffnen");
                               }},
                              {.onActivate = [this] { RemoveCreatedFilesClick(); },
                               .offered = [this]() -> std::optional<std::string> {
-                                if (!lastRun_ || lastRun_->created.empty()) return std::nullopt;
+                                if (!session_.lastRun || session_.lastRun->created.empty()) return std::nullopt;
                                 return Fill(Tr("Angelegte Dateien löschen (%1)"),
                                             {GroupedNumber(static_cast<std::int64_t>(
-                                                lastRun_->created.size()))});
+                                                session_.lastRun->created.size()))});
                               }}},
                             Tr("Rechtsklick: Verzeichnis wählen; nach einem Lauf Ordner öffnen "
                                "und angelegte Dateien löschen"));
@@ -121,14 +121,14 @@ TForm1::TForm1(ScreenScale scale)
   for (const auto& named : kNamedDelimiters) {
     const char* character = named.second;
     delimiters.push_back({Tr(named.first), [this, character] {
-                            rules_.lines.reset();  // a delimiter chosen cuts again
+                            session_.rules.lines.reset();  // a delimiter chosen cuts again
                             Edit1.SetText(character);
                             RulesChanged();
                           }});
   }
   delimiters.push_back({Tr("Leerzeile"), [this] {
-                          rules_.wholeDelimiter = true;
-                          rules_.lines.reset();
+                          session_.rules.wholeDelimiter = true;
+                          session_.rules.lines.reset();
                           Edit1.SetText(kBlankLine);
                           RulesChanged();
                         }});
@@ -140,10 +140,10 @@ TForm1::TForm1(ScreenScale scale)
     const auto flag = option.flag;
     delimiters.push_back({Tr(option.menuCaption),
                           [this, flag] {
-                            rules_.*flag = !(rules_.*flag);
+                            session_.rules.*flag = !(session_.rules.*flag);
                             RulesChanged();
                           },
-                          [this, flag] { return rules_.*flag; }});
+                          [this, flag] { return session_.rules.*flag; }});
   }
   delimiters.push_back({});
   for (const auto& quoteRule : kQuoteRules) {
@@ -151,10 +151,10 @@ TForm1::TForm1(ScreenScale scale)
     delimiters.push_back({.caption = Tr(quoteRule.first),
                           .onActivate =
                               [this, rule] {
-                                rules_.quotes = rule;
+                                session_.rules.quotes = rule;
                                 RulesChanged();
                               },
-                          .checked = [this, rule] { return rules_.quotes == rule; },
+                          .checked = [this, rule] { return session_.rules.quotes == rule; },
                           .radio = true});
   }
   Edit1.AddContextMenuItems(std::move(delimiters),
@@ -162,32 +162,32 @@ TForm1::TForm1(ScreenScale scale)
   using Width = NumberWidth::Kind;
   Edit3.AddContextMenuItems({{Tr("Nummern gleich breit (01, 02 …)"),
                               [this] {
-                                rules_.width.kind =
-                                    rules_.width.kind == Width::Auto ? Width::Plain : Width::Auto;
+                                session_.rules.width.kind =
+                                    session_.rules.width.kind == Width::Auto ? Width::Plain : Width::Auto;
                                 RulesChanged();
                               },
-                              [this] { return rules_.width.kind == Width::Auto; }},
+                              [this] { return session_.rules.width.kind == Width::Auto; }},
                              {Tr("Titel in den Namen (datei1-Titel)"),
                               [this] {
-                                titlesInNames_ = !titlesInNames_;
+                                session_.titlesInNames = !session_.titlesInNames;
                                 RulesChanged();
                               },
-                              [this] { return titlesInNames_; }},
+                              [this] { return session_.titlesInNames; }},
                              {Tr("Mehrere Stücke je Datei…"), [this] { Edit3ChunkingClick(); }}},
                             Tr("Rechtsklick: gleich breite Nummern, Titel in den Namen, mehrere "
                                "Stücke je Datei"));
 }
 
 void TForm1::Edit1LinesClick() {
-  if (const auto chosen = AskForLineRule(Window(), rules_.lines, Memo1.Text().View())) {
-    rules_.lines = *chosen;
+  if (const auto chosen = AskForLineRule(Window(), session_.rules.lines, Memo1.Text().View())) {
+    session_.rules.lines = *chosen;
     RulesChanged();
   }
 }
 
 void TForm1::Edit3ChunkingClick() {
-  if (const auto chosen = AskForChunking(Window(), rules_.chunks)) {
-    rules_.chunks = *chosen;
+  if (const auto chosen = AskForChunking(Window(), session_.rules.chunks)) {
+    session_.rules.chunks = *chosen;
     RulesChanged();
   }
 }
@@ -197,68 +197,64 @@ void TForm1::RulesChanged() {
   ForecastButton1Click();
 }
 
-TForm1::SplitFields TForm1::ReadSplitFields() const {
-  SplitFields fields{std::string(Edit1.Text().View()),
-                     ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir()),
-                     std::string(Edit3.Text().View()), std::string(Edit4.Text().View()), rules_};
-  if (titlesInNames_) {
-    fields.rules.names = TemplateText(fields.nameStart) + "{n}-{title}" +
-                         TemplateText(fields.nameEnd);
-  }
-  return fields;
+RunRequest TForm1::ReadRunRequest() const {
+  return session_.RequestOf(std::string(Edit1.Text().View()),
+                            ExpandHomeDirectory(Edit2.Text().View(), g_get_home_dir()),
+                            std::string(Edit3.Text().View()), std::string(Edit4.Text().View()));
 }
 
 void TForm1::Button1Click() {
-  const SplitFields fields = ReadSplitFields();
   // Rules that do not go together are named by the window's items, before anything is read.
-  CheckRulesOfTheWindow(fields.delimiter, fields.rules);
-  if (pendingFile_) {
+  auto run = std::make_shared<const PreparedRun>(PrepareRunOfTheWindow(ReadRunRequest()));
+  if (session_.pendingFile) {
     SplitPendingFile();
     return;
   }
   auto text = std::make_shared<const GText>(Memo1.Text());
-  // The run counts its files first, in the job: a line pattern may take long on a large text,
-  // and the window answers meanwhile.
-  RunSplit(fields, true, [fields, text](JobState& state, SaveControl& control) {
+  // The run counts its files first, in the job, unless the forecast counted this very text by
+  // these very fields: a line pattern may take long on a large text, and the window answers
+  // meanwhile.
+  const std::optional<std::int64_t> counted = session_.CountFor(run->Request(), text->View());
+  RunSplit(run->Request(), true, [run, text, counted](JobState& state, SaveControl& control) {
     control.onCounted = [&state](std::int64_t files) { state.total = files; };
+    control.knownFiles = counted;
     control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
-    return SplitAndSave(fields.delimiter, text->View(), fields.directory, fields.nameStart,
-                        fields.nameEnd, fields.rules, control);
+    return run->Save(text->View(), control);
   });
 }
 
 void TForm1::Edit1Change() {
-  if (rules_.lines) {
-    Edit1.SetHint(Fill(Tr("Schnitt: %1"), {LineRuleWords(*rules_.lines)}));
+  if (session_.rules.lines) {
+    Edit1.SetHint(Fill(Tr("Schnitt: %1"), {LineRuleWords(*session_.rules.lines)}));
     return;
   }
-  const std::string name = DelimiterName(Edit1.Text().View(), rules_);
+  const std::string name = DelimiterName(Edit1.Text().View(), session_.rules);
   Edit1.SetHint(name.empty() ? "" : Fill(Tr("Trennzeichen: %1"), {name}));
 }
 
 void TForm1::Label4Click() {
-  EmptiedTexts texts{std::string(Edit1.Text().View()),
-                     pendingFile_ ? pendingFile_->textBefore : std::string(Memo1.Text().View()),
+  SplitSession::EmptiedTexts texts{std::string(Edit1.Text().View()),
+                     session_.pendingFile ? session_.pendingFile->textBefore : std::string(Memo1.Text().View()),
                      std::string(Edit3.Text().View()), std::string(Edit4.Text().View()),
-                     pendingFile_};
+                     session_.pendingFile};
   LetGoOfPendingFile(false);
   Edit1.SetText("");
   Memo1.SetText("");
   Edit3.SetText("");
   Edit4.SetText("");
-  emptied_ = std::move(texts);
+  session_.emptied = std::move(texts);
 }
 
 bool TForm1::FormKeyDown(guint keyval, GdkModifierType modifiers) {
   // Typing into the text area while a file waits there: the file goes, the text area is back as it
   // was, and the key goes on into it.
-  if (pendingFile_ && gtk_widget_has_focus(Memo1.ContentWidget()) && IsTyping(keyval, modifiers)) {
+  if (session_.pendingFile && gtk_widget_has_focus(Memo1.ContentWidget()) && IsTyping(keyval, modifiers)) {
     LetGoOfPendingFile();
     return false;
   }
   const bool undo = (modifiers & GDK_CONTROL_MASK) != 0 && (keyval == GDK_z || keyval == GDK_Z);
-  if (!undo || !emptied_) return false;
-  EmptiedTexts texts = std::move(*emptied_);
+  if (!undo || !session_.emptied) return false;
+  SplitSession::EmptiedTexts texts = std::move(*session_.emptied);
   Edit1.SetText(texts.delimiter);
   if (texts.pendingFile) {
     ShowPendingFile(std::move(*texts.pendingFile));
@@ -267,7 +263,7 @@ bool TForm1::FormKeyDown(guint keyval, GdkModifierType modifiers) {
   }
   Edit3.SetText(texts.nameStart);
   Edit4.SetText(texts.nameEnd);
-  emptied_.reset();
+  session_.emptied.reset();
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "ui/components/label.h"
 #include "ui/components/memo.h"
 #include "ui/components/quiet_work.h"
+#include "ui/split_session.h"
 #include "ui/text_files.h"
 
 namespace varkello::ui {
@@ -77,22 +78,12 @@ class TForm1 : public TForm {
   void Edit1LinesClick();
 
  private:
-  // The fields a split takes besides its text, the directory with "~" expanded.
-  struct SplitFields {
-    std::string delimiter, directory, nameStart, nameEnd;
-    SplitRules rules;
-  };
-  SplitFields ReadSplitFields() const;
-  // A file too large for the text area, split as it lies on disk when the button is clicked.
-  struct PendingFile {
-    FileTooLarge file;
-    std::string encoding;                  // empty, or what the user chose to read it as
-    std::optional<TextFindings> findings;  // once it has been read whole
-    std::string textBefore;                // the text area's text, given back when it goes
-  };
+  using PendingFile = SplitSession::PendingFile;
+  // The run the fields ask for, the directory with "~" expanded.
+  RunRequest ReadRunRequest() const;
   // countsFiles: the split counts its files first (SaveControl::onCounted) into the job's total,
   // and its progress counts files; otherwise bytes.
-  void RunSplit(const SplitFields& fields, bool countsFiles,
+  void RunSplit(const RunRequest& fields, bool countsFiles,
                 std::function<SaveResult(JobState&, SaveControl&)> split);
   void OfferToTakeBack(const SaveResult& result, std::optional<std::int64_t> total);
   // "Es wurden N angelegte Dateien gelöscht.", and what stays; the files the last run created
@@ -104,7 +95,7 @@ class TForm1 : public TForm {
   // Keeps Button1's hint telling what a click would do now: once the fields have been left alone
   // for a moment, the text is counted and the folder looked at off the interface thread.
   void ForecastButton1Click();
-  TQuietWork::Work ForecastDirectSplit(std::shared_ptr<const SplitFields> fields);
+  TQuietWork::Work ForecastDirectSplit(std::shared_ptr<const RunRequest> fields);
   void InsertFileTexts(const FileList& files, int offset, const DropReply& reply,
                        bool asWindows1252 = false);
   // Splits the waiting file as it lies on disk, read as UTF-8 or, once the user said so, as
@@ -123,26 +114,7 @@ class TForm1 : public TForm {
   // The options of the context menus; they hold until the program ends.
   void RulesChanged();
 
-  // What the last run left: the folder its files went to, absolute, the files it created, and how
-  // many it replaced.
-  struct LastRun {
-    std::string folder;
-    std::vector<CreatedFile> created;
-    std::int64_t replaced = 0;
-  };
-
-  // What "Felder leeren" took, for an undo to bring back: also a file waiting for the click.
-  struct EmptiedTexts {
-    std::string delimiter, text, nameStart, nameEnd;
-    std::optional<PendingFile> pendingFile;
-  };
-
-  std::optional<EmptiedTexts> emptied_;
-  std::optional<PendingFile> pendingFile_;
-  std::optional<LastRun> lastRun_;
-  SplitRules rules_;
-  // "Titel in den Namen": the files are named name start, number, "-", title, name end.
-  bool titlesInNames_ = false;
+  SplitSession session_;
   TQuietWork button1Forecast_{std::chrono::milliseconds(400)};
 };
 

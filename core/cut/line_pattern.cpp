@@ -63,8 +63,6 @@ unsigned char OtherAsciiCase(unsigned char byte) {
 
 }  // namespace
 
-void LinePattern::CodeDeleter::operator()(pcre2_code* code) const { pcre2_code_free(code); }
-
 void LinePattern::MatchDataDeleter::operator()(pcre2_match_data* data) const {
   pcre2_match_data_free(data);
 }
@@ -82,9 +80,9 @@ LinePattern::LinePattern(std::string_view pattern) {
   PCRE2_SIZE errorOffset = 0;
   // Invalid UTF-8 in a line fails no match; the pattern itself must be valid.
   constexpr std::uint32_t kOptions = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
-  code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                            kOptions, &errorCode, &errorOffset, nullptr));
-  if (!code_) {
+  pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
+                                       pattern.size(), kOptions, &errorCode, &errorOffset, nullptr);
+  if (compiled == nullptr) {
     throw Failure("Bad pattern at character " +
                   std::to_string(CharacterPosition(pattern, errorOffset)) + ": " +
                   LibraryMessage(errorCode));
@@ -93,23 +91,12 @@ LinePattern::LinePattern(std::string_view pattern) {
   // so it does for a pattern that opts out of compiling, with (*NO_JIT), which the library
   // "compiles" without error and without code.
   std::size_t jitSize = 0;
-  jit_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0 &&
-         pcre2_pattern_info(code_.get(), PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0;
-  interpreterContext_.reset(pcre2_match_context_create(nullptr));
-  if (!interpreterContext_) throw std::bad_alloc();
-  pcre2_set_match_limit(interpreterContext_.get(), kInterpreterSteps);
-  pcre2_set_depth_limit(interpreterContext_.get(), kInterpreterSteps);
-  pcre2_set_heap_limit(interpreterContext_.get(), kInterpreterHeapKibibytes);
-  if (jit_) {
-    constexpr PCRE2_SIZE kStackStart = 32 << 10;
-    constexpr PCRE2_SIZE kStackMost = 8 << 20;
-    jitStack_.reset(pcre2_jit_stack_create(kStackStart, kStackMost, nullptr));
-    jitContext_.reset(pcre2_match_context_create(nullptr));
-    if (!jitStack_ || !jitContext_) throw std::bad_alloc();
-    pcre2_jit_stack_assign(jitContext_.get(), nullptr, jitStack_.get());
-  }
-  matchData_.reset(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
-  if (!matchData_) throw std::bad_alloc();
+  jit_ = pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE) == 0 &&
+         pcre2_pattern_info(compiled, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0;
+  code_.reset(compiled, [](const pcre2_code* code) {
+    pcre2_code_free(const_cast<pcre2_code*>(code));
+  });
+  MakeMatchState();
   pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &groups_);
 
   // The library's own analysis: a pattern anchored at the line's start whose first character is
@@ -126,6 +113,33 @@ LinePattern::LinePattern(std::string_view pattern) {
     firstByte_ = static_cast<unsigned char>(firstUnit);
     firstByteOtherCase_ = OtherAsciiCase(firstByte_);
   }
+}
+
+LinePattern::LinePattern(const LinePattern& other)
+    : code_(other.code_),
+      jit_(other.jit_),
+      groups_(other.groups_),
+      firstByte_(other.firstByte_),
+      firstByteOtherCase_(other.firstByteOtherCase_) {
+  MakeMatchState();
+}
+
+void LinePattern::MakeMatchState() {
+  interpreterContext_.reset(pcre2_match_context_create(nullptr));
+  if (!interpreterContext_) throw std::bad_alloc();
+  pcre2_set_match_limit(interpreterContext_.get(), kInterpreterSteps);
+  pcre2_set_depth_limit(interpreterContext_.get(), kInterpreterSteps);
+  pcre2_set_heap_limit(interpreterContext_.get(), kInterpreterHeapKibibytes);
+  if (jit_) {
+    constexpr PCRE2_SIZE kStackStart = 32 << 10;
+    constexpr PCRE2_SIZE kStackMost = 8 << 20;
+    jitStack_.reset(pcre2_jit_stack_create(kStackStart, kStackMost, nullptr));
+    jitContext_.reset(pcre2_match_context_create(nullptr));
+    if (!jitStack_ || !jitContext_) throw std::bad_alloc();
+    pcre2_jit_stack_assign(jitContext_.get(), nullptr, jitStack_.get());
+  }
+  matchData_.reset(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
+  if (!matchData_) throw std::bad_alloc();
 }
 
 LinePattern::~LinePattern() = default;

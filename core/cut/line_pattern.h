@@ -28,6 +28,10 @@ class LinePattern {
   ~LinePattern();
   LinePattern(LinePattern&&) noexcept;
   LinePattern& operator=(LinePattern&&) noexcept;
+  // A copy shares the compiled code, which is only read, and has a match state of its own: so a
+  // pattern is compiled once and matched by several passes, on several threads.
+  LinePattern(const LinePattern& other);
+  LinePattern& operator=(const LinePattern&) = delete;
 
   struct Match {
     // The first capture group's text, when the pattern has one and it took part in the match.
@@ -47,9 +51,6 @@ class LinePattern {
   unsigned char FirstByteOtherCase() const { return firstByteOtherCase_; }
 
  private:
-  struct CodeDeleter {
-    void operator()(pcre2_real_code_8* code) const;
-  };
   struct MatchDataDeleter {
     void operator()(pcre2_real_match_data_8* data) const;
   };
@@ -59,7 +60,10 @@ class LinePattern {
   struct StackDeleter {
     void operator()(pcre2_real_jit_stack_8* stack) const;
   };
-  std::unique_ptr<pcre2_real_code_8, CodeDeleter> code_;
+  // The match data, the stack and the bounds of this copy.
+  void MakeMatchState();
+
+  std::shared_ptr<const pcre2_real_code_8> code_;
   std::unique_ptr<pcre2_real_match_data_8, MatchDataDeleter> matchData_;
   // The compiled code's own stack, larger than the library's default, so that a long line does
   // not run it out.

@@ -39,10 +39,10 @@ std::size_t LineSplitter::TwoBytes::From(std::string_view block, std::size_t at)
   return std::min(nextA_, nextB_);
 }
 
-LineSplitter::LineSplitter(const LineRule& rule, bool csvQuotes, PieceSink& sink,
-                           const std::atomic<bool>* stop)
-    : pattern_(rule.pattern),
-      after_(rule.where == LineRule::Where::after),
+LineSplitter::LineSplitter(const LinePattern& pattern, LineRule::Where where, bool csvQuotes,
+                           PieceSink& sink, const std::atomic<bool>* stop)
+    : pattern_(pattern),
+      after_(where == LineRule::Where::after),
       csv_(csvQuotes),
       sink_(sink),
       titles_(sink.WantsTitles()),

@@ -30,10 +30,10 @@ namespace varkello {
 // start of a line, the text between such lines streams on untouched.
 class LineSplitter final : public TextCut {
  public:
-  // Fails as LinePattern does on a bad pattern. stop, when given, is looked at after every match:
+  // The pattern is shared, not compiled again. stop, when given, is looked at after every match:
   // once it is set the cut stops where it is, the piece in progress left unfinished, so that a
   // stop never waits for more than one line's match.
-  LineSplitter(const LineRule& rule, bool csvQuotes, PieceSink& sink,
+  LineSplitter(const LinePattern& pattern, LineRule::Where where, bool csvQuotes, PieceSink& sink,
                const std::atomic<bool>* stop = nullptr);
 
   bool Feed(std::string_view block) override;

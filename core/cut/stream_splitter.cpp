@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include "core/cut/scan/record_scan.h"
 
@@ -47,7 +46,6 @@ StreamSplitter::StreamSplitter(const Cut& cut, PieceSink& sink)
     tokens_.push_back(TokenAt(delimiter, at, length));
     at += length;
   }
-  if (tokens_.empty()) throw std::invalid_argument("the delimiter must not be empty");
   // A single byte is found fastest by memchr; anything longer, or a line break (a CR or an LF, and
   // in a text of lines a frequent one), by its first two bytes together.
   const auto addStart = [](ByteSet& set, Token token) {
@@ -62,9 +60,6 @@ StreamSplitter::StreamSplitter(const Cut& cut, PieceSink& sink)
     if (tokens_[0] == kBreak) secondBytes_.Add('\n');  // the LF of a first break CR LF
   }
   if (csvQuotes_) {
-    if (cut.delimiter.find(quoteByte_) != std::string::npos) {
-      throw std::invalid_argument("a CSV quote cannot be part of the delimiter");
-    }
     // A quote is found by itself; the delimiter then by its first byte alone (at most two
     // values: a line break's CR and LF), checked whole where it stands.
     delimiterOrQuote_ = firstBytes_;

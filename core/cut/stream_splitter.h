@@ -10,6 +10,7 @@
 
 #include "core/base/piece_sink.h"
 #include "core/cut/scan/byte_pairs.h"
+#include "core/cut/prepared_cut.h"
 #include "core/cut/text_cut.h"
 #include "core/rules/split_rules.h"
 
@@ -28,7 +29,7 @@ namespace varkello {
 // size: what a block boundary cuts in two is recognised all the same.
 class StreamSplitter final : public TextCut {
  public:
-  // Fails with std::invalid_argument when the delimiter is empty.
+  // The cut as PrepareCut makes it: a delimiter of one character at least, and no CSV quote in it.
   StreamSplitter(const Cut& cut, PieceSink& sink);
 
   // Cuts the next block of the text. False once the sink refused a piece: the rest is ignored.

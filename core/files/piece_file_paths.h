@@ -64,6 +64,9 @@ class PieceFilePaths {
   // ("o/{title}.txt"); valid until the next call.
   const std::string& NameUntitled(std::int64_t k);
   bool Titled() const { return titled_; }
+  const NameTemplate& Names() const { return names_; }
+  // Whether the names are the name start, the number and the name end.
+  bool StartNumberEnd() const { return startNumberEnd_; }
   // The same file named relative to the directory, for openat: the part after the directory and
   // its separator, without the slashes that would make it absolute.
   const char* NameInDirectory() const;

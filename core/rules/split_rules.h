@@ -21,6 +21,8 @@ struct NumberWidth {
   };
   Kind kind = Kind::Plain;
   int digits = 0;  // for Fixed
+
+  bool operator==(const NumberWidth&) const = default;
 };
 
 // Where a double quote protects delimiters from cutting.
@@ -79,27 +81,9 @@ struct SplitRules {
 
   // Whether the number of files must be known before the first one is written.
   bool NeedsCountFirst() const { return width.kind == NumberWidth::Kind::Auto; }
-};
 
-// Where a text is cut: the delimiter's bytes, whether line breaks of any form are alike, and the
-// quote byte, if quoting is on.
-struct Cut {
-  std::string delimiter;
-  bool breaksAlike = false;
-  std::optional<char> quote;
-  // The quote protects as CSV has it, anywhere in a piece, and stays in it.
-  bool csvQuotes = false;
-  // A delimiter of one LF takes a CR right before it along: in a CR LF text a line is a line.
-  bool lineFeedTakesCarriageReturn = false;
-  // Every byte of the text reaches the sink: what is no part of a piece (the delimiter that ended
-  // it, enclosing and doubled quotes) as KeptBytes of that piece.
-  bool slices = false;
+  bool operator==(const SplitRules&) const = default;
 };
-
-// The cut that rules make of the delimiter field's text. Fails with "No delimiter given" when it
-// is empty, with kQuoteInCsvDelimiter when CSV quotes meet a delimiter holding a double quote,
-// and with kTrimInChunks when slices, which keep bytes as they are, are to be trimmed.
-Cut CutOf(std::string_view delimiterText, const SplitRules& rules);
 
 inline constexpr const char* kQuoteInCsvDelimiter =
     "a delimiter with a double quote does not go with --quotes=csv";
@@ -122,21 +106,25 @@ class RuleConflict : public Failure {
   Kind kind_;
 };
 
+// One rule refused as it stands, before anything is read: the delimiter (none given), the line
+// pattern or the names' template. Its message is the rule's own ("Bad pattern at character 4:
+// …"); the kind lets a front end say which of its fields or options it was.
+class RefusedRule : public Failure {
+ public:
+  enum class Which { delimiter, linePattern, names };
+  RefusedRule(Which which, const Failure& why) : Failure(why.what(), why.Detail()), which_(which) {}
+  Which Rule() const { return which_; }
+
+ private:
+  Which which_;
+};
+
 // What becomes of a UTF-8 byte-order mark under rules: files of several pieces keep the text's
 // bytes as they are, the mark before the first header included; otherwise it goes, as editors
 // read text.
 inline Utf8Mark Utf8MarkUnder(const SplitRules& rules) {
   return rules.chunks ? Utf8Mark::keep : Utf8Mark::drop;
 }
-
-// Fails as the run would before it reads the text: the delimiter or the line pattern refused,
-// the names' template refused, rules that do not go together.
-void CheckRules(std::string_view delimiterText, const SplitRules& rules);
-
-// The files' names: the rules' template, or the name start, the number and the name end.
-struct NameTemplate;
-NameTemplate NamesOf(const SplitRules& rules, std::string_view nameStart,
-                     std::string_view nameEnd);
 
 // How many digits the numbers of a run of `files` files are padded to (0: none).
 int PaddedDigits(const SplitRules& rules, std::int64_t files);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cerrno>
+#include <algorithm>
 #include <utility>
 
 #include "core/base/failure.h"
@@ -17,11 +19,12 @@ namespace varkello {
 
 NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePaths paths,
                                        int directoryError, const SaveControl& control,
-                                       std::optional<FileIdentity> textFile, bool asIs)
+                                       std::optional<FileIdentity> textFile, Holds holds, Pass pass)
     : directory_(directory),
+      pass_(pass),
       directoryError_(directoryError),
       control_(control),
-      options_{textFile, control.stopRequested, control.wakeSignal, asIs,
+      options_{textFile, control.stopRequested, control.wakeSignal, holds == Holds::slices,
                control.createdFiles != nullptr ? PieceFileOptions::Stamp::created
                                                : PieceFileOptions::Stamp::none},
       paths_(std::move(paths)) {}
@@ -38,6 +41,12 @@ void NumberedPieceFiles::OpenAndLockDirectory() {
     directoryHandle_ = OpenAt(AT_FDCWD, directory_.c_str(), O_PATH | O_DIRECTORY);
   }
   if (!directoryHandle_.IsOpen()) return;
+  if (pass_ == Pass::look) {
+    const FolderLock probe(directoryHandle_.Get(), directory_, paths_.NameInDirectory(), true);
+    looked_.unlockable = probe.Unlockable();
+    looked_.folder.emplace(directoryHandle_.Get(), paths_.Names(), paths_.NameInDirectory());
+    return;
+  }
   folderLock_.emplace(directoryHandle_.Get(), directory_, paths_.NameInDirectory());
   if (!folderLock_->Unlockable()) {
     options_.folderLocked = true;
@@ -57,6 +66,15 @@ bool NumberedPieceFiles::BeginPiece() {
                                               : paths_.PathOf(k);
   if (directoryError_ != 0) FailToCreateFile(path, directoryError_);
   if (!directoryOpened_) OpenAndLockDirectory();
+  if (pass_ == Pass::look) {
+    if (underHiddenName_) {
+      LookAt(".", path);  // the file without a name is made in the directory; its name later
+    } else {
+      lookedNew_ = LookAt(paths_.NameInDirectory(), path);
+      if (!paths_.StartNumberEnd()) looked_.names.insert(paths_.NameInDirectory());
+    }
+    return true;
+  }
   if (underHiddenName_) {
     file_.emplace(OpenPieceFile::Unnamed{directoryHandle_.IsOpen() ? directoryHandle_.Get()
                                                                   : AT_FDCWD,
@@ -74,17 +92,59 @@ void NumberedPieceFiles::Open(const std::string& name, const std::string& path) 
                 path, gather_, options_);
 }
 
+void NumberedPieceFiles::CheckMoveTarget(int folder, const std::string& name,
+                                         const std::string& path) const {
+  // What the writer would refuse, and what a move would not write into but replace.
+  ProbePieceFile(folder, name.c_str(), path, options_.textFile);
+  struct stat status {};
+  if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(status.st_mode)) {
+    FailToCreateFile(path, EEXIST);
+  }
+}
+
+bool NumberedPieceFiles::LookAt(const std::string& name, const std::string& path) {
+  if (name.ends_with('/')) FailToCreateFile(path, EISDIR);  // a directory's file
+  if (!directoryHandle_.IsOpen()) {
+    // Made by the run, so new and empty: folders of the name are not in it.
+    if (name.find('/') != std::string::npos) FailToCreateFile(path, ENOENT);
+    if (name.size() > NAME_MAX) FailToCreateFile(path, ENAMETOOLONG);
+    return true;
+  }
+  const int folder = directoryHandle_.Get();
+  if (name != "." && looked_.folder->Holds(name.c_str())) {
+    ProbePieceFile(folder, name.c_str(), path, options_.textFile);
+    return false;
+  }
+  // A new name: it must fit, and its folder must be there and writable, as the open finds.
+  const std::string_view named = name;
+  if (named.size() > NAME_MAX) {
+    for (std::size_t from = 0; from <= named.size();) {
+      const std::size_t slash = std::min(named.find('/', from), named.size());
+      if (slash - from > NAME_MAX) FailToCreateFile(path, ENAMETOOLONG);
+      from = slash + 1;
+    }
+  }
+  const std::size_t slash = named.rfind('/');
+  const std::string_view folderOfName =
+      name == "." || slash == std::string_view::npos ? "." : named.substr(0, slash);
+  if (folderOfName != lookedFolder_) {
+    const std::string folderName(folderOfName);
+    if (::faccessat(folder, folderName.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      FailToCreateFile(path, errno);
+    }
+    lookedFolder_ = folderName;
+  }
+  return true;
+}
+
 bool NumberedPieceFiles::MoveToItsName(const std::string& path) {
   const int folder = directoryHandle_.IsOpen() ? directoryHandle_.Get() : AT_FDCWD;
   const std::string name = directoryHandle_.IsOpen() ? paths_.NameInDirectory() : path;
   struct stat status {};
   const bool existed = ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   try {
-    if (existed) {
-      // What the writer would refuse, and what a move would not write into but replace.
-      ProbePieceFile(folder, name.c_str(), path, options_.textFile);
-      if (!S_ISREG(status.st_mode)) FailToCreateFile(path, EEXIST);
-    }
+    if (existed) CheckMoveTarget(folder, name, path);
   } catch (const Failure&) {
     file_->Remove();
     throw;
@@ -93,10 +153,37 @@ bool NumberedPieceFiles::MoveToItsName(const std::string& path) {
   return !existed;
 }
 
-void NumberedPieceFiles::PieceBytes(std::string_view bytes) { file_->Append(bytes); }
+void NumberedPieceFiles::PieceBytes(std::string_view bytes) {
+  if (pass_ == Pass::write) file_->Append(bytes);
+}
+
+void NumberedPieceFiles::EndLook(std::int64_t k) {
+  bool created = lookedNew_;
+  if (underHiddenName_) {  // named now, as the writer moves it to its name
+    const std::string& named = paths_.NameTitled(k, title_.value_or(std::string()));
+    const std::string name = paths_.NameInDirectory();
+    created = !directoryHandle_.IsOpen() || !looked_.folder->Holds(name.c_str());
+    if (created) {
+      LookAt(name, named);
+    } else {
+      CheckMoveTarget(directoryHandle_.Get(), name, named);
+    }
+    looked_.names.insert(name);
+    underHiddenName_ = false;
+  }
+  title_.reset();
+  looked_.lastPath = paths_.PathOf(k);
+  if (progress_.filesWritten == 0) looked_.firstPath = looked_.lastPath;
+  if (created) ++filesCreated_;
+  ++progress_.filesWritten;
+}
 
 void NumberedPieceFiles::EndPiece() {
   const std::int64_t k = progress_.filesWritten + 1;
+  if (pass_ == Pass::look) {
+    EndLook(k);
+    return;
+  }
   bool created = true;
   if (underHiddenName_) {
     const std::string& named = paths_.NameTitled(k, title_.value_or(std::string()));

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/base/file_descriptor.h"
 #include "core/base/piece_sink.h"
 #include "core/files/created_files.h"
 #include "core/files/folder_lock.h"
+#include "core/files/looked_into_folder.h"
 #include "core/files/piece_file_paths.h"
 #include "core/files/write_piece_file.h"
 #include "core/run/save_control.h"
@@ -25,14 +27,34 @@ namespace varkello {
 // files in. Files named by their pieces' titles take their names when it is known; a piece whose
 // title is told only at its end (by the match that ends it) is written to a file without a name
 // in the folder (UnnamedFile), which takes its name when the piece is complete.
+//
+// The plan of a run is the same pass with the folder only looked into (Pass::look): every file is
+// named, checked and counted as the writer would open it, and none is made, locked or written.
 class NumberedPieceFiles final : public PieceSink {
  public:
+  enum class Pass { write, look };
+  // What a file is made of: pieces written by the line rule, or slices of the text, whose bytes
+  // are written as they come.
+  enum class Holds { pieces, slices };
   // directoryError: 0, or why the directory could not be made, which the first file then fails
   // with. textFile: the file the text is read from, if any, which no piece file may replace.
-  // asIs: a piece's bytes are written as they come (slices of the text), not by the line rule.
   NumberedPieceFiles(const std::string& directory, PieceFilePaths paths, int directoryError,
                      const SaveControl& control,
-                     std::optional<FileIdentity> textFile = std::nullopt, bool asIs = false);
+                     std::optional<FileIdentity> textFile = std::nullopt,
+                     Holds holds = Holds::pieces, Pass pass = Pass::write);
+
+  // What a look found, besides the result: the first and last names, the folder's lock, and the
+  // folder as it was looked into (none when the directory does not exist yet).
+  struct Looked {
+    std::string firstPath, lastPath;
+    std::optional<FolderLock::Unlocked> unlockable;
+    std::optional<LookedIntoFolder> folder;
+    // The names given, relative to the directory, where the template is not the name start,
+    // the number and the name end.
+    std::unordered_set<std::string> names;
+  };
+  const Looked& LookedAt() const { return looked_; }
+  bool TakesBytes() const override { return pass_ == Pass::write; }
 
   bool BeginPiece() override;
   void PieceBytes(std::string_view bytes) override;
@@ -67,8 +89,18 @@ class NumberedPieceFiles final : public PieceSink {
   // The unnamed file of a piece takes its name, where what stands there may be replaced; true
   // when nothing stood there.
   bool MoveToItsName(const std::string& path);
+  // The look in place of Open: what the writer would meet at name. True when nothing stands
+  // there.
+  bool LookAt(const std::string& name, const std::string& path);
+  void EndLook(std::int64_t k);
+  // What a file moved to its name replaces must be a file the writer would write.
+  void CheckMoveTarget(int folder, const std::string& name, const std::string& path) const;
 
   const std::string& directory_;
+  Pass pass_;
+  Looked looked_;
+  std::string lookedFolder_;  // the folder last found writable, for a name not taken
+  bool lookedNew_ = false;    // nothing stands at the name looked at last
   int directoryError_;
   const SaveControl& control_;
   PieceFileOptions options_;

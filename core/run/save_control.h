@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct SaveControl {
   // one width) and tells the count here, before anything is made; a failure raised here ends the
   // run with nothing written.
   std::function<void(std::int64_t files)> onCounted;
+  // The count a plan of the same text by the same run found, when the caller has it: the run
+  // then does not count again, and tells onCounted this one.
+  std::optional<std::int64_t> knownFiles;
   // What the run says on the way without stopping: that the folder could not be locked.
   std::function<void(const std::string& message)> onWarning;
   // Each file's path once it is written and closed, in order.

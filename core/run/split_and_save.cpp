@@ -11,6 +11,8 @@
 #include "core/files/piece_file_paths.h"
 #include "core/files/write_piece_file.h"
 #include "core/run/numbered_piece_files.h"
+#include "core/run/prepared_run.h"
+#include "core/run/run_pass.h"
 #include "core/shape/piece_cutter.h"
 
 namespace varkello {
@@ -63,23 +65,23 @@ SaveResult StoppedBeforeAnyText() {
 // a temporary file, which `again` then reads; otherwise the text is rewound, and `again` reads it
 // as long as it was counted. Nothing when a stop
 // was asked for first.
-std::optional<std::int64_t> CountFirst(std::string_view delimiterText, TextSource& text,
-                                       const SplitRules& rules, const SaveControl& control,
+std::optional<std::int64_t> CountFirst(const PreparedRun& run, TextSource& text,
+                                       const SaveControl& control,
                                        std::unique_ptr<TextSource>& again) {
   std::uint64_t length = 0;
   PieceCounter counter;
-  PieceCutter cutter(delimiterText, rules, counter, {}, control.stopRequested);
+  const std::unique_ptr<PieceCutter> cutter = run.Cutter(counter, {}, control.stopRequested);
   std::unique_ptr<TemporaryFile> copy;
   if (!text.Rewind()) copy = std::make_unique<TemporaryFile>();
   for (;;) {
     const TextSource::Block block = text.Next();
-    cutter.Feed(block.bytes);
+    cutter->Feed(block.bytes);
     length += block.bytes.size();
     if (copy) copy->Append(block.bytes);
     if (control.StopRequested()) return std::nullopt;
     if (block.end) break;
   }
-  cutter.Finish();
+  cutter->Finish();
   if (copy) {
     again = std::make_unique<SpooledText>(std::move(copy));
   } else {
@@ -123,16 +125,16 @@ SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutt
 
 }  // namespace
 
-SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
-                        const std::string& directory, std::string_view nameStart,
-                        std::string_view nameEnd, const SplitRules& rules,
-                        const SaveControl& control) {
-  CheckRules(delimiterText, rules);   // a refused delimiter makes nothing
+SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& control,
+                   NumberedPieceFiles::Pass pass, NumberedPieceFiles::Looked* looked) {
+  const bool writes = pass == NumberedPieceFiles::Pass::write;
+  const RunRequest& request = run.Request();
+  const SplitRules& rules = run.Rules();
   std::unique_ptr<TextSource> again;  // the text for the writing pass, after a count
   int digits = PaddedDigits(rules, 0);
   if (rules.NeedsCountFirst() || control.onCounted) {
     const std::optional<std::int64_t> files =
-        CountFirst(delimiterText, text, rules, control, again);
+        control.knownFiles ? control.knownFiles : CountFirst(run, text, control, again);
     if (!files) return StoppedBeforeAnyText();
     if (control.onCounted) control.onCounted(*files);
     digits = PaddedDigits(rules, *files);
@@ -145,14 +147,17 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
     block = source.Next();
   }
   // A directory that could not be made shows as the first file's failure, with its reason.
-  const int directoryError = MakeDirectories(directory);
+  const int directoryError =
+      writes ? MakeDirectories(request.directory) : DirectoriesWouldFail(request.directory);
 
-  NumberedPieceFiles files(directory,
-                           PieceFilePaths(directory, NamesOf(rules, nameStart, nameEnd),
-                                          rules.firstNumber, digits),
-                           directoryError, control, text.File(), rules.chunks.has_value());
-  PieceCutter cutter(
-      delimiterText, rules, files,
+  NumberedPieceFiles files(request.directory,
+                           PieceFilePaths(request.directory, run.Names(), rules.firstNumber, digits),
+                           directoryError, control, text.File(),
+                           rules.chunks ? NumberedPieceFiles::Holds::slices
+                                        : NumberedPieceFiles::Holds::pieces,
+                           pass);
+  const std::unique_ptr<PieceCutter> cutter = run.Cutter(
+      files,
       [&files, &control, &rules] {
         if (!control.onWarning) return;
         control.onWarning(QuotedName(files.OpenPath()) + " holds a single piece larger than " +
@@ -160,9 +165,10 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
       },
       control.stopRequested);
   try {
-    SaveResult result = WriteAllPieces(block, source, cutter, files);
+    SaveResult result = WriteAllPieces(block, source, *cutter, files);
     files.CheckUnchangedInUnlockedFolder();  // no success is told over another run's files
-    result.quotedPieces = cutter.QuotedPieces();
+    result.quotedPieces = cutter->QuotedPieces();
+    if (looked != nullptr) *looked = files.LookedAt();
     return result;
   } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole
     files.AbandonPiece();
@@ -175,9 +181,9 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
     // The text could not be read on (it does not decode, a temporary file failed): the piece
     // begun cannot be finished, and no file may look whole that is not. A file of several whole
     // pieces is completed with them, as a stop completes it; what it gathered is written then.
-    if (!cutter.InPiece()) {
+    if (!cutter->InPiece()) {
       try {
-        cutter.CompleteAtStop();
+        cutter->CompleteAtStop();
       } catch (const PieceWriteFailure&) {
         files.ListFailedPiece();
       }
@@ -191,6 +197,24 @@ SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                              failure.Detail()),
                      result);
   }
+}
+
+SaveResult PreparedRun::Save(TextSource& text, const SaveControl& control) const {
+  return RunPass(*this, text, control, NumberedPieceFiles::Pass::write, nullptr);
+}
+
+SaveResult PreparedRun::Save(std::string_view text, const SaveControl& control) const {
+  TextInMemory source(text);
+  return Save(source, control);
+}
+
+SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
+                        const std::string& directory, std::string_view nameStart,
+                        std::string_view nameEnd, const SplitRules& rules,
+                        const SaveControl& control) {
+  const PreparedRun run({std::string(delimiterText), directory, std::string(nameStart),
+                         std::string(nameEnd), rules});
+  return run.Save(text, control);
 }
 
 SaveResult SplitAndSave(std::string_view delimiterText, std::string_view text,

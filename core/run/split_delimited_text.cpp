@@ -1,7 +1,7 @@
 // Collecting and counting the streaming splitter's pieces for a text held whole.
 #include "core/run/split_delimited_text.h"
 
-#include "core/shape/piece_cutter.h"
+#include "core/run/prepared_run.h"
 
 namespace varkello {
 namespace {
@@ -58,27 +58,13 @@ class PieceCollector final : public PieceSink {
 
 PieceList SplitDelimitedText(std::string_view text, std::string_view delimiterText,
                              const SplitRules& rules) {
+  const PreparedRun run({std::string(delimiterText), {}, {}, {}, rules});
   PieceList pieces;
   PieceCollector collector(pieces, text);
-  PieceCutter cutter(delimiterText, rules, collector);
-  cutter.Feed(text);
-  cutter.Finish();
+  const std::unique_ptr<PieceCutter> cutter = run.Cutter(collector);
+  cutter->Feed(text);
+  cutter->Finish();
   return pieces;
-}
-
-std::int64_t CountFiles(std::string_view text, std::string_view delimiterText,
-                        const SplitRules& rules) {
-  TextInMemory source(text);
-  return CountFiles(source, delimiterText, rules);
-}
-
-std::int64_t CountFiles(TextSource& text, std::string_view delimiterText, const SplitRules& rules,
-                        std::int64_t* quotedPieces) {
-  PieceCounter counter;
-  PieceCutter cutter(delimiterText, rules, counter, {}, text.Stop());
-  cutter.CutWhole(text);
-  if (quotedPieces != nullptr) *quotedPieces = cutter.QuotedPieces();
-  return counter.count;
 }
 
 }  // namespace varkello

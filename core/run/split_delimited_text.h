@@ -1,4 +1,4 @@
-// The pieces of a text at hand, as a list, and their number.
+// The pieces of a text at hand, as a list.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/rules/split_rules.h"
-#include "core/text/text_source.h"
 
 namespace varkello {
 
@@ -41,13 +40,5 @@ class PieceList {
 // given" when delimiterText is empty.
 PieceList SplitDelimitedText(std::string_view text, std::string_view delimiterText,
                              const SplitRules& rules = {});
-
-// The number of files a run with these rules writes: the pieces SplitDelimitedText gives.
-std::int64_t CountFiles(std::string_view text, std::string_view delimiterText,
-                        const SplitRules& rules = {});
-// The same for a text read block by block, to its end; quotedPieces, when given, says how many
-// pieces a quote at their start protected.
-std::int64_t CountFiles(TextSource& text, std::string_view delimiterText,
-                        const SplitRules& rules = {}, std::int64_t* quotedPieces = nullptr);
 
 }  // namespace varkello

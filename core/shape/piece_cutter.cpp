@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/base/failure.h"
 #include "core/cut/line_splitter.h"
 #include "core/cut/stream_splitter.h"
 
@@ -28,24 +27,22 @@ PieceSink& FirstAfterCut(PieceChunker* chunker, PieceShaper* shaper, PieceSink& 
   return sink;
 }
 
-std::unique_ptr<TextCut> CutFor(std::string_view delimiterText, const SplitRules& rules,
-                                PieceSink& sink, const std::atomic<bool>* stop) {
-  if (rules.lines) {
-    if (rules.chunks && rules.trim) throw RuleConflict(RuleConflict::Kind::trimInChunks);
-    return std::make_unique<LineSplitter>(*rules.lines, rules.quotes == QuoteRule::Csv, sink,
-                                          stop);
+std::unique_ptr<TextCut> CutFor(const PreparedCut& cut, const SplitRules& rules, PieceSink& sink,
+                                const std::atomic<bool>* stop) {
+  if (cut.lines) {
+    return std::make_unique<LineSplitter>(*cut.lines, rules.lines->where,
+                                          rules.quotes == QuoteRule::Csv, sink, stop);
   }
-  return std::make_unique<StreamSplitter>(CutOf(delimiterText, rules), sink);
+  return std::make_unique<StreamSplitter>(*cut.delimiter, sink);
 }
 
 }  // namespace
 
-PieceCutter::PieceCutter(std::string_view delimiterText, const SplitRules& rules, PieceSink& sink,
+PieceCutter::PieceCutter(const PreparedCut& cut, const SplitRules& rules, PieceSink& sink,
                          std::function<void()> onOversized, const std::atomic<bool>* stop)
     : chunker_(ChunkerFor(rules, sink, std::move(onOversized))),
       shaper_(ShaperFor(rules, sink)),
-      cut_(CutFor(delimiterText, rules, FirstAfterCut(chunker_.get(), shaper_.get(), sink),
-                  stop)),
+      cut_(CutFor(cut, rules, FirstAfterCut(chunker_.get(), shaper_.get(), sink), stop)),
       stop_(stop) {}
 
 bool PieceCutter::Feed(std::string_view block) { return cut_->Feed(block) && !Refused(); }

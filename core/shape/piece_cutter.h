@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/base/piece_sink.h"
+#include "core/cut/prepared_cut.h"
 #include "core/cut/text_cut.h"
 #include "core/rules/split_rules.h"
 #include "core/shape/piece_chunker.h"
@@ -19,12 +20,12 @@ namespace varkello {
 // Cuts the text fed to it at the delimiter (StreamSplitter) or at the lines that match
 // (LineSplitter), trims and skips pieces as the rules say (PieceShaper) or, for several pieces a
 // file, gathers their slices into files (PieceChunker), and hands every piece or file that is
-// kept to sink. Fails as CheckRules does.
+// kept to sink. The cut and the rules were checked together (PreparedRun).
 class PieceCutter {
  public:
   // onOversized: a file is open that holds one slice larger than the rules' size a file. stop:
   // looked at between lines matched against a pattern, which may take long (see LineSplitter).
-  PieceCutter(std::string_view delimiterText, const SplitRules& rules, PieceSink& sink,
+  PieceCutter(const PreparedCut& cut, const SplitRules& rules, PieceSink& sink,
               std::function<void()> onOversized = {}, const std::atomic<bool>* stop = nullptr);
 
   // The next block of the text. False once the sink refused a piece or a stop came between two

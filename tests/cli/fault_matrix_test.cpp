@@ -304,6 +304,63 @@ INSTANTIATE_TEST_SUITE_P(
                             }}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// Files named by their titles meet the same faults: one named as its piece begins (the title of
+// the line that begins it), and one named at its end (the line that ends it), which is written
+// without a name and moved to it. The dry run names and checks them as the writer does.
+const std::string kHeadings = "# A\na\n# B\nb\n# C\nc\n";
+const std::string kEndings = "a\nEND A\nb\nEND B\nc\nEND C\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    TitledNames, FaultMatrix,
+    ::testing::Values(
+        Fault{"DirectoryAtATitledName",
+              kHeadings,
+              {"--split-before=^# (.*)", "--name={title}.md", "-o", "DIR"},
+              [](const fs::path& dir) { fs::create_directory(dir / "B.md"); },
+              1,
+              "varkello-split: Unable to create file \"DIR/B.md\": Is a directory\n",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir / "A.md"), "# A\na\n");
+                EXPECT_FALSE(fs::exists(dir / "C.md"));
+              }},
+        Fault{"DirectoryAtANameToldAtTheEnd",
+              kEndings,
+              {"--split-after=^END (.*)", "--name={title}.txt", "-o", "DIR"},
+              [](const fs::path& dir) { fs::create_directory(dir / "B.txt"); },
+              1,
+              "varkello-split: Unable to create file \"DIR/B.txt\": Is a directory\n",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir / "A.txt"), "a\nEND A\n");
+                EXPECT_TRUE(fs::is_empty(dir / "B.txt"));
+                EXPECT_FALSE(fs::exists(dir / "C.txt"));
+                // Nothing hidden is left of the piece that could not take its name.
+                EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+              }},
+        Fault{"FifoAtANameToldAtTheEnd",
+              kEndings,
+              {"--split-after=^END (.*)", "--name={title}.txt", "-o", "DIR"},
+              [](const fs::path& dir) { MakeFifo(dir / "B.txt"); },
+              1,
+              "varkello-split: Unable to create file \"DIR/B.txt\": No such device or address\n",
+              [](const fs::path& dir) {
+                EXPECT_TRUE(fs::is_fifo(dir / "B.txt"));
+                EXPECT_FALSE(fs::exists(dir / "C.txt"));
+              }},
+        Fault{"TitledNamesReplaceFilesAndLeaveOlderOnes",
+              kHeadings,
+              {"--split-before=^# (.*)", "--name={n}-{title}.md", "-o", "DIR"},
+              [](const fs::path& dir) {
+                WriteFileBytes(dir / "2-B.md", "old\n");
+                WriteFileBytes(dir / "7-Z.md", "older\n");
+              },
+              0,
+              "",
+              [](const fs::path& dir) {
+                EXPECT_EQ(ReadFileBytes(dir / "2-B.md"), "# B\nb\n");
+                EXPECT_EQ(ReadFileBytes(dir / "7-Z.md"), "older\n");
+              }}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 // Another process holds a lock on an existing piece file for the whole run, of either kind that
 // programs use.
 TEST(FaultMatrixLock, LockedFileKeepsItsBytes) {

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(joined == text);
   for (const std::size_t most : {std::size_t{1}, mostBytes, text.size() + 1}) {
     TitledJoiner joiner;
-    PieceCutter cutter("", rules, joiner);
+    PieceCutter cutter(PrepareCut("", rules), rules, joiner);
     testing::RaggedText blocks(text, static_cast<unsigned>(size), most);
     for (auto block = blocks.Next(); !block.end; block = blocks.Next()) cutter.Feed(block.bytes);
     cutter.Finish();

@@ -16,6 +16,7 @@
 #include "core/base/failure.h"
 #include "core/cut/delimiter.h"
 #include "core/rules/operation_defaults.h"
+#include "core/run/prepared_run.h"
 #include "core/run/split_and_save.h"
 #include "core/run/split_delimited_text.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string nameEnd = NamePart(input);
   const std::string text(input.Rest());
   if (delimiterText.empty()) return 0;
-  if (CountFiles(text, delimiterText, rules) > kMostPieces) return 0;
+  if (PreparedRun({std::string(delimiterText), {}, {}, {}, rules}).Count(text).files > kMostPieces) return 0;
 
   const fs::path directory = Scratch() / "out";
   fs::remove_all(directory);

@@ -8,6 +8,7 @@
 
 #include "core/files/line_breaks.h"
 #include "core/rules/split_rules.h"
+#include "core/run/prepared_run.h"
 #include "core/run/split_delimited_text.h"
 #include "core/shape/piece_cutter.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -76,13 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PieceList pieces = SplitDelimitedText(text, delimiterText, rules);
   const std::vector<std::string> model = ModelPieces(text, delimiterText, rules);
   Check(pieces.size() == model.size());
-  Check(CountFiles(text, delimiterText, rules) == static_cast<std::int64_t>(model.size()));
+  Check(PreparedRun({std::string(delimiterText), {}, {}, {}, rules}).Count(text).files == static_cast<std::int64_t>(model.size()));
   for (std::size_t i = 0; i < model.size(); ++i) Check(pieces[i] == model[i]);
 
   // The same text streamed in blocks of one byte and of random sizes gives the same pieces.
   for (std::size_t mostBytes : {std::size_t{1}, std::size_t{1} + text.size() % 13}) {
     PieceJoiner joiner;
-    PieceCutter cutter(delimiterText, rules, joiner);
+    PieceCutter cutter(PrepareCut(delimiterText, rules), rules, joiner);
     testing::RaggedText blocks(text, static_cast<unsigned>(std::hash<std::string>()(text)),
                                mostBytes);
     for (auto block = blocks.Next(); !block.end; block = blocks.Next()) cutter.Feed(block.bytes);
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // enclosing ones and the second of each doubled pair), counted one by one, make up the text.
   SplitRules cutOnly = rules;
   cutOnly.trim = cutOnly.skipEmpty = false;
-  const Cut cut = CutOf(delimiterText, cutOnly);
+  const Cut cut = *PrepareCut(delimiterText, cutOnly).delimiter;
   std::size_t consumed = 0;
   testing::ReferenceSplit(text, cut.delimiter, cut.quote ? *cut.quote : -1, cut.breaksAlike,
                           &consumed);

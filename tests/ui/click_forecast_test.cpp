@@ -115,11 +115,12 @@ TEST(FailedClickForecast, SpeaksOfTheWindowsItems) {
        "Stücken hat keinen eigenen Titel."},
   };
   for (const auto& conflict : conflicts) {
-    EXPECT_EQ(testing::FailureMessageOf(
-                  [&] { CheckRulesOfTheWindow(conflict.delimiter, conflict.rules); }),
+    EXPECT_EQ(testing::FailureMessageOf([&] {
+                PrepareRunOfTheWindow({conflict.delimiter, "o", "f", "", conflict.rules});
+              }),
               conflict.message);
   }
-  EXPECT_NO_THROW(CheckRulesOfTheWindow("", lines));
+  EXPECT_NO_THROW(PrepareRunOfTheWindow({"", "o", "f", "", lines}));
 }
 
 // The delimiter field names what one cannot see, as the rules cut at it.

@@ -56,7 +56,7 @@ class TitledPieces final : public PieceSink {
 std::vector<Piece> CutInBlocks(const std::string& text, const SplitRules& rules,
                                std::size_t blockSize) {
   TitledPieces sink;
-  PieceCutter cutter("", rules, sink);
+  PieceCutter cutter(PrepareCut("", rules), rules, sink);
   for (std::size_t at = 0; at < text.size(); at += blockSize) {
     cutter.Feed(std::string_view(text).substr(at, blockSize));
   }
@@ -149,7 +149,8 @@ TEST(LineCut, TellsTitlesAtTheBeginWhereTheyAreKnownThen) {
   };
   for (const Case& c : cases) {
     TitledPieces sink;
-    PieceCutter cutter("", LinesAt(c.pattern, c.after), sink);
+    const SplitRules rules = LinesAt(c.pattern, c.after);
+    PieceCutter cutter(PrepareCut("", rules), rules, sink);
     cutter.Feed(c.text);
     cutter.Finish();
     EXPECT_EQ(sink.titledAtBegin, c.atBegin) << c.pattern << " on " << c.text;

@@ -10,6 +10,7 @@
 
 #include "core/rules/operation_defaults.h"
 #include "tests/models/reference_splitter.h"
+#include "tests/support/failure_message.h"
 #include "tests/support/printable.h"
 #include "tests/support/ragged_text.h"
 
@@ -236,9 +237,15 @@ TEST(StreamSplitter, StopsWhereTheSinkRefusesAPiece) {
   EXPECT_TRUE(refusesAll.pieces.empty());
 }
 
-TEST(StreamSplitter, RefusesAnEmptyDelimiter) {
-  RecordingSink sink;
-  EXPECT_THROW(StreamSplitter({"", true, kQuote}, sink), std::invalid_argument);
+// The splitter is given only cuts that were checked: an empty delimiter and a CSV quote inside
+// one are refused where a cut is prepared.
+TEST(StreamSplitter, IsGivenOnlyCheckedCuts) {
+  EXPECT_EQ(testing::FailureMessageOf([] { PrepareCut("", {}); }), "No delimiter given");
+  SplitRules csv;
+  csv.quotes = QuoteRule::Csv;
+  csv.wholeDelimiter = true;
+  EXPECT_EQ(testing::FailureMessageOf([&] { PrepareCut("a\"b", csv); }), kQuoteInCsvDelimiter);
+  EXPECT_TRUE(PrepareCut("a\"b", {}).delimiter.has_value());
 }
 
 }  // namespace

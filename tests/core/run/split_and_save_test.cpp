@@ -626,6 +626,24 @@ TEST(SplitAndSave, WritesTheTextAsItWasCounted) {
             "The text became shorter while it was split");
 }
 
+// A count the caller has from a plan of the same text (the window's forecast) is taken as it is:
+// the text is read once, and the count is told and sets the names' width as the run's own would.
+TEST(SplitAndSave, TakesAKnownCountInsteadOfCountingAgain) {
+  testing::TempDirectory root;
+  SplitRules rules;
+  rules.width = {NumberWidth::Kind::Auto, 0};
+  std::int64_t told = -1;
+  SaveControl control;
+  control.onCounted = [&told](std::int64_t files) { told = files; };
+  control.knownFiles = 3;
+  ChangingText readOnce("a.b.c", "read twice");  // a second reading would find other text
+  const SaveResult result = SplitAndSave(".", readOnce, root / "o", "f", "", rules, control);
+  EXPECT_EQ(told, 3);
+  EXPECT_EQ(result.filesWritten, 3);
+  EXPECT_EQ(testing::FilesBelow(root / "o"),
+            (std::map<std::string, std::string>{{"f1", "a\n"}, {"f2", "b\n"}, {"f3", "c\n"}}));
+}
+
 }  // namespace
 }  // namespace varkello
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/rules/operation_defaults.h"
+#include "core/run/prepared_run.h"
 #include "tests/models/reference_splitter.h"
 #include "tests/support/printable.h"
 
@@ -141,7 +142,7 @@ TEST(SplitDelimitedText, AgreesWithTheByteByByteModel) {
       const std::string text = RandomText(random, alphabet, 24);
       const Pieces expected = testing::ReferenceSplit(text, delimiter, kQuote);
       ASSERT_EQ(Split(text, delimiter), expected) << "delimiter " << delimiter << " text " << text;
-      ASSERT_EQ(CountFiles(text, delimiter), static_cast<std::int64_t>(expected.size()));
+      ASSERT_EQ(PreparedRun({delimiter, {}, {}, {}, {}}).Count(text).files, static_cast<std::int64_t>(expected.size()));
     }
   }
 }

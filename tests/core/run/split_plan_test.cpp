@@ -296,5 +296,32 @@ TEST(PlanSplit, RefusesWhatTheRunRefuses) {
             "No delimiter given");
 }
 
+// Titled names are planned by the writer's own pass too: each name made as the run makes it, and
+// files the template could name that the run leaves (other numbers, widths or titles) counted as
+// older ones; a file without the template's shape is no older file.
+TEST(PlanOfTitledNames, CountsReplacedAndOlderFiles) {
+  testing::TempDirectory root;
+  const std::string dir = root / "out";
+  fs::create_directory(dir);
+  for (const char* name : {"2-B.md", "02-B.md", "7-Z.md", "x.md", "2-B.txt"}) {
+    testing::WriteFileBytes(dir + "/" + name, "old");
+  }
+  SplitRules rules;
+  rules.lines = LineRule{"^# (.*)", LineRule::Where::before};
+  rules.names = "{n}-{title}.md";
+  const SplitPlan plan = PlanSplit("", "# A\na\n# B\nb\n# C\nc\n", dir, "", "", rules);
+  EXPECT_EQ(plan.files, 3);
+  EXPECT_EQ(plan.firstPath, dir + "/1-A.md");
+  EXPECT_EQ(plan.lastPath, dir + "/3-C.md");
+  EXPECT_EQ(plan.replaced, 1);
+  EXPECT_EQ(plan.older, 2);
+  EXPECT_EQ(plan.firstOlderPath, dir + "/02-B.md");
+  EXPECT_EQ(plan.lastOlderPath, dir + "/7-Z.md");
+  // The run agrees: it replaces one file, and leaves the others as they were.
+  const SaveResult result = SplitAndSave("", "# A\na\n# B\nb\n# C\nc\n", dir, "", "", rules);
+  EXPECT_EQ(result.FilesReplaced(), 1);
+  EXPECT_EQ(testing::ReadFileBytes(dir + "/7-Z.md"), "old");
+}
+
 }  // namespace
 }  // namespace varkello

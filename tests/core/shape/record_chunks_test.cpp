@@ -17,6 +17,7 @@
 #include "core/cut/scan/record_scan.h"
 #include "core/cut/scan/record_scan_64.h"
 #include "core/rules/byte_size.h"
+#include "core/run/prepared_run.h"
 #include "core/run/split_and_save.h"
 #include "core/run/split_delimited_text.h"
 #include "core/run/split_plan.h"
@@ -103,12 +104,12 @@ TEST(QuoteRules, CutAsTheTableSays) {
 TEST(QuoteRules, CsvRefusesADelimiterWithAQuoteAndChunksRefuseTrimming) {
   SplitRules csv;
   csv.quotes = QuoteRule::Csv;
-  EXPECT_EQ(testing::FailureMessageOf([&] { CountFiles("a\"b", "\"", csv); }),
+  EXPECT_EQ(testing::FailureMessageOf([&] { PreparedRun({"\"", {}, {}, {}, csv}).Count("a\"b"); }),
             kQuoteInCsvDelimiter);
   SplitRules trimmed;
   trimmed.chunks = Chunking{2, 0, false};
   trimmed.trim = true;
-  EXPECT_EQ(testing::FailureMessageOf([&] { CountFiles("a.b", ".", trimmed); }), kTrimInChunks);
+  EXPECT_EQ(testing::FailureMessageOf([&] { PreparedRun({".", {}, {}, {}, trimmed}).Count("a.b"); }), kTrimInChunks);
 }
 
 // The files a chunked run writes, by a plain model: the slices left after the empty last one
