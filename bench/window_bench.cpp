@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "ui/components/application.h"
-#include "ui/unit1.h"
+#include "ui/window/unit1.h"
 
 namespace {
 

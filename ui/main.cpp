@@ -12,8 +12,8 @@
 #include "core/base/message_catalogue.h"
 #include "ui/components/application.h"
 #include "ui/components/interface_thread.h"
-#include "ui/program_arguments.h"
-#include "ui/unit1.h"
+#include "ui/files/program_arguments.h"
+#include "ui/window/unit1.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "tests/ui/support/gtk_driver.h"
 #include "ui/components/application.h"
-#include "ui/unit1.h"
+#include "ui/window/unit1.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

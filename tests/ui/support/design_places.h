@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/unit1_design.h"
+#include "ui/window/unit1_design.h"
 
 namespace varkello::testing {
 

@@ -1,5 +1,5 @@
 // Home directory expansion for the directory field.
-#include "ui/home_directory.h"
+#include "ui/files/home_directory.h"
 
 namespace varkello::ui {
 

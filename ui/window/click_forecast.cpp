@@ -1,5 +1,5 @@
 // The wording of the click's forecast.
-#include "ui/click_forecast.h"
+#include "ui/window/click_forecast.h"
 
 #include "core/base/failure.h"
 #include "core/base/message_catalogue.h"

@@ -9,10 +9,10 @@
 #include "core/base/message_catalogue.h"
 #include "core/run/prepared_run.h"
 #include "core/text/text_check.h"
-#include "ui/absolute_path.h"
-#include "ui/click_forecast.h"
-#include "ui/text_files.h"
-#include "ui/unit1.h"
+#include "ui/files/absolute_path.h"
+#include "ui/window/click_forecast.h"
+#include "ui/files/text_files.h"
+#include "ui/window/unit1.h"
 
 namespace varkello::ui {
 

@@ -1,11 +1,11 @@
 // The captions of the main window's jobs, counts grouped as the language writes them.
-#include "ui/job_captions.h"
+#include "ui/window/job_captions.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "core/base/message_catalogue.h"
-#include "ui/text_files.h"
+#include "ui/files/text_files.h"
 
 namespace varkello::ui {
 namespace {

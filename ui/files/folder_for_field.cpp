@@ -1,5 +1,5 @@
 // Dropped or chosen locations for the directory field.
-#include "ui/folder_for_field.h"
+#include "ui/files/folder_for_field.h"
 
 #include "ui/components/gobject_ptr.h"
 

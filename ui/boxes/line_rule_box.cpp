@@ -1,6 +1,6 @@
 // The line rule box on GtkDialog: an entry, two radio buttons and a preview line that follows the
 // pattern as it is typed.
-#include "ui/line_rule_box.h"
+#include "ui/boxes/line_rule_box.h"
 
 #include "core/base/message_catalogue.h"
 #include "core/base/utf8_rules.h"

@@ -15,7 +15,7 @@
 #include "tests/ui/support/gtk_driver.h"
 #include "ui/components/application.h"
 #include "ui/components/show_message.h"
-#include "ui/unit1.h"
+#include "ui/window/unit1.h"
 
 namespace varkello::ui {
 namespace {

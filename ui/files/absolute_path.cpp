@@ -1,5 +1,5 @@
 // Joining a relative path to the working directory, part by part.
-#include "ui/absolute_path.h"
+#include "ui/files/absolute_path.h"
 
 #include <glib.h>
 

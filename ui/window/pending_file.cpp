@@ -9,9 +9,9 @@
 #include "core/text/text_check.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
-#include "ui/job_captions.h"
-#include "ui/text_files.h"
-#include "ui/unit1.h"
+#include "ui/window/job_captions.h"
+#include "ui/files/text_files.h"
+#include "ui/window/unit1.h"
 
 namespace varkello::ui {
 namespace {

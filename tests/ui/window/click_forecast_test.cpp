@@ -1,6 +1,6 @@
 // What the button's hint says a click will do: the wording for each kind of plan, and the hint
 // following real typing in the running window.
-#include "ui/click_forecast.h"
+#include "ui/window/click_forecast.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include "tests/support/failure_message.h"
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/gtk_driver.h"
-#include "ui/unit1.h"
+#include "ui/window/unit1.h"
 
 namespace varkello::ui {
 namespace {

@@ -19,8 +19,8 @@
 #include "ui/components/label.h"
 #include "ui/components/memo.h"
 #include "ui/components/quiet_work.h"
-#include "ui/split_session.h"
-#include "ui/text_files.h"
+#include "ui/window/split_session.h"
+#include "ui/files/text_files.h"
 
 namespace varkello::ui {
 

@@ -1,6 +1,6 @@
 // "~" in the directory field means the home directory only where a file chooser would read it so.
-#include "ui/absolute_path.h"
-#include "ui/home_directory.h"
+#include "ui/files/absolute_path.h"
+#include "ui/files/home_directory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/gtk_driver.h"
-#include "ui/unit1.h"
+#include "ui/window/unit1.h"
 
 namespace varkello::ui {
 namespace {

@@ -4,7 +4,7 @@
 //   button1_forecast.cpp  the button's forecast of a click
 //   file_insertion.cpp    files into the text area and folders into the directory field
 //   pending_file.cpp      a file too large for the text area, waiting for the click
-#include "ui/unit1.h"
+#include "ui/window/unit1.h"
 
 #include <gdk/gdkkeysyms.h>
 
@@ -17,12 +17,12 @@
 #include "core/files/piece_file_paths.h"
 #include "core/rules/option_table.h"
 #include "core/run/split_and_save.h"
-#include "ui/chunking_box.h"
-#include "ui/click_forecast.h"
+#include "ui/boxes/chunking_box.h"
+#include "ui/window/click_forecast.h"
 #include "ui/components/job_progress.h"
-#include "ui/home_directory.h"
-#include "ui/line_rule_box.h"
-#include "ui/unit1_design.h"
+#include "ui/files/home_directory.h"
+#include "ui/boxes/line_rule_box.h"
+#include "ui/window/unit1_design.h"
 
 namespace varkello::ui {
 

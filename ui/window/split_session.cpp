@@ -1,5 +1,5 @@
 // The window's state between clicks.
-#include "ui/split_session.h"
+#include "ui/window/split_session.h"
 
 #include <algorithm>
 

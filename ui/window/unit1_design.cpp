@@ -1,6 +1,6 @@
 // The main window's design: captions, initial texts, places (pixels at 96 dpi), tab order and
 // events. Change a caption or a default here.
-#include "ui/unit1_design.h"
+#include "ui/window/unit1_design.h"
 
 #include <array>
 

@@ -12,7 +12,7 @@
 #include "core/rules/split_rules.h"
 #include "core/run/prepared_run.h"
 #include "core/text/text_check.h"
-#include "ui/text_files.h"
+#include "ui/files/text_files.h"
 
 namespace varkello::ui {
 

@@ -9,11 +9,11 @@
 #include "ui/components/file_chooser.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
-#include "ui/folder_for_field.h"
-#include "ui/home_directory.h"
-#include "ui/job_captions.h"
-#include "ui/text_files.h"
-#include "ui/unit1.h"
+#include "ui/files/folder_for_field.h"
+#include "ui/files/home_directory.h"
+#include "ui/window/job_captions.h"
+#include "ui/files/text_files.h"
+#include "ui/window/unit1.h"
 
 namespace varkello::ui {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tests/ui/support/gtk_driver.h"
-#include "ui/unit1.h"
+#include "ui/window/unit1.h"
 
 namespace varkello::ui {
 namespace {

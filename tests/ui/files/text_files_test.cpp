@@ -1,6 +1,6 @@
 // Files for the text area and the directory field: what is taken, what is refused and how the
 // refusal reads, with real files (a FIFO, a sparse 2 GiB file, names with spaces and umlauts).
-#include "ui/text_files.h"
+#include "ui/files/text_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include "tests/support/temp_directory.h"
 #include "ui/components/gobject_ptr.h"
-#include "ui/folder_for_field.h"
+#include "ui/files/folder_for_field.h"
 
 namespace varkello::ui {
 namespace {

@@ -10,14 +10,14 @@
 #include "core/rules/operation_defaults.h"
 #include "core/run/prepared_run.h"
 #include "core/run/split_and_save.h"
-#include "ui/click_forecast.h"
-#include "ui/absolute_path.h"
+#include "ui/window/click_forecast.h"
+#include "ui/files/absolute_path.h"
 #include "ui/components/job_progress.h"
 #include "ui/components/message_box.h"
 #include "ui/components/open_location.h"
 #include "ui/components/show_message.h"
-#include "ui/job_captions.h"
-#include "ui/unit1.h"
+#include "ui/window/job_captions.h"
+#include "ui/window/unit1.h"
 
 namespace varkello::ui {
 namespace {

@@ -1,6 +1,6 @@
 // The window program's arguments, read by hand: there are only two options of its own, and the
 // toolkit has already taken out the ones that are its.
-#include "ui/program_arguments.h"
+#include "ui/files/program_arguments.h"
 
 #include <string_view>
 

@@ -10,8 +10,8 @@
 #include "tests/support/temp_directory.h"
 #include "tests/ui/support/gtk_driver.h"
 #include "ui/components/application.h"
-#include "ui/unit1.h"
-#include "ui/unit1_design.h"
+#include "ui/window/unit1.h"
+#include "ui/window/unit1_design.h"
 
 namespace varkello::ui {
 namespace {

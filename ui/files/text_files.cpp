@@ -1,7 +1,7 @@
 // Reading files for the text area. Sizes are checked from the file system before any byte is read,
 // so a 2 GiB log is refused at once; the read itself stops one byte past the limit, for files that
 // grow meanwhile and for virtual files that report no size.
-#include "ui/text_files.h"
+#include "ui/files/text_files.h"
 
 #include <algorithm>
 #include <cstdio>

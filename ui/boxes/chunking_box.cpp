@@ -1,5 +1,5 @@
 // The chunking box on GtkDialog, with a spin button, an entry and a check box.
-#include "ui/chunking_box.h"
+#include "ui/boxes/chunking_box.h"
 
 #include "core/base/message_catalogue.h"
 #include "core/rules/byte_size.h"
