@@ -26,17 +26,13 @@ class RunFailure : public Failure {
   SaveResult result_;
 };
 
-// Cuts the text at the delimiter by the rules (by default at the first character of
-// delimiterText, double-quoted pieces protected), creates directory with its parents, and writes
-// the k-th kept piece to directory/nameStart<number>nameEnd, in one pass over the text as it is
-// read, holding only a block of it. Numbers of one width need the count first: a text that can be
-// read again is read twice, any other is first copied to a temporary file. Fails with the
-// writer's messages; files written before a failure stay. A refused delimiter or a text whose
-// first block cannot be read fails before the directory is made. A stop request is always
-// answered without reading or waiting for more of the text: the file being written is completed
-// when the rest of its piece is at hand, and otherwise removed; no further file is touched. The
-// file the text is read from is never replaced, and no second run writes into the same directory
-// meanwhile.
+// Cuts the text by the rules and writes the k-th kept piece to directory/nameStart<k>nameEnd,
+// in one pass as the text is read (a first, counting pass where the names need the count), the
+// directory made with its parents. A refused rule fails before the directory is made; a failure
+// later keeps the files written before it. A stop is answered at once: the file being written is
+// completed when its piece is at hand and otherwise removed. The text's own file is never
+// replaced, and the folder is locked against a second run meanwhile. PreparedRun::Save is the
+// same for a run prepared once.
 SaveResult SplitAndSave(std::string_view delimiterText, TextSource& text,
                         const std::string& directory, std::string_view nameStart,
                         std::string_view nameEnd, const SplitRules& rules = {},
