@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,7 @@ namespace {
 
 constexpr const char* kDelimiterTwice = "-d and --delimiter-string exclude each other";
 constexpr const char* kLinesTwice = "only one --split-before or --split-after can be given";
+constexpr const char* kKeyTwice = "only one --key or --key-pattern can be given";
 // Numbers stay far from the end of the 64-bit range, where counting on from them would overflow.
 constexpr std::int64_t kLargestStart = 999'999'999'999'999;
 
@@ -148,6 +150,7 @@ OptionId IdOf(int value) {
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   Options options;
   bool prefixOrSuffix = false;
+  char separator = 0;  // --field-separator, for the key
   optind = 0;  // a fresh scan, also when parsing twice in one process
   opterr = 0;  // the caller reports usage errors
   const GetoptTables& tables = Getopt();
@@ -218,6 +221,27 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         options.rules.chunks->bytesPerFile = *bytes;
         break;
       }
+      case OptionId::key: {
+        if (options.rules.keys) return UsageError{kKeyTwice};
+        KeyRule& key = options.rules.keys.emplace();
+        if (const auto field = WholeNumber(optarg, 1, kLargestStart)) {
+          key.field = *field;
+        } else if (*optarg != '\0') {
+          key.fieldName = optarg;
+        } else {
+          return WrongValue("--key", optarg);
+        }
+        break;
+      }
+      case OptionId::keyPattern:
+        if (options.rules.keys) return UsageError{kKeyTwice};
+        if (*optarg == '\0') return WrongValue("--key-pattern", optarg);
+        options.rules.keys.emplace().pattern = optarg;
+        break;
+      case OptionId::fieldSeparator:
+        if (std::strlen(optarg) != 1) return WrongValue("--field-separator", optarg);
+        separator = *optarg;
+        break;
       case OptionId::header:
         options.rules.chunks = options.rules.chunks.value_or(Chunking{});
         options.rules.chunks->header = true;
@@ -278,6 +302,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     }
   }
   if (argc - optind > 1) return UsageError{"more than one FILE given"};
+  if (separator != 0) {
+    if (!options.rules.keys || !options.rules.keys->pattern.empty()) {
+      return UsageError{"--field-separator separates the fields of --key"};
+    }
+    options.rules.keys->separator = separator;
+  }
   if (options.rules.lines && (options.delimiterGiven || options.rules.wholeDelimiter)) {
     return UsageError{"--split-before and --split-after cut at lines, not with -d or "
                       "--delimiter-string"};

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,16 +139,41 @@ std::string Files(std::int64_t count, const char* kind = "") {
 
 // What the run would do: one line for the files it writes, one for those it replaces, one for the
 // older ones of the same name it leaves (higher numbers, or numbers in another width), each line with its number always in the same place.
-std::string DescribePlan(const varkello::SplitPlan& plan) {
+// 1204 as "1,204", as the plan's counts of records read.
+std::string Grouped(std::int64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+// One file per key: how many keys, and the largest ones with their records.
+std::string DescribeKeys(const varkello::SplitPlan& plan) {
+  std::string text = Grouped(plan.keys) + (plan.keys == 1 ? " key" : " keys");
+  if (plan.largestKeys.empty()) return text + "\n";
+  text += plan.keys > 1 ? ", the largest: " : ": ";
+  for (std::size_t i = 0; i < plan.largestKeys.size(); ++i) {
+    const auto& key = plan.largestKeys[i];
+    text += (i > 0 ? ", " : "") + varkello::QuotedName(key.key) + " (" + Grouped(key.records) +
+            (i > 0 ? ")" : key.records == 1 ? " record)" : " records)");
+  }
+  if (static_cast<std::int64_t>(plan.largestKeys.size()) < plan.keys) text += ", \u2026";
+  return text + "\n";
+}
+
+std::string DescribePlan(const varkello::SplitPlan& plan, bool keyed) {
   using varkello::QuotedName;  // a name holding ESC or a line break reaches no terminal raw
-  std::string text = "Would write " + Files(plan.files);
+  std::string text = "Would write " + Files(plan.files) + (keyed ? ", one per key" : "");
   if (plan.files > 0) text += ": " + QuotedName(plan.firstPath);
   if (plan.files > 1) text += " to " + QuotedName(plan.lastPath);
   text += "\nWould replace " + Files(plan.replaced, " existing");
   text += "\nWould leave " + Files(plan.older, " older") + " of the same name";
   if (plan.older > 0) text += ": " + QuotedName(plan.firstOlderPath);
   if (plan.older > 1) text += " to " + QuotedName(plan.lastOlderPath);
-  return text + "\n";
+  return text + "\n" + (keyed ? DescribeKeys(plan) : "");
 }
 
 // A run that would write more files than --max-files allows is refused before anything is made.
@@ -200,16 +226,21 @@ int Plan(const varkello::PreparedRun& run, const varkello::cli::Options& options
   SplitPlan plan;
   try {
     const std::unique_ptr<OpenedText> text = run.OpenText({options.input, options.encoding});
-    plan = run.Plan(*text, [&options](std::int64_t files) {
-      CheckMostFiles(options, files);  // first, as the run checks it
-    });
+    // With --max-files the plan counts first, as the run does; without, it reads the text once.
+    std::function<void(std::int64_t)> onCounted;
+    if (options.maxFiles) {
+      onCounted = [&options](std::int64_t files) { CheckMostFiles(options, files); };
+    }
+    plan = run.Plan(*text, onCounted);
+  } catch (const RefusedRule& refused) {
+    return RefuseUsage(refused.what());  // a key's field that the header does not name
   } catch (const std::exception& failure) {
     Complain(FailureText(failure));
     return kExitFailure;
   }
   if (plan.unlockable) Complain(UnlockedMessage(*plan.unlockable));
   WarnOfQuotedPieces(plan.quotedPieces);
-  return WriteOutput(DescribePlan(plan));
+  return WriteOutput(DescribePlan(plan, options.rules.keys.has_value()));
 }
 
 int Run(const varkello::PreparedRun& run, const varkello::cli::Options& options) {
@@ -237,6 +268,8 @@ int Run(const varkello::PreparedRun& run, const varkello::cli::Options& options)
       };
     }
     result = run.Save(*text, control);
+  } catch (const RefusedRule& refused) {
+    return RefuseUsage(refused.what());  // a key's field that the header does not name
   } catch (const std::exception& failure) {
     Complain(FailureText(failure));
     return kExitFailure;

@@ -166,8 +166,9 @@ std::optional<LinePattern::Match> LinePattern::MatchLine(std::string_view line) 
     throw Failure("The pattern could not be matched against a line: " + LibraryMessage(result));
   }
   Match match;
+  const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(matchData_.get());
+  if (offsets[1] >= offsets[0]) match.whole = line.substr(offsets[0], offsets[1] - offsets[0]);
   if (groups_ > 0 && result >= 2) {
-    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(matchData_.get());
     if (offsets[2] != PCRE2_UNSET && offsets[3] >= offsets[2]) {
       match.group = line.substr(offsets[2], offsets[3] - offsets[2]);
     }

@@ -36,6 +36,7 @@ class LinePattern {
   struct Match {
     // The first capture group's text, when the pattern has one and it took part in the match.
     std::optional<std::string_view> group;
+    std::string_view whole;  // what the whole pattern matched
   };
   // Whether line (without its break) matches; views point into line. Every match ends within a
   // bound of about a tenth of a second here, whatever the pattern and the line: one that runs past

@@ -32,6 +32,7 @@ std::optional<std::int64_t> Fits(std::string_view name,
       }
       return std::nullopt;
     case NameTemplate::Part::Kind::title:
+    case NameTemplate::Part::Kind::key:
       for (std::size_t length = 1; length <= name.size() && name[length - 1] != '/'; ++length) {
         if (auto fits = Fits(name.substr(length), parts, part + 1, number)) return fits;
       }

@@ -43,12 +43,19 @@ bool NameTemplate::Titled() const {
   return false;
 }
 
+bool NameTemplate::Keyed() const {
+  for (const Part& part : parts) {
+    if (part.kind == Part::Kind::key) return true;
+  }
+  return false;
+}
+
 bool NameTemplate::IsNumbered(std::string& nameStart, std::string& nameEnd) const {
   nameStart.clear();
   nameEnd.clear();
   bool number = false;
   for (const Part& part : parts) {
-    if (part.kind == Part::Kind::title || (part.kind == Part::Kind::number && number)) return false;
+    if (part.kind == Part::Kind::title || part.kind == Part::Kind::key || (part.kind == Part::Kind::number && number)) return false;
     if (part.kind == Part::Kind::number) {
       number = true;
     } else {
@@ -78,8 +85,11 @@ NameTemplate ParseNameTemplate(std::string_view text) {
     } else if (rest.starts_with("{title}")) {
       add(NameTemplate::Part::Kind::title);
       i += 6;
+    } else if (rest.starts_with("{key}")) {
+      add(NameTemplate::Part::Kind::key);
+      i += 4;
     } else if (text[i] == '{' || text[i] == '}') {
-      RefuseTemplate(text, "has a brace of its own: only {n}, {title}, {{ and }} are known");
+      RefuseTemplate(text, "has a brace of its own: only {n}, {title}, {key}, {{ and }} are known");
     } else if (text[i] == '/') {
       RefuseTemplate(text, "names a folder: the files are named within the directory");
     } else {
@@ -87,7 +97,7 @@ NameTemplate ParseNameTemplate(std::string_view text) {
     }
   }
   if (!placeholder) {
-    RefuseTemplate(text, "holds neither {n} nor {title}: every file would get the same name");
+    RefuseTemplate(text, "holds neither {n}, {title} nor {key}: every file would get the same name");
   }
   if (!literal.empty()) names.parts.push_back({NameTemplate::Part::Kind::text, literal});
   return names;
@@ -135,7 +145,9 @@ namespace {
 bool NumbersKeepNamesApart(const NameTemplate& names) {
   const auto& parts = names.parts;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i].kind == NameTemplate::Part::Kind::title) return false;
+    if (parts[i].kind == NameTemplate::Part::Kind::title || parts[i].kind == NameTemplate::Part::Kind::key) {
+      return false;
+    }
     if (parts[i].kind != NameTemplate::Part::Kind::number) continue;
     if (i + 1 == parts.size()) return true;
     const NameTemplate::Part& next = parts[i + 1];
@@ -184,6 +196,7 @@ void PieceFilePaths::Render(std::int64_t k, std::string_view title, std::int64_t
         AppendNumber(path_, number, digits_);
         break;
       case NameTemplate::Part::Kind::title:
+      case NameTemplate::Part::Kind::key:  // a key names a file as a title does
         path_.append(title);
         break;
     }

@@ -16,7 +16,7 @@ namespace varkello {
 // A file name as parts: literal text, the file's number, the piece's title.
 struct NameTemplate {
   struct Part {
-    enum class Kind { text, number, title };
+    enum class Kind { text, number, title, key };
     Kind kind = Kind::text;
     std::string text;  // for text
   };
@@ -25,12 +25,13 @@ struct NameTemplate {
   // name start, number, name end: the names a run gives unless told otherwise.
   static NameTemplate Numbered(std::string_view nameStart, std::string_view nameEnd);
   bool Titled() const;
+  bool Keyed() const;
   // For a name of one number between two texts: those texts.
   bool IsNumbered(std::string& nameStart, std::string& nameEnd) const;
 };
 
-// The template of a --name: text with {n} for the number, {title} for the title, {{ and }} for
-// braces. Fails on one with neither {n} nor {title} (every file would get the same name), on one
+// The template of a --name: text with {n} for the number, {title} for the title, {key} for a
+// file's key, {{ and }} for braces. Fails on one with neither {n} nor {title} (every file would get the same name), on one
 // with a slash (names from a template stay in the directory), and on any other brace.
 NameTemplate ParseNameTemplate(std::string_view text);
 

@@ -137,6 +137,12 @@ int WriteAll(const FileDescriptor& file, std::string_view first, const std::atom
 
 }  // namespace
 
+FileDescriptor OpenPieceFileEmpty(int directoryFd, const char* name, const std::string& shownPath,
+                                  const std::optional<FileIdentity>& textFile, bool folderLocked,
+                                  bool& created) {
+  return OpenEmpty(directoryFd, name, shownPath, textFile, folderLocked, created);
+}
+
 void CheckExistingPieceFile(const struct stat& status, const std::string& shownPath,
                             const std::optional<FileIdentity>& textFile) {
   if (textFile && *textFile == FileIdentity{status.st_dev, status.st_ino}) {

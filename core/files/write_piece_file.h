@@ -125,6 +125,13 @@ class PieceWriteFailure : public Failure {
 // completed, and the run ends by the stop rule. No failure: nothing went wrong.
 struct WriteStopped {};
 
+// The file name in the open directory directoryFd, opened for writing and empty, by the rules
+// of OpenPieceFile: a new one is made, one that stands is checked, locked and emptied. created
+// tells which.
+FileDescriptor OpenPieceFileEmpty(int directoryFd, const char* name, const std::string& shownPath,
+                                  const std::optional<FileIdentity>& textFile, bool folderLocked,
+                                  bool& created);
+
 // Creates or replaces the file at path with the piece's lines, each followed by one LF, by the
 // rules of OpenPieceFile.
 void WritePieceFile(const std::string& path, std::string_view piece);

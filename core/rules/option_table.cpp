@@ -53,6 +53,18 @@ constexpr OptionDescriptor kOptions[] = {
      "(K, M, G: powers of 1024; KB, MB, GB: of 1000); a piece\n"
      "larger than that gets a file of its own"},
     {OptionId::header, "header", 0, nullptr, "the first piece is a header, and starts every file"},
+    {OptionId::key, "key", 0, "FIELD",
+     "one file per key: the records whose field FIELD holds\n"
+     "the same value (FIELD a number, 1 the first, or with\n"
+     "--header a name in it) go to one file, named PREFIX,\n"
+     "the key, SUFFIX (with a cap, \"-\" and the file's number\n"
+     "within the key before SUFFIX), or by --name with {key}"},
+    {OptionId::keyPattern, "key-pattern", 0, "REGEX",
+     "one file per key, the key the first group of REGEX's\n"
+     "first match in the record (the whole match without one)"},
+    {OptionId::fieldSeparator, "field-separator", 0, "CHAR",
+     "what separates the fields of --key (default: the one of\n"
+     "comma, semicolon, tab and | the first piece holds most)"},
     {OptionId::encoding, "encoding", 0, "NAME",
      "read the text as NAME (any name iconv knows, such as\n"
      "windows-1252) and write it as UTF-8"},
@@ -64,7 +76,7 @@ constexpr OptionDescriptor kOptions[] = {
      "name the files by TEMPLATE instead: {n} the number,\n"
      "{title} the pattern's first group in the line that\n"
      "cut, or the piece's first line that is not blank;\n"
-     "{{ and }} for braces (not with -p or -s)"},
+     "{key} the key; {{ and }} for braces (not with -p or -s)"},
     {OptionId::dryRun, "dry-run", 'n', nullptr,
      "write nothing; tell how many files the run would write,\n"
      "which, and what it would replace or leave in DIR"},

@@ -14,6 +14,16 @@ const char* MessageOf(RuleConflict::Kind kind) {
       return kTrimInChunks;
     case RuleConflict::Kind::titleInChunks:
       return kTitleInChunks;
+    case RuleConflict::Kind::keyWithLines:
+      return kKeyWithLines;
+    case RuleConflict::Kind::keyWithTrim:
+      return kKeyWithTrim;
+    case RuleConflict::Kind::keyWithTitle:
+      return kKeyWithTitle;
+    case RuleConflict::Kind::keyNameWithoutHeader:
+      return kKeyNameWithoutHeader;
+    case RuleConflict::Kind::keyNamesWithoutKey:
+      return kKeyNamesWithoutKey;
   }
   return "";
 }

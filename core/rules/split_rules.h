@@ -60,6 +60,20 @@ struct LineRule {
   bool operator==(const LineRule&) const = default;
 };
 
+// One file per key: the key of each piece (a record) picks its file.
+struct KeyRule {
+  // The key is field `field` of the piece (1 is the first), or the field the header names
+  // `fieldName`; or, with a pattern, the first group of its first match in the piece (the whole
+  // match where it has no group).
+  std::int64_t field = 0;
+  std::string fieldName;
+  std::string pattern;
+  // What separates the fields; 0: the one of , ; TAB | that the first piece holds most often.
+  char separator = 0;
+
+  bool operator==(const KeyRule&) const = default;
+};
+
 struct SplitRules {
   // Cut at every occurrence of the whole delimiter text, where line breaks of any form (LF,
   // CR LF, CR) are alike; otherwise at its first character, byte for byte.
@@ -75,9 +89,12 @@ struct SplitRules {
   std::optional<Chunking> chunks;
   // Cut at lines that match a pattern; the delimiter is then not used.
   std::optional<LineRule> lines;
-  // The files' names as a template of {n} (the number) and {title} (the piece's title); empty:
-  // the name start, the number and the name end.
+  // The files' names as a template of {n} (the number) and {title} (the piece's title), or, for
+  // one file per key, of {key} and {n} (the number within the key); empty: the name start, the
+  // number (the key) and the name end.
   std::string names;
+  // One file per key, of slices; chunks then only say the header and each key's caps.
+  std::optional<KeyRule> keys;
 
   // Whether the number of files must be known before the first one is written.
   bool NeedsCountFirst() const { return width.kind == NumberWidth::Kind::Auto; }
@@ -89,6 +106,16 @@ inline constexpr const char* kQuoteInCsvDelimiter =
     "a delimiter with a double quote does not go with --quotes=csv";
 inline constexpr const char* kTrimInChunks =
     "--trim changes bytes and does not go with --pieces-per-file, --bytes-per-file or --header";
+inline constexpr const char* kKeyWithLines =
+    "--key and --key-pattern do not go with --split-before or --split-after";
+inline constexpr const char* kKeyWithTrim =
+    "--trim changes bytes and does not go with --key or --key-pattern";
+inline constexpr const char* kKeyWithTitle =
+    "{title} does not go with --key or --key-pattern: the files are named by their keys";
+inline constexpr const char* kKeyNameWithoutHeader =
+    "--key names a field by the header, which needs --header";
+inline constexpr const char* kKeyNamesWithoutKey =
+    "{key} names files by their keys, which needs --key or --key-pattern";
 inline constexpr const char* kTitleInChunks =
     "{title} names one piece a file and does not go with --pieces-per-file, --bytes-per-file or "
     "--header";
@@ -98,7 +125,16 @@ inline constexpr const char* kTitleInChunks =
 // say it in its own.
 class RuleConflict : public Failure {
  public:
-  enum class Kind { quoteInCsvDelimiter, trimInChunks, titleInChunks };
+  enum class Kind {
+    quoteInCsvDelimiter,
+    trimInChunks,
+    titleInChunks,
+    keyWithLines,
+    keyWithTrim,
+    keyWithTitle,
+    keyNameWithoutHeader,
+    keyNamesWithoutKey,
+  };
   explicit RuleConflict(Kind kind);
   Kind Which() const { return kind_; }
 
@@ -111,7 +147,7 @@ class RuleConflict : public Failure {
 // …"); the kind lets a front end say which of its fields or options it was.
 class RefusedRule : public Failure {
  public:
-  enum class Which { delimiter, linePattern, names };
+  enum class Which { delimiter, linePattern, names, keyPattern, keyField };
   RefusedRule(Which which, const Failure& why) : Failure(why.what(), why.Detail()), which_(which) {}
   Which Rule() const { return which_; }
 
@@ -123,7 +159,7 @@ class RefusedRule : public Failure {
 // bytes as they are, the mark before the first header included; otherwise it goes, as editors
 // read text.
 inline Utf8Mark Utf8MarkUnder(const SplitRules& rules) {
-  return rules.chunks ? Utf8Mark::keep : Utf8Mark::drop;
+  return rules.chunks || rules.keys ? Utf8Mark::keep : Utf8Mark::drop;
 }
 
 // How many digits the numbers of a run of `files` files are padded to (0: none).

@@ -1,9 +1,12 @@
 // Checking a run's rules once, and what a prepared run gives every pass.
 #include "core/run/prepared_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/base/failure.h"
+#include "core/base/quoted_name.h"
+#include "core/run/run_pass.h"
 
 namespace varkello {
 namespace {
@@ -22,12 +25,63 @@ PreparedCut Checked(const RunRequest& request) {
                       failure);
   }
   PreparedCut cut = std::move(*prepared);
+  if (rules.keys) {
+    if (rules.lines) throw RuleConflict(RuleConflict::Kind::keyWithLines);
+    if (rules.trim) throw RuleConflict(RuleConflict::Kind::keyWithTrim);
+    if (!rules.keys->fieldName.empty() && !(rules.chunks && rules.chunks->header)) {
+      throw RuleConflict(RuleConflict::Kind::keyNameWithoutHeader);
+    }
+  }
   // Slices keep the text's bytes as they are.
   if (rules.chunks && rules.trim) throw RuleConflict(RuleConflict::Kind::trimInChunks);
   return cut;
 }
 
+std::optional<LinePattern> KeyPatternOf(const SplitRules& rules) {
+  if (!rules.keys || rules.keys->pattern.empty()) return std::nullopt;
+  try {
+    return LinePattern(rules.keys->pattern);
+  } catch (const Failure& failure) {
+    throw RefusedRule(RefusedRule::Which::keyPattern, failure);
+  }
+}
+
+// Keyed files are named name start, key, name end; "-" and the number within the key come before
+// the name end where a key may get several files.
+NameTemplate KeyedNamesOf(const RunRequest& request) {
+  const SplitRules& rules = request.rules;
+  const bool capped = rules.chunks && (rules.chunks->piecesPerFile > 0 || rules.chunks->bytesPerFile > 0);
+  if (rules.names.empty()) {
+    NameTemplate names;
+    names.parts.push_back({NameTemplate::Part::Kind::text, request.nameStart});
+    names.parts.push_back({NameTemplate::Part::Kind::key, {}});
+    if (capped) {
+      names.parts.push_back({NameTemplate::Part::Kind::text, "-"});
+      names.parts.push_back({NameTemplate::Part::Kind::number, {}});
+    }
+    names.parts.push_back({NameTemplate::Part::Kind::text, request.nameEnd});
+    return names;
+  }
+  NameTemplate names;
+  try {
+    names = ParseNameTemplate(rules.names);
+  } catch (const Failure& failure) {
+    throw RefusedRule(RefusedRule::Which::names, failure);
+  }
+  if (names.Titled()) throw RuleConflict(RuleConflict::Kind::keyWithTitle);
+  const bool numbered = std::any_of(names.parts.begin(), names.parts.end(), [](const auto& part) {
+    return part.kind == NameTemplate::Part::Kind::number;
+  });
+  if (!names.Keyed() || (capped && !numbered)) {
+    throw RefusedRule(RefusedRule::Which::names,
+                      Failure("The name template " + QuotedName(rules.names) + " needs {key}" +
+                              (capped ? " and {n}: a key may get several files" : "")));
+  }
+  return names;
+}
+
 NameTemplate NamesOf(const RunRequest& request) {
+  if (request.rules.keys) return KeyedNamesOf(request);
   if (request.rules.names.empty()) {
     return NameTemplate::Numbered(request.nameStart, request.nameEnd);
   }
@@ -40,6 +94,7 @@ NameTemplate NamesOf(const RunRequest& request) {
   if (names.Titled() && request.rules.chunks) {
     throw RuleConflict(RuleConflict::Kind::titleInChunks);
   }
+  if (names.Keyed()) throw RuleConflict(RuleConflict::Kind::keyNamesWithoutKey);
   return names;
 }
 
@@ -54,7 +109,10 @@ OpenedText::OpenedText(const TextOrigin& origin, Utf8Mark mark)
                origin.encoding, mark) {}
 
 PreparedRun::PreparedRun(RunRequest request)
-    : request_(std::move(request)), cut_(Checked(request_)), names_(NamesOf(request_)) {}
+    : request_(std::move(request)),
+      cut_(Checked(request_)),
+      keyPattern_(KeyPatternOf(request_.rules)),
+      names_(NamesOf(request_)) {}
 
 std::unique_ptr<OpenedText> PreparedRun::OpenText(const TextOrigin& origin) const {
   return std::make_unique<OpenedText>(origin, Utf8MarkUnder(request_.rules));
@@ -67,6 +125,13 @@ std::unique_ptr<PieceCutter> PreparedRun::Cutter(PieceSink& sink,
 }
 
 PieceCount PreparedRun::Count(TextSource& text) const {
+  if (request_.rules.keys) {
+    SaveControl control;
+    control.stopRequested = text.Stop();
+    const SaveResult counted = KeyedRunPass(*this, text, control, KeyedFiles::Pass::count, {});
+    if (counted.stopped) throw TextStopped{};
+    return {counted.filesWritten, 0};
+  }
   PieceCounter counter;
   const std::unique_ptr<PieceCutter> cutter = Cutter(counter, {}, text.Stop());
   cutter->CutWhole(text);

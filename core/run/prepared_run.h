@@ -84,6 +84,10 @@ class PreparedRun {
   const RunRequest& Request() const { return request_; }
   const SplitRules& Rules() const { return request_.rules; }
   const NameTemplate& Names() const { return names_; }
+  // The cut at a delimiter (one file per key cuts at one).
+  const Cut& DelimiterCut() const { return *cut_.delimiter; }
+  // The key pattern of one file per key, compiled once; copies share it.
+  const std::optional<LinePattern>& KeyPattern() const { return keyPattern_; }
 
   // The text at origin, read as this run reads it (what becomes of a UTF-8 byte-order mark
   // follows the rules). Fails with "cannot read "<name>": <reason>", "unknown encoding: …".
@@ -113,6 +117,7 @@ class PreparedRun {
  private:
   RunRequest request_;
   PreparedCut cut_;
+  std::optional<LinePattern> keyPattern_;
   NameTemplate names_;
 };
 

@@ -2,6 +2,8 @@
 // names need the count.
 #include "core/run/split_and_save.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,10 +12,13 @@
 #include "core/files/force_directories.h"
 #include "core/files/piece_file_paths.h"
 #include "core/files/write_piece_file.h"
+#include "core/run/keyed_files.h"
 #include "core/run/numbered_piece_files.h"
 #include "core/run/prepared_run.h"
 #include "core/run/run_pass.h"
+#include "core/shape/keyed_slices.h"
 #include "core/shape/piece_cutter.h"
+#include "core/shape/record_key.h"
 
 namespace varkello {
 namespace {
@@ -65,30 +70,40 @@ SaveResult StoppedBeforeAnyText() {
 // a temporary file, which `again` then reads; otherwise the text is rewound, and `again` reads it
 // as long as it was counted. Nothing when a stop
 // was asked for first.
-std::optional<std::int64_t> CountFirst(const PreparedRun& run, TextSource& text,
-                                       const SaveControl& control,
+std::optional<std::int64_t> CountFirst(PieceCutter& cutter,
+                                       const std::function<std::int64_t()>& counted,
+                                       TextSource& text, const SaveControl& control,
                                        std::unique_ptr<TextSource>& again) {
   std::uint64_t length = 0;
-  PieceCounter counter;
-  const std::unique_ptr<PieceCutter> cutter = run.Cutter(counter, {}, control.stopRequested);
   std::unique_ptr<TemporaryFile> copy;
   if (!text.Rewind()) copy = std::make_unique<TemporaryFile>();
   for (;;) {
     const TextSource::Block block = text.Next();
-    cutter->Feed(block.bytes);
+    cutter.Feed(block.bytes);
     length += block.bytes.size();
     if (copy) copy->Append(block.bytes);
     if (control.StopRequested()) return std::nullopt;
     if (block.end) break;
   }
-  cutter->Finish();
+  cutter.Finish();
   if (copy) {
     again = std::make_unique<SpooledText>(std::move(copy));
   } else {
     text.Rewind();
     again = std::make_unique<CountedText>(text, length);
   }
-  return counter.count;
+  return counted();
+}
+
+// The first block of the text with bytes in it, or its end. A stop before any of the text came
+// makes nothing, not even the directory: false.
+bool FirstBlock(TextSource& source, const SaveControl& control, TextSource::Block& block) {
+  block = source.Next();
+  while (block.bytes.empty() && !block.end) {  // a signal broke the wait for input
+    if (control.StopRequested()) return false;
+    block = source.Next();
+  }
+  return true;
 }
 
 // The writing pass, from the first block on. A stop asked for before the run ends ends it as
@@ -125,6 +140,79 @@ SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutt
 
 }  // namespace
 
+SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveControl& control,
+                        KeyedFiles::Pass pass, const std::function<void(const KeyedFiles&)>& looked) {
+  const RunRequest& request = run.Request();
+  const SplitRules& rules = run.Rules();
+  const bool header = rules.chunks && rules.chunks->header;
+  const bool csv = rules.quotes == QuoteRule::Csv;
+  std::unique_ptr<TextSource> again;  // the text for the writing pass, after a count
+  int digits = PaddedDigits(rules, 0);
+  if (rules.NeedsCountFirst() || control.onCounted) {
+    std::optional<std::int64_t> files = control.knownFiles;
+    if (!files) {
+      const SaveControl quiet;
+      KeyedFiles counter(request.directory, run.Names(), rules, 0, quiet, std::nullopt, 0,
+                         KeyedFiles::Pass::count);
+      RecordKey key(*rules.keys, csv, run.KeyPattern());
+      KeyedSlices slices(key, header, rules.skipEmpty, run.DelimiterCut(), counter);
+      const std::unique_ptr<PieceCutter> counting = run.Cutter(slices, {}, control.stopRequested);
+      files = CountFirst(*counting, [&counter] { return counter.Result(false).filesWritten; },
+                         text, control, again);
+      if (!files) return StoppedBeforeAnyText();
+      // The widest number within a key is that of the key with the most files.
+      std::int64_t most = 0;
+      for (const KeyedFiles::KeyCount& each : counter.Keys()) most = std::max(most, each.files);
+      digits = PaddedDigits(rules, most);
+    } else {
+      digits = PaddedDigits(rules, *files);
+    }
+    if (control.onCounted) control.onCounted(*files);
+  }
+  TextSource& source = again ? *again : text;
+  TextSource::Block block;
+  if (!FirstBlock(source, control, block)) return StoppedBeforeAnyText();
+  // The writer makes the directory with its first file.
+  const int directoryError =
+      pass == KeyedFiles::Pass::look ? DirectoriesWouldFail(request.directory) : 0;
+  KeyedFiles files(request.directory, run.Names(), rules, directoryError, control, text.File(),
+                   digits, pass);
+  RecordKey key(*rules.keys, csv, run.KeyPattern());
+  KeyedSlices slices(key, header, rules.skipEmpty, run.DelimiterCut(), files);
+  const std::unique_ptr<PieceCutter> cutter = run.Cutter(slices, {}, control.stopRequested);
+  try {
+    for (;; block = source.Next()) {
+      if (!block.bytes.empty()) {
+        files.AddBytesRead(block.bytes.size());
+        if (!cutter->Feed(block.bytes)) {
+          files.FinishAtStop();
+          return files.Result(true);
+        }
+      }
+      if (block.end) {
+        if (!cutter->Finish()) {
+          files.FinishAtStop();
+          return files.Result(true);
+        }
+        files.Finish();
+        if (looked) looked(files);
+        return files.Result(control.StopRequested());
+      }
+      if (control.StopRequested()) {
+        files.FinishAtStop();
+        return files.Result(true);
+      }
+    }
+  } catch (const RefusedRule&) {
+    files.FinishAtStop();
+    throw;  // the header does not name the key's field: nothing was written
+  } catch (const Failure& failure) {
+    // Every file keeps the whole records it holds; the record in progress goes.
+    files.FinishAtStop();
+    throw RunFailure(failure, files.Result(false));
+  }
+}
+
 SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& control,
                    NumberedPieceFiles::Pass pass, NumberedPieceFiles::Looked* looked) {
   const bool writes = pass == NumberedPieceFiles::Pass::write;
@@ -133,19 +221,19 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
   std::unique_ptr<TextSource> again;  // the text for the writing pass, after a count
   int digits = PaddedDigits(rules, 0);
   if (rules.NeedsCountFirst() || control.onCounted) {
+    PieceCounter counter;
+    const std::unique_ptr<PieceCutter> counting = run.Cutter(counter, {}, control.stopRequested);
     const std::optional<std::int64_t> files =
-        control.knownFiles ? control.knownFiles : CountFirst(run, text, control, again);
+        control.knownFiles
+            ? control.knownFiles
+            : CountFirst(*counting, [&counter] { return counter.count; }, text, control, again);
     if (!files) return StoppedBeforeAnyText();
     if (control.onCounted) control.onCounted(*files);
     digits = PaddedDigits(rules, *files);
   }
   TextSource& source = again ? *again : text;
-  TextSource::Block block = source.Next();
-  // A stop before any of the text came makes nothing, not even the directory.
-  while (block.bytes.empty() && !block.end) {  // a signal broke the wait for input
-    if (control.StopRequested()) return StoppedBeforeAnyText();
-    block = source.Next();
-  }
+  TextSource::Block block;
+  if (!FirstBlock(source, control, block)) return StoppedBeforeAnyText();
   // A directory that could not be made shows as the first file's failure, with its reason.
   const int directoryError =
       writes ? MakeDirectories(request.directory) : DirectoriesWouldFail(request.directory);
@@ -200,6 +288,7 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
 }
 
 SaveResult PreparedRun::Save(TextSource& text, const SaveControl& control) const {
+  if (Rules().keys) return KeyedRunPass(*this, text, control, KeyedFiles::Pass::write, {});
   return RunPass(*this, text, control, NumberedPieceFiles::Pass::write, nullptr);
 }
 

@@ -3,10 +3,12 @@
 #include "core/run/split_plan.h"
 
 #include <algorithm>
+#include <vector>
 #include <optional>
 #include <utility>
 
 #include "core/run/prepared_run.h"
+#include "core/run/keyed_files.h"
 #include "core/run/run_pass.h"
 
 namespace varkello {
@@ -57,6 +59,35 @@ void CountOlder(const PreparedRun& run, const NumberedPieceFiles::Looked& looked
   }
 }
 
+// The plan of one file per key: the keys with the most records, most first, the first ones seen
+// first among equals.
+void TellKeys(const KeyedFiles& files, SplitPlan& plan) {
+  constexpr std::size_t kLargest = 5;
+  std::vector<KeyedFiles::KeyCount> keys = files.Keys();
+  plan.keys = static_cast<std::int64_t>(keys.size());
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+    return a.records > b.records;
+  });
+  for (std::size_t i = 0; i < std::min(kLargest, keys.size()); ++i) {
+    plan.largestKeys.push_back({keys[i].key, keys[i].records});
+  }
+  plan.firstPath = files.FirstPath();
+  plan.lastPath = files.LastPath();
+  plan.unlockable = files.Unlockable();
+}
+
+SplitPlan KeyedPlan(const PreparedRun& run, TextSource& text, const SaveControl& control) {
+  SplitPlan plan;
+  const SaveResult result = KeyedRunPass(run, text, control, KeyedFiles::Pass::look,
+                                         [&plan](const KeyedFiles& files) {
+                                           TellKeys(files, plan);
+                                         });
+  if (result.stopped) throw TextStopped{};
+  plan.files = result.filesWritten;
+  plan.replaced = result.FilesReplaced();
+  return plan;
+}
+
 }  // namespace
 
 SplitPlan PreparedRun::Plan(TextSource& text,
@@ -64,6 +95,7 @@ SplitPlan PreparedRun::Plan(TextSource& text,
   SaveControl control;
   control.onCounted = onCounted;
   control.stopRequested = text.Stop();
+  if (Rules().keys) return KeyedPlan(*this, text, control);
   NumberedPieceFiles::Looked looked;
   const SaveResult result = RunPass(*this, text, control, NumberedPieceFiles::Pass::look, &looked);
   if (result.stopped) throw TextStopped{};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files/folder_lock.h"
 #include "core/rules/split_rules.h"
@@ -23,6 +24,13 @@ struct SplitPlan {
   std::optional<FolderLock::Unlocked> unlockable = {};  // the folder of the files cannot be locked
   // Pieces that a quote at their start protects: they end at the closing quote, without quotes.
   std::int64_t quotedPieces = 0;
+  // One file per key: how many keys, and the keys with the most records, most first.
+  struct KeyCount {
+    std::string key;
+    std::int64_t records = 0;
+  };
+  std::int64_t keys = 0;
+  std::vector<KeyCount> largestKeys = {};
 };
 
 // The plan of SplitAndSave with the same arguments: the files counted by the run's own rules and

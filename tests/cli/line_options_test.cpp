@@ -200,7 +200,7 @@ TEST_F(LineCutTest, RefusesUsageThatCannotWork) {
       {{"--split-after=[z-a]"}, "--split-after: Bad pattern at character 4"},
       {{"--split-before=^#", "-d", ","}, "not with -d or --delimiter-string"},
       {{"--split-before=^#", "--split-after=^#"}, "only one --split-before or --split-after"},
-      {{"--name=teil"}, "holds neither {n} nor {title}"},
+      {{"--name=teil"}, "holds neither {n}, {title} nor {key}"},
       {{"--name={title}/x"}, "names a folder"},
       {{"--name={x}{n}"}, "has a brace of its own"},
       {{"--name={n}", "-p", "x"}, "does not go with -p or -s"},

@@ -80,6 +80,20 @@ std::string WindowWordsFor(const RuleConflict& conflict) {
     case RuleConflict::Kind::titleInChunks:
       return Tr("„Titel in den Namen“ geht nicht mit „Mehrere Stücke je Datei“: Eine Datei aus "
                 "mehreren Stücken hat keinen eigenen Titel.");
+    case RuleConflict::Kind::keyWithLines:
+      return Tr("„Eine Datei je Schlüssel“ geht nicht mit „Neues Stück bei Zeilen, die "
+                "passen“: Die Stücke sind die Datensätze zwischen den Trennzeichen.");
+    case RuleConflict::Kind::keyWithTrim:
+      return Tr("„Leerraum am Rand entfernen“ geht nicht mit „Eine Datei je Schlüssel“: Diese "
+                "Dateien behalten die Bytes der Stücke, wie sie sind.");
+    case RuleConflict::Kind::keyWithTitle:
+      return Tr("„Titel in den Namen“ geht nicht mit „Eine Datei je Schlüssel“: Die Dateien "
+                "heißen nach ihren Schlüsseln.");
+    case RuleConflict::Kind::keyNameWithoutHeader:
+      return Tr("Eine Spalte mit Namen braucht „Erstes Stück als Kopf“: Der Kopf nennt die "
+                "Spalten.");
+    case RuleConflict::Kind::keyNamesWithoutKey:
+      break;
   }
   return conflict.what();
 }

@@ -1,0 +1,126 @@
+// Holding slices until their keys are read.
+#include "core/shape/keyed_slices.h"
+
+#include "core/base/failure.h"
+#include "core/cut/scan/record_scan.h"
+
+namespace varkello {
+
+KeyedSlices::KeyedSlices(RecordKey& key, bool header, bool skipEmpty, const Cut& cut,
+                         KeyedSink& records)
+    : key_(key),
+      takingHeader_(header),
+      skipEmpty_(skipEmpty),
+      records_(records),
+      delimiter_(cut.delimiter.empty() ? '\n' : cut.delimiter[0]),
+      quote_(cut.csvQuotes && cut.quote ? static_cast<unsigned char>(*cut.quote) : -1) {}
+
+std::int64_t KeyedSlices::WholePiecesAtOnce() const {
+  return refused_ || takingHeader_ ? 0 : INT64_MAX;
+}
+
+void KeyedSlices::WholePieces(std::string_view slices, std::int64_t count) {
+  for (std::int64_t i = 0; i < count && !refused_; ++i) {
+    const RecordScan one = ScanWholePieces(slices, delimiter_, quote_, 1);
+    const std::size_t end = one.pieces == 1 ? one.end : slices.size();
+    const std::string_view record = slices.substr(0, end);
+    slices.remove_prefix(end);
+    const std::string_view content = record.substr(0, record.size() - 1);  // no delimiter
+    if (skipEmpty_ && content.empty()) continue;
+    if (firstPiece_) {
+      key_.FirstPiece(content, false);
+      firstPiece_ = false;
+    }
+    if (!records_.BeginRecord(key_.KeyOf(content), record.size())) {
+      refused_ = true;
+      return;
+    }
+    if (records_.TakesBytes()) records_.RecordBytes(record);
+    records_.EndRecord();
+  }
+}
+
+bool KeyedSlices::BeginPiece() {
+  if (refused_) return false;
+  slice_.clear();
+  content_.clear();
+  contentStart_ = contentEnd_ = 0;
+  contentSeen_ = keptInside_ = streaming_ = false;
+  return true;
+}
+
+std::string_view KeyedSlices::Content() const {
+  if (keptInside_) return content_;
+  return std::string_view(slice_).substr(contentStart_, contentEnd_ - contentStart_);
+}
+
+void KeyedSlices::Take(std::string_view bytes) {
+  if (streaming_) {
+    if (records_.TakesBytes()) records_.RecordBytes(bytes);
+    return;
+  }
+  slice_.append(bytes);
+  if (takingHeader_) {
+    if (slice_.size() > kLargestHeader) {
+      throw Failure("The first piece is too large for a header: more than 16 MiB");
+    }
+    return;
+  }
+  if (slice_.size() >= kKeyWindow && !firstPiece_) StartRecord(KeyedSink::kUnknownSize);
+}
+
+void KeyedSlices::PieceBytes(std::string_view bytes) {
+  if (refused_ || bytes.empty()) return;
+  if (!streaming_) {
+    if (!contentSeen_) contentStart_ = slice_.size();
+    if (contentSeen_ && contentEnd_ != slice_.size() && !keptInside_) {
+      keptInside_ = true;  // a doubled quote came out between: the content is gathered apart
+      content_.assign(slice_, contentStart_, contentEnd_ - contentStart_);
+    }
+    if (keptInside_) content_.append(bytes);
+    contentSeen_ = true;
+    Take(bytes);
+    contentEnd_ = slice_.size();
+    return;
+  }
+  Take(bytes);
+}
+
+void KeyedSlices::KeptBytes(std::string_view bytes) {
+  if (refused_ || bytes.empty()) return;
+  Take(bytes);
+}
+
+void KeyedSlices::StartRecord(std::uint64_t size) {
+  if (firstPiece_) {
+    key_.FirstPiece(Content(), false);  // the separator, where none was given
+    firstPiece_ = false;
+  }
+  if (!records_.BeginRecord(key_.KeyOf(Content()), size)) {
+    refused_ = true;
+    return;
+  }
+  streaming_ = true;
+  if (records_.TakesBytes() && !slice_.empty()) records_.RecordBytes(slice_);
+  slice_.clear();
+}
+
+void KeyedSlices::EndPiece() {
+  if (refused_) return;
+  if (takingHeader_) {
+    takingHeader_ = false;
+    key_.FirstPiece(Content(), true);
+    firstPiece_ = false;
+    records_.Header(slice_);
+    return;
+  }
+  if (!streaming_) {
+    if (slice_.empty() || (skipEmpty_ && !contentSeen_)) return;  // nothing, or left out
+    StartRecord(slice_.size());
+    if (refused_) return;
+  }
+  streaming_ = false;
+  records_.EndRecord();
+}
+
+}  // namespace varkello

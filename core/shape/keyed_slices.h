@@ -1,0 +1,82 @@
+// One file per key: each slice of the text held until its key is read, then handed to the key's
+// file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/base/piece_sink.h"
+#include "core/cut/prepared_cut.h"
+#include "core/shape/record_key.h"
+
+namespace varkello {
+
+// Where the records of a keyed run go, each whole and in the order of the text.
+class KeyedSink {
+ public:
+  virtual ~KeyedSink() = default;
+  // The header, once, before the first record: it starts every file.
+  virtual void Header(std::string_view header) = 0;
+  // A record of the key begins; size is its size in bytes when known, else kUnknownSize (a
+  // record larger than a key is looked for in). False refuses it: nothing more comes.
+  virtual bool BeginRecord(std::string_view key, std::uint64_t size) = 0;
+  virtual void RecordBytes(std::string_view bytes) = 0;
+  virtual void EndRecord() = 0;
+  // Whether the sink writes the bytes (a plan does not).
+  virtual bool TakesBytes() const { return true; }
+
+  static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
+};
+
+// Stands between a cut for slices and the keyed files. A slice is held until its end, or until
+// kKeyWindow bytes of it are at hand, which is where its key is read; the rest streams on. With
+// header, the first slice is the header (at most 16 MiB). A slice of no bytes makes nothing, and
+// with skipEmpty neither does the slice of an empty piece.
+class KeyedSlices final : public PieceSink {
+ public:
+  // cut: the cut that delivers the slices, whose one-byte delimiter and CSV quotes let whole
+  // records be taken many at once.
+  KeyedSlices(RecordKey& key, bool header, bool skipEmpty, const Cut& cut, KeyedSink& records);
+
+  bool BeginPiece() override;
+  void PieceBytes(std::string_view bytes) override;
+  void KeptBytes(std::string_view bytes) override;
+  void EndPiece() override;
+  // Whole records many at once, each found in them by the record scan and handed on where it
+  // lies, unless the header is still to come.
+  std::int64_t WholePiecesAtOnce() const override;
+  void WholePieces(std::string_view slices, std::int64_t count) override;
+
+  // Whether part of a record went on to its file: a stop now leaves a record unfinished there.
+  bool InRecord() const { return streaming_; }
+  bool Refused() const { return refused_; }
+
+  static constexpr std::size_t kKeyWindow = std::size_t{1} << 20;
+  static constexpr std::size_t kLargestHeader = std::size_t{16} << 20;
+
+ private:
+  void Take(std::string_view bytes);
+  // The piece's own bytes, without the kept ones.
+  std::string_view Content() const;
+  // The key is read now: the record begins at its file with what is held.
+  void StartRecord(std::uint64_t size);
+
+  RecordKey& key_;
+  bool takingHeader_;
+  bool skipEmpty_;
+  KeyedSink& records_;
+  char delimiter_;
+  int quote_;  // the CSV quote, or -1
+  bool refused_ = false;
+  bool firstPiece_ = true;
+
+  std::string slice_;  // the slice as held, every byte
+  std::size_t contentStart_ = 0, contentEnd_ = 0;
+  bool contentSeen_ = false;
+  bool keptInside_ = false;  // kept bytes between the piece's own: its content is apart
+  std::string content_;
+  bool streaming_ = false;   // the record went on to its file; what comes follows it there
+};
+
+}  // namespace varkello
