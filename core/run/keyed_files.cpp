@@ -313,11 +313,16 @@ void KeyedFiles::Flush(Key& key) {
   key.pendingWhole = 0;
   // Memory is shared by all keys: a key keeps the room it had only while the keys' share of the
   // gathering bound is larger.
-  if (key.pending.capacity() > kPending / std::max<std::size_t>(keys_.size(), 1)) {
+  if (key.pending.capacity() > 2 * Share()) {
     std::string().swap(key.pending);
   } else {
     key.pending.clear();
   }
+}
+
+std::size_t KeyedFiles::Share() const {
+  constexpr std::size_t kLeast = std::size_t{4} << 10;
+  return std::max(kLeast, kPending / std::max<std::size_t>(keys_.size(), 1));
 }
 
 void KeyedFiles::FlushLargest() {
@@ -352,7 +357,11 @@ void KeyedFiles::Place(std::size_t k, std::uint64_t size) {
 
 void KeyedFiles::PlaceBytes(std::size_t k, std::string_view bytes) {
   Key& key = keys_[k];
-  if (key.pending.empty()) dirty_.push_back(k);
+  if (key.pending.empty()) {
+    dirty_.push_back(k);
+    // The key's share of the gathering bound at once, rather than growing to it step by step.
+    if (key.pending.capacity() < Share()) key.pending.reserve(Share());
+  }
   key.pending.append(bytes);
   pendingTotal_ += bytes.size();
   if (key.fileBytes < key.written + key.pending.size()) key.fileBytes = key.written + key.pending.size();

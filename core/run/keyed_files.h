@@ -113,6 +113,8 @@ class KeyedFiles final : public KeyedSink {
   void FinishFile(Key& key);
   void Flush(Key& key);
   void FlushLargest();
+  // The room a key's gathered bytes may keep: its share of kPending.
+  std::size_t Share() const;
   int OpenFor(Key& key);
   void Close(Key& key);
   void OpenAndLockDirectory(const std::string& firstName);

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# One file per key: a CSV (a fifth of its records quoted, some of those over two lines) with 1,000
+# distinct values in its third column, into one file per value with the header in each, cut at
+# line feeds with CSV quotes, on tmpfs; beside a plain read/write copy (dd, 256 KiB blocks), the
+# mawk one-liner that ignores quotes (`print > $3`, which dies of too many open files where a
+# quoted comma makes keys of its own), and, where installed, Miller's `mlr --csv split -g`
+# (MLR_RUNS, default 1). Then 100,000 distinct values under `ulimit -n 1024`, against the 1,000.
+# Prints median wall seconds, the ratios and ours' peak memory.
+#   bench/keys_bench.sh [RUNS] [MIB]      defaults: 5 runs, 1024 MiB
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-5}"
+mib="${2:-1024}"
+ours="${OURS:-$PWD/build/bin/varkello-split}"
+[ -x "$ours" ] || { echo "build first: bash scripts/build.sh build" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "needs GNU time (apt-get install time)" >&2; exit 1; }
+shm=/dev/shm/varkello-keys-bench
+mkdir -p "$shm"
+trap 'rm -rf "$shm"' EXIT
+
+make_input() {  # make_input KEYS FILE
+  awk -v bytes=$((mib << 20)) -v keys="$1" 'BEGIN {
+    srand(7); print "id,name,city,note,amount"; size = 30
+    for (i = 1; size < bytes; i++) {
+      r = rand()
+      if (r < 0.07) name = "\"Meier, Anna " i "\""
+      else if (r < 0.14) name = "\"zwei\nZeilen " i "\""
+      else if (r < 0.2) name = "\"sagt \"\"hallo\"\" " i "\""
+      else name = "Kunde " i
+      line = i "," name ",Ort" int(rand() * keys) ",Bestellung vom Dezember mit einigen Worten," int(rand() * 100000) / 100
+      print line; size += length(line) + 1
+    }
+  }' > "$2"
+}
+make_input 1000 "$shm/k1000.csv"
+make_input 100000 "$shm/k100000.csv"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "seconds peak_kb"
+  local out="$shm/out" log="$shm/time.log"
+  rm -rf "$out"; mkdir -p "$out"
+  : > "$log"
+  case "$1" in
+    ours)  /usr/bin/time -f "%e %M" -o "$log" "$ours" -d $'\n' --quotes=csv --header --key=3 \
+             -s .csv -o "$out" "$shm/k1000.csv" >/dev/null ;;
+    many)  (ulimit -n 1024; /usr/bin/time -f "%e %M" -o "$log" "$ours" -d $'\n' --quotes=csv \
+             --header --key=3 -s .csv -o "$out" "$shm/k100000.csv" >/dev/null) ;;
+    copy)  /usr/bin/time -f "%e %M" -o "$log" dd if="$shm/k1000.csv" of="$out/copy" bs=256K status=none ;;
+    mawk)  /usr/bin/time -f "%e %M" -o "$log" mawk -F, -v d="$out" \
+             'NR > 1 { print > (d "/" $3 ".csv") }' "$shm/k1000.csv" 2>/dev/null || echo "failed 0" > "$log" ;;
+    mlr)   (cd "$out" && /usr/bin/time -f "%e %M" -o "$log" mlr --csv split -g city "$shm/k1000.csv") ;;
+  esac
+  cat "$log"
+  rm -rf "$out"
+}
+
+tools=(ours copy mawk many)
+declare -A times=()
+declare -A peaks=()
+for ((r = 1; r <= runs; r++)); do
+  for tool in "${tools[@]}"; do
+    read -r seconds kb <<<"$(run_tool "$tool" | tail -1)"
+    times[$tool]+="$seconds "
+    [ "${peaks[$tool]:-0}" -lt "$kb" ] && peaks[$tool]=$kb
+  done
+done
+if command -v mlr >/dev/null && [ "${MLR_RUNS:-1}" -gt 0 ]; then
+  tools+=(mlr)
+  for ((r = 1; r <= ${MLR_RUNS:-1}; r++)); do
+    read -r seconds kb <<<"$(run_tool mlr | tail -1)"
+    times[mlr]+="$seconds "
+  done
+fi
+declare -A med=()
+echo "input: $mib MiB, 1,000 and 100,000 keys; runs: $runs; tmpfs; medians of wall seconds"
+for tool in "${tools[@]}"; do
+  med[$tool]=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)
+  printf '  %-5s %s s\n' "$tool" "${med[$tool]}"
+done
+case "${times[mawk]}" in *failed*) echo "  mawk failed (too many open files)";; esac
+for peer in copy ${med[mlr]:+mlr}; do
+  awk -v a="${med[ours]}" -v b="${med[$peer]}" -v p="$peer" 'BEGIN { printf "  ours / %s %.2f\n", p, a / b }'
+done
+awk -v a="${med[many]}" -v b="${med[ours]}" 'BEGIN { printf "  100,000 keys / 1,000 keys %.2f\n", a / b }'
+echo "  ours peak memory $((peaks[ours] / 1024)) MiB (1,000 keys), $((peaks[many] / 1024)) MiB (100,000 keys)"
