@@ -138,6 +138,19 @@ PieceCount PreparedRun::Count(TextSource& text) const {
   return {counter.count, cutter->QuotedPieces()};
 }
 
+std::vector<SplitPlan::KeyCount> PreparedRun::KeysOf(TextSource& text) const {
+  std::vector<SplitPlan::KeyCount> keys;
+  if (!request_.rules.keys) return keys;
+  SaveControl control;
+  control.stopRequested = text.Stop();
+  const SaveResult counted =
+      KeyedRunPass(*this, text, control, KeyedFiles::Pass::count, [&keys](const KeyedFiles& files) {
+        for (const KeyedFiles::KeyCount& key : files.Keys()) keys.push_back({key.key, key.records});
+      });
+  if (counted.stopped) throw TextStopped{};
+  return keys;
+}
+
 PieceCount PreparedRun::Count(std::string_view text) const {
   TextInMemory source(text);
   return Count(source);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/piece_sink.h"
 #include "core/cut/prepared_cut.h"
@@ -97,6 +98,9 @@ class PreparedRun {
   // (TextSource::Stop) ends it between two lines with TextStopped.
   PieceCount Count(TextSource& text) const;
   PieceCount Count(std::string_view text) const;
+
+  // One file per key: the keys of the text in the order they first appear, with their records.
+  std::vector<SplitPlan::KeyCount> KeysOf(TextSource& text) const;
 
   // The plan: the writer's own pass over the text with the folder only looked into (see
   // NumberedPieceFiles), so it fails where and as the run would before its first write, and

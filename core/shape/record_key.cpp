@@ -25,6 +25,18 @@ char MostFrequentSeparator(std::string_view text, bool csvQuotes) {
   return kCandidates[best];
 }
 
+std::vector<std::string> FieldsOf(std::string_view record, char separator, bool csvQuotes) {
+  RecordKey reader({0, "", "", separator}, csvQuotes, std::nullopt);
+  while (!record.empty() && (record.back() == '\n' || record.back() == '\r')) record.remove_suffix(1);
+  std::vector<std::string> fields;
+  for (std::size_t n = 1;; ++n) {
+    const std::optional<std::string_view> field = reader.FieldOf(record, n);
+    if (!field) break;
+    fields.emplace_back(*field);
+  }
+  return fields;
+}
+
 RecordKey::RecordKey(const KeyRule& rule, bool csvQuotes, std::optional<LinePattern> pattern)
     : rule_(rule),
       csv_(csvQuotes),

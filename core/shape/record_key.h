@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/cut/line_pattern.h"
 #include "core/rules/split_rules.h"
@@ -32,6 +33,7 @@ class RecordKey {
   char Separator() const { return separator_; }
 
  private:
+  friend std::vector<std::string> FieldsOf(std::string_view, char, bool);
   // Where the next separator outside quotes is, from at on, or npos.
   std::size_t SeparatorFrom(std::string_view record, std::size_t at) const;
   // Field n of a record (1 is the first) as its key reads; nothing when it has fewer fields.
@@ -44,6 +46,9 @@ class RecordKey {
   std::size_t field_ = 0;  // 1-based, once known
   std::string key_;
 };
+
+// The fields of a record (a header, say) as keys read them.
+std::vector<std::string> FieldsOf(std::string_view record, char separator, bool csvQuotes);
 
 // The separator of , ; TAB | that text holds most often outside quotes (a comma where none).
 char MostFrequentSeparator(std::string_view text, bool csvQuotes);

@@ -464,7 +464,8 @@ TEST_F(AccessibilityTest, MenusShowOurItemsFirst) {
        "Rechtsklick: Verzeichnis wählen; nach einem Lauf Ordner öffnen und angelegte Dateien "
        "löschen"},
       {"Edit3", "Nummern gleich breit (01, 02 …)",
-       "Rechtsklick: gleich breite Nummern, Titel in den Namen, mehrere Stücke je Datei"},
+       "Rechtsklick: gleich breite Nummern, Titel in den Namen, mehrere Stücke je Datei, eine "
+       "Datei je Schlüssel"},
       {"Memo1", "Text aus Datei einfügen…", "Rechtsklick: Text aus Datei einfügen"},
   };
   for (const auto& menu : menus) {
@@ -607,6 +608,56 @@ TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites)
   ASSERT_NO_FATAL_FAILURE(ClickAndCompareWithTheCommandLine(
       text, {"-d", "\n", "--quotes=csv", "--pieces-per-file=2", "--header"}, 3, written));
   EXPECT_EQ(written.at("datei2"), "id,name\n3,\"sagt \"\"hallo\"\"\"\n4,x\n");
+}
+
+// One file per key, set in its box from the name start's menu: the column typed into its field
+// (a number here; the header's names are offered with a header), the preview line following it
+// with the keys found, the forecast naming the option, and a real click writing what
+// varkello-split writes with --key.
+TEST_F(AccessibilityTest, OneFilePerKeyWritesWhatTheCommandLineWrites) {
+  const std::string text = "stadt;name\nBerlin;a\nHamburg;b\nBerlin;\"c\nd\"\n";
+  ASSERT_TRUE(SetTextAreaContents(text));
+  Choose("Edit1", "Zeilenumbruch");
+  Choose("Edit1", "Anführungszeichen überall beachten (CSV)");
+  Choose("Edit3", "Eine Datei je Schlüssel\u2026");
+  AtspiAccessible* column = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        for (AtspiAccessible* field : Named("Spalte:")) {
+          if (atspi_accessible_get_role(field, nullptr) == ATSPI_ROLE_TEXT) column = field;
+        }
+        return column != nullptr;
+      },
+      Patience(milliseconds(10000))))
+      << "no box with a column field";
+  EXPECT_EQ(LabelStartingWith("Ohne Spalte", milliseconds(5000)),
+            "Ohne Spalte und Muster legt jedes Stück eine Datei an.");
+  Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(column));
+  ASSERT_TRUE(atspi_editable_text_set_text_contents(editable.get(), "1", nullptr));
+  EXPECT_EQ(LabelStartingWith("Schlüssel: ", milliseconds(5000)),
+            "Schlüssel: stadt, Berlin, Hamburg \u00b7 3 Schlüssel");
+  Ref<AtspiAction> ok(atspi_accessible_get_action_iface(Named("OK").at(0)));
+  ASSERT_TRUE(atspi_action_do_action(ok.get(), 0, nullptr));
+  ASSERT_TRUE(WaitUntil([&] {
+    nodes_.clear();
+    Walk(application_.get(), nodes_);
+    return Named("Spalte:").empty();
+  }));
+
+  std::string description;
+  const std::string out = OutputFolder();
+  EXPECT_TRUE(ButtonDescriptionBecomes(
+      "Legt 3 Dateien an: " + out + "/dateistadt \u2026 " + out +
+          "/dateiHamburg\nOptionen: Anführungszeichen wie in CSV \u00b7 eine Datei je "
+          "Schlüssel (Spalte 1)",
+      description))
+      << description;
+  std::map<std::string, std::string> written;
+  ASSERT_NO_FATAL_FAILURE(ClickAndCompareWithTheCommandLine(
+      text, {"-d", "\n", "--quotes=csv", "--key=1"}, 3, written));
+  EXPECT_EQ(written.at("dateiBerlin"), "Berlin;a\nBerlin;\"c\nd\"\n");
 }
 
 // The line rule's box, reached from the delimiter field's menu: its pattern entry previews the

@@ -42,6 +42,14 @@ std::string WordsFor(const OptionDescriptor& option, const SplitRules& rules) {
       return Fill(Tr("höchstens %1 je Datei"), {ByteSizeText(chunks->bytesPerFile)});
     case OptionId::header:
       return chunks && chunks->header ? Tr("erstes Stück als Kopf in jeder Datei") : "";
+    case OptionId::key:
+      if (!rules.keys || !rules.keys->pattern.empty()) return "";
+      return Fill(Tr("eine Datei je Schlüssel (Spalte %1)"),
+                  {rules.keys->field > 0 ? std::to_string(rules.keys->field)
+                                         : "„" + rules.keys->fieldName + "“"});
+    case OptionId::keyPattern:
+      if (!rules.keys || rules.keys->pattern.empty()) return "";
+      return Fill(Tr("eine Datei je Schlüssel (Muster „%1“)"), {rules.keys->pattern});
     default:
       return "";
   }

@@ -18,6 +18,7 @@
 #include "core/rules/option_table.h"
 #include "core/run/split_and_save.h"
 #include "ui/boxes/chunking_box.h"
+#include "ui/boxes/key_box.h"
 #include "ui/window/click_forecast.h"
 #include "ui/components/job_progress.h"
 #include "ui/files/home_directory.h"
@@ -173,9 +174,10 @@ TForm1::TForm1(ScreenScale scale)
                                 RulesChanged();
                               },
                               [this] { return session_.titlesInNames; }},
-                             {Tr("Mehrere Stücke je Datei…"), [this] { Edit3ChunkingClick(); }}},
+                             {Tr("Mehrere Stücke je Datei…"), [this] { Edit3ChunkingClick(); }},
+                             {Tr("Eine Datei je Schlüssel…"), [this] { Edit3KeysClick(); }}},
                             Tr("Rechtsklick: gleich breite Nummern, Titel in den Namen, mehrere "
-                               "Stücke je Datei"));
+                               "Stücke je Datei, eine Datei je Schlüssel"));
 }
 
 void TForm1::Edit1LinesClick() {
@@ -188,6 +190,14 @@ void TForm1::Edit1LinesClick() {
 void TForm1::Edit3ChunkingClick() {
   if (const auto chosen = AskForChunking(Window(), session_.rules.chunks)) {
     session_.rules.chunks = *chosen;
+    RulesChanged();
+  }
+}
+
+void TForm1::Edit3KeysClick() {
+  if (const auto chosen = AskForKeys(Window(), session_.rules.keys, std::string(Edit1.Text().View()),
+                                     session_.rules, Memo1.Text().View())) {
+    session_.rules.keys = *chosen;
     RulesChanged();
   }
 }

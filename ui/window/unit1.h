@@ -74,6 +74,8 @@ class TForm1 : public TForm {
   void Memo1RemoveFileClick();
   // "Mehrere Stücke je Datei…": how many pieces a file, how large at most, a header in each.
   void Edit3ChunkingClick();
+  // "Eine Datei je Schlüssel…": the box of the key that picks each record's file.
+  void Edit3KeysClick();
   // "Neues Stück bei Zeilen, die passen…": the box of the line rule.
   void Edit1LinesClick();
 
