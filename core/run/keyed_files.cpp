@@ -119,8 +119,14 @@ std::size_t KeyedFiles::KeyIndex(std::string_view key) {
   const std::uint64_t hash = HashOf(key);
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
-  for (; slots_[at].key != SIZE_MAX; at = (at + 1) & mask) {
-    if (slots_[at].hash == hash && keys_[slots_[at].key].text == key) return slots_[at].key;
+  const std::size_t shortPart = std::min<std::size_t>(key.size(), sizeof(Slot::start));
+  for (; slots_[at].key != UINT32_MAX; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.hash != hash || slot.length != key.size() ||
+        std::memcmp(slot.start, key.data(), shortPart) != 0) {
+      continue;
+    }
+    if (key.size() <= sizeof(Slot::start) || keys_[slot.key].text == key) return slot.key;
   }
   if (pass_ == Pass::write && !spilling_ && keys_.size() >= mostOpen_) {
     // More keys than files may be open: from now on records go by key to temporary files, and
@@ -135,14 +141,18 @@ std::size_t KeyedFiles::KeyIndex(std::string_view key) {
   keys_.emplace_back();
   keys_.back().text = std::string(key);
   keys_.back().base = BaseFor(key);
-  slots_[at] = {hash, k};
+  Slot& slot = slots_[at];
+  slot.hash = hash;
+  slot.key = static_cast<std::uint32_t>(k);
+  slot.length = static_cast<std::uint32_t>(key.size());
+  std::memcpy(slot.start, key.data(), shortPart);
   if (keys_.size() * 2 > slots_.size()) {  // kept at most half full
     std::vector<Slot> grown(slots_.size() * 2);
-    for (const Slot& slot : slots_) {
-      if (slot.key == SIZE_MAX) continue;
-      std::size_t to = slot.hash & (grown.size() - 1);
-      while (grown[to].key != SIZE_MAX) to = (to + 1) & (grown.size() - 1);
-      grown[to] = slot;
+    for (const Slot& each : slots_) {
+      if (each.key == UINT32_MAX) continue;
+      std::size_t to = each.hash & (grown.size() - 1);
+      while (grown[to].key != UINT32_MAX) to = (to + 1) & (grown.size() - 1);
+      grown[to] = each;
     }
     slots_.swap(grown);
   }

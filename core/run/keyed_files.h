@@ -138,9 +138,13 @@ class KeyedFiles final : public KeyedSink {
   std::string header_;
   std::vector<Key> keys_;
   // Keys by their hash, open addressing: a lookup a record is the run's hottest step.
+  // A key's first bytes are kept in its slot, so that a short key is told without a look at
+  // its Key.
   struct Slot {
     std::uint64_t hash = 0;
-    std::size_t key = SIZE_MAX;  // SIZE_MAX: empty
+    std::uint32_t key = UINT32_MAX;  // UINT32_MAX: empty
+    std::uint32_t length = 0;
+    char start[16] = {};
   };
   std::vector<Slot> slots_ = std::vector<Slot>(1024);
   std::unordered_set<std::string> usedBases_, usedNames_;
