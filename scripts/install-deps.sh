@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-15 valgrind
   gettext locales
   libpcre2-dev
+  zlib1g-dev libzstd-dev liblzma-dev libbz2-dev
 )
 if [ "${1:-}" = --packaging ]; then
   packages+=(dpkg-dev fakeroot librsvg2-bin lintian desktop-file-utils appstream man-db

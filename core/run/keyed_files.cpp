@@ -534,8 +534,8 @@ void KeyedFiles::FinishAtStop() {
   }
 }
 
-void KeyedFiles::AddBytesRead(std::size_t count) {
-  progress_.bytesRead += count;
+void KeyedFiles::AddBytesRead(std::size_t count, std::optional<std::uint64_t> ofFile) {
+  progress_.bytesRead = ofFile.value_or(progress_.bytesRead + count);
   if (control_.onProgress) control_.onProgress(progress_);
 }
 

@@ -64,7 +64,9 @@ class KeyedFiles final : public KeyedSink {
   // Nothing raised.
   void FinishAtStop();
 
-  void AddBytesRead(std::size_t count);
+  // count bytes more of the text were read; ofFile, where the text knows it, is how far into
+  // its file (a compressed one, say) that is, which the progress tells instead.
+  void AddBytesRead(std::size_t count, std::optional<std::uint64_t> ofFile = std::nullopt);
   SaveResult Result(bool stopped) const;
 
   // A key as the plan tells it: its text, its records and its files.

@@ -242,7 +242,9 @@ void NumberedPieceFiles::CheckUnchangedInUnlockedFolder() const {
   }
 }
 
-void NumberedPieceFiles::AddBytesRead(std::size_t count) { progress_.bytesRead += count; }
+void NumberedPieceFiles::AddBytesRead(std::size_t count, std::optional<std::uint64_t> ofFile) {
+  progress_.bytesRead = ofFile.value_or(progress_.bytesRead + count);
+}
 
 void NumberedPieceFiles::ReportProgress() const {
   if (control_.onProgress) control_.onProgress(progress_);

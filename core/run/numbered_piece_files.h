@@ -73,7 +73,9 @@ class NumberedPieceFiles final : public PieceSink {
   const std::string& OpenPath() {
     return underHiddenName_ ? untitledPath_ : paths_.PathOf(progress_.filesWritten + 1);
   }
-  void AddBytesRead(std::size_t count);
+  // count bytes more of the text were read; ofFile, where the text knows it, is how far into
+  // its file (a compressed one, say) that is, which the progress tells instead.
+  void AddBytesRead(std::size_t count, std::optional<std::uint64_t> ofFile = std::nullopt);
   void ReportProgress() const;
   // What the run did so far: files completed, of them created new, the unfinished one removed.
   SaveResult Result(bool stopped) const;

@@ -105,8 +105,8 @@ OpenedText::OpenedText(const TextOrigin& origin, Utf8Mark mark)
       stoppable_(origin.stop != nullptr ? std::optional<StoppableText>(std::in_place, file_,
                                                                          *origin.stop)
                                         : std::nullopt),
-      decoded_(stoppable_ ? static_cast<TextSource&>(*stoppable_) : file_, file_.Name(),
-               origin.encoding, mark) {}
+      decompressed_(stoppable_ ? static_cast<TextSource&>(*stoppable_) : file_, file_.Name()),
+      decoded_(decompressed_, file_.Name(), origin.encoding, mark) {}
 
 PreparedRun::PreparedRun(RunRequest request)
     : request_(std::move(request)),

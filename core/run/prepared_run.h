@@ -20,6 +20,7 @@
 #include "core/run/split_plan.h"
 #include "core/shape/piece_cutter.h"
 #include "core/text/decoded_text.h"
+#include "core/text/decompressed_text.h"
 #include "core/text/file_text.h"
 #include "core/text/text_source.h"
 
@@ -39,7 +40,7 @@ struct RunRequest {
 // Where the text of a run comes from: a file, or standard input as "-", in its encoding.
 struct TextOrigin {
   std::string path;
-  std::string encoding;  // empty: UTF-8, or what a byte-order mark says
+  std::string encoding = {};  // empty: UTF-8, or what a byte-order mark says
   // Waits for a pipe or a terminal to have input (FileText::WaitForInput); none: reads block.
   FileText::WaitForInput waitForInput = {};
   // Once set, the next block read fails with TextStopped: a forecast that is no longer wanted.
@@ -57,6 +58,7 @@ class OpenedText final : public TextSource {
   std::optional<FileIdentity> File() const override { return decoded_.File(); }
   bool Rewind() override { return decoded_.Rewind(); }
   const std::atomic<bool>* Stop() const override { return decoded_.Stop(); }
+  std::optional<std::uint64_t> Consumed() const override { return file_.Consumed(); }
   // The name messages give it, and its size in bytes when it is a regular file.
   const std::string& Name() const { return file_.Name(); }
   std::optional<std::uint64_t> Size() const { return file_.Size(); }
@@ -64,6 +66,7 @@ class OpenedText final : public TextSource {
  private:
   FileText file_;
   std::optional<StoppableText> stoppable_;
+  DecompressedText decompressed_;  // gzip, zstd, xz and bzip2 read as they are
   DecodedText decoded_;
 };
 

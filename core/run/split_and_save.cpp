@@ -54,6 +54,7 @@ class CountedText final : public TextSource {
     return block;
   }
   std::optional<FileIdentity> File() const override { return text_.File(); }
+  std::optional<std::uint64_t> Consumed() const override { return text_.Consumed(); }
 
  private:
   TextSource& text_;
@@ -112,7 +113,7 @@ SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutt
                           NumberedPieceFiles& files) {
   for (;; block = source.Next()) {
     if (!block.bytes.empty()) {  // empty: the end, or a signal broke a wait for input
-      files.AddBytesRead(block.bytes.size());
+      files.AddBytesRead(block.bytes.size(), source.Consumed());
       if (!cutter.Feed(block.bytes)) {
         if (cutter.InPiece()) files.AbandonPiece();  // stopped between two lines of a piece
         return files.Result(true);
@@ -183,7 +184,7 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
   try {
     for (;; block = source.Next()) {
       if (!block.bytes.empty()) {
-        files.AddBytesRead(block.bytes.size());
+        files.AddBytesRead(block.bytes.size(), source.Consumed());
         if (!cutter->Feed(block.bytes)) {
           files.FinishAtStop();
           return files.Result(true);

@@ -64,6 +64,7 @@ class DecodedText final : public TextSource {
   std::optional<FileIdentity> File() const override { return raw_.File(); }
   bool Rewind() override;
   const std::atomic<bool>* Stop() const override { return raw_.Stop(); }
+  std::optional<std::uint64_t> Consumed() const override { return raw_.Consumed(); }
 
  private:
   Block Decide(Block first);

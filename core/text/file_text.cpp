@@ -62,9 +62,14 @@ TextSource::Block FileText::Next() {
     if (errno == EINTR || errno == EAGAIN) return {};
     FailToRead(name_, errno);
   }
+  consumed_ += static_cast<std::uint64_t>(got);
   return {{buffer_.data(), static_cast<std::size_t>(got)}, got == 0};
 }
 
-bool FileText::Rewind() { return file_ && ::lseek(fd_, start_, SEEK_SET) == start_; }
+bool FileText::Rewind() {
+  if (!file_ || ::lseek(fd_, start_, SEEK_SET) != start_) return false;
+  consumed_ = 0;
+  return true;
+}
 
 }  // namespace varkello

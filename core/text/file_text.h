@@ -33,6 +33,7 @@ class FileText final : public TextSource {
   std::optional<FileIdentity> File() const override { return file_; }
   // A regular file goes back to where it was when opened.
   bool Rewind() override;
+  std::optional<std::uint64_t> Consumed() const override { return consumed_; }
   // The name messages give it: the path, or "standard input".
   const std::string& Name() const { return name_; }
   // The input's size when it is a regular file, for showing the share done.
@@ -46,6 +47,7 @@ class FileText final : public TextSource {
   std::optional<std::uint64_t> size_;
   std::optional<FileIdentity> file_;
   off_t start_ = 0;
+  std::uint64_t consumed_ = 0;
   PageAlignedBytes buffer_;
 };
 

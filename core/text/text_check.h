@@ -53,6 +53,7 @@ class CheckedText final : public TextSource {
   std::optional<FileIdentity> File() const override { return text_.File(); }
   bool Rewind() override;
   const std::atomic<bool>* Stop() const override { return text_.Stop(); }
+  std::optional<std::uint64_t> Consumed() const override { return text_.Consumed(); }
   // What the text read so far holds; complete once its end has been read.
   const TextFindings& Findings() const { return check_.Findings(); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -29,6 +30,9 @@ class TextSource {
   // The stop a pass over this text heeds, when it has one (StoppableText): a pass that matches
   // line patterns looks at it after every line, not only between blocks.
   virtual const std::atomic<bool>* Stop() const { return nullptr; }
+  // How many bytes of its file it has read, where that is not what it gave (a compressed or
+  // converted text): for telling the share of a file done.
+  virtual std::optional<std::uint64_t> Consumed() const { return std::nullopt; }
 };
 
 // Raised by StoppableText once its stop is set.
@@ -46,6 +50,7 @@ class StoppableText final : public TextSource {
   std::optional<FileIdentity> File() const override { return text_.File(); }
   bool Rewind() override { return text_.Rewind(); }
   const std::atomic<bool>* Stop() const override { return &stop_; }
+  std::optional<std::uint64_t> Consumed() const override { return text_.Consumed(); }
 
  private:
   TextSource& text_;

@@ -12,6 +12,7 @@
 #include "core/base/failure.h"
 #include "core/base/message_catalogue.h"
 #include "core/text/decoded_text.h"
+#include "core/text/decompressed_text.h"
 #include "core/text/text_check.h"
 #include "ui/components/gobject_ptr.h"
 
@@ -118,6 +119,29 @@ std::string Append(GFile* file, std::string& text, std::int64_t limit, JobState*
   }
 }
 
+// A compressed file's bytes (gzip, zstd, xz, bzip2) decompressed in place, at most room bytes;
+// tooLarge when there are more. A refusal for damaged data.
+std::string Decompress(GFile* file, std::string& bytes, std::int64_t room, bool& tooLarge) {
+  if (!CompressionOf(bytes)) return {};
+  TextInMemory compressed(bytes);
+  DecompressedText text(compressed, ShownName(file));
+  std::string whole;
+  try {
+    for (TextSource::Block block = text.Next();; block = text.Next()) {
+      whole.append(block.bytes);
+      if (static_cast<std::int64_t>(whole.size()) > room) {
+        tooLarge = true;
+        return {};
+      }
+      if (block.end) break;
+    }
+  } catch (const Failure& failure) {
+    return Refusal(file, failure.what());
+  }
+  bytes = std::move(whole);
+  return {};
+}
+
 // "0xFC"
 std::string ByteText(unsigned char byte) {
   char text[8];
@@ -192,6 +216,20 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWi
     std::string refusal = Append(
         each.Get(), bytes, limit - static_cast<std::int64_t>(result.text.size()), job, stopped);
     if (stopped) return ReadStopped{};
+    // A compressed file goes in as its text; one whose text is too large waits for the click,
+    // as a large file does, and is split as it streams.
+    bool tooLarge = false;
+    if (refusal.empty()) {
+      refusal = Decompress(each.Get(), bytes,
+                           limit - static_cast<std::int64_t>(result.text.size()), tooLarge);
+    }
+    if (tooLarge) {
+      const GText path(g_file_get_path(each.Get()));
+      if (files.size() == 1 && !path.View().empty()) {
+        return FileTooLarge{std::string(path.View()), ShownName(each.Get()), total};
+      }
+      refusal = TooLarge(each.Get(), std::nullopt, &each != &files.front(), limit);
+    }
     if (refusal.empty()) refusal = Decode(each.Get(), bytes, asWindows1252, question);
     if (!refusal.empty()) return FilesRefused{std::move(refusal)};
     result.text += bytes;
