@@ -242,6 +242,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         if (std::strlen(optarg) != 1) return WrongValue("--field-separator", optarg);
         separator = *optarg;
         break;
+      case OptionId::roundRobin: {
+        const auto files = WholeNumber(optarg, 1, kLargestStart);
+        if (!files) return WrongValue("--round-robin", optarg);
+        options.rules.chunks = options.rules.chunks.value_or(Chunking{});
+        options.rules.chunks->roundRobin = *files;
+        break;
+      }
       case OptionId::header:
         options.rules.chunks = options.rules.chunks.value_or(Chunking{});
         options.rules.chunks->header = true;

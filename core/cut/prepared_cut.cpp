@@ -24,7 +24,7 @@ PreparedCut PrepareCut(std::string_view delimiterText, const SplitRules& rules) 
     throw RuleConflict(RuleConflict::Kind::quoteInCsvDelimiter);
   }
   cut.lineFeedTakesCarriageReturn = !cut.breaksAlike && cut.delimiter == "\n";
-  cut.slices = rules.chunks.has_value() || rules.keys.has_value();
+  cut.slices = rules.chunks.has_value() || rules.Keyed();
   return prepared;
 }
 

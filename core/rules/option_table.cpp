@@ -53,6 +53,9 @@ constexpr OptionDescriptor kOptions[] = {
      "(K, M, G: powers of 1024; KB, MB, GB: of 1000); a piece\n"
      "larger than that gets a file of its own"},
     {OptionId::header, "header", 0, nullptr, "the first piece is a header, and starts every file"},
+    {OptionId::roundRobin, "round-robin", 0, "N",
+     "N files in turn: piece k goes to file ((k - 1) mod N) + 1,\n"
+     "each piece as it stands in the text, the header in each"},
     {OptionId::key, "key", 0, "FIELD",
      "one file per key: the records whose field FIELD holds\n"
      "the same value (FIELD a number, 1 the first, or with\n"

@@ -26,6 +26,7 @@ enum class OptionId {
   piecesPerFile,
   bytesPerFile,
   header,
+  roundRobin,
   key,
   keyPattern,
   fieldSeparator,

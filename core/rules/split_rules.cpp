@@ -24,6 +24,8 @@ const char* MessageOf(RuleConflict::Kind kind) {
       return kKeyNameWithoutHeader;
     case RuleConflict::Kind::keyNamesWithoutKey:
       return kKeyNamesWithoutKey;
+    case RuleConflict::Kind::roundRobinWithOthers:
+      return kRoundRobinWithOthers;
   }
   return "";
 }

@@ -46,6 +46,8 @@ struct Chunking {
   std::int64_t piecesPerFile = 0;  // at most this many slices a file; 0: no limit by count
   std::uint64_t bytesPerFile = 0;  // at most this many bytes a file, header included; 0: none
   bool header = false;             // the first slice starts every file and is no piece of its own
+  // N files in turn: slice k goes to file ((k - 1) mod N) + 1; 0: none.
+  std::int64_t roundRobin = 0;
 
   bool operator==(const Chunking&) const = default;
 };
@@ -96,6 +98,8 @@ struct SplitRules {
   // One file per key, of slices; chunks then only say the header and each key's caps.
   std::optional<KeyRule> keys;
 
+  // Whether the pieces go to files by a key: their own (keys), or their turn (round robin).
+  bool Keyed() const { return keys || (chunks && chunks->roundRobin > 0); }
   // Whether the number of files must be known before the first one is written.
   bool NeedsCountFirst() const { return width.kind == NumberWidth::Kind::Auto; }
 
@@ -116,6 +120,9 @@ inline constexpr const char* kKeyNameWithoutHeader =
     "--key names a field by the header, which needs --header";
 inline constexpr const char* kKeyNamesWithoutKey =
     "{key} names files by their keys, which needs --key or --key-pattern";
+inline constexpr const char* kRoundRobinWithOthers =
+    "--round-robin does not go with --pieces-per-file, --bytes-per-file, --key, --key-pattern, "
+    "--split-before, --split-after or {title}";
 inline constexpr const char* kTitleInChunks =
     "{title} names one piece a file and does not go with --pieces-per-file, --bytes-per-file or "
     "--header";
@@ -134,6 +141,7 @@ class RuleConflict : public Failure {
     keyWithTitle,
     keyNameWithoutHeader,
     keyNamesWithoutKey,
+    roundRobinWithOthers,
   };
   explicit RuleConflict(Kind kind);
   Kind Which() const { return kind_; }
@@ -159,7 +167,7 @@ class RefusedRule : public Failure {
 // bytes as they are, the mark before the first header included; otherwise it goes, as editors
 // read text.
 inline Utf8Mark Utf8MarkUnder(const SplitRules& rules) {
-  return rules.chunks || rules.keys ? Utf8Mark::keep : Utf8Mark::drop;
+  return rules.chunks || rules.Keyed() ? Utf8Mark::keep : Utf8Mark::drop;
 }
 
 // How many digits the numbers of a run of `files` files are padded to (0: none).

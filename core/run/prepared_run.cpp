@@ -25,6 +25,11 @@ PreparedCut Checked(const RunRequest& request) {
                       failure);
   }
   PreparedCut cut = std::move(*prepared);
+  if (rules.chunks && rules.chunks->roundRobin > 0 &&
+      (rules.keys || rules.lines || rules.chunks->piecesPerFile > 0 ||
+       rules.chunks->bytesPerFile > 0 || (!rules.names.empty() && ParseNameTemplate(rules.names).Titled()))) {
+    throw RuleConflict(RuleConflict::Kind::roundRobinWithOthers);
+  }
   if (rules.keys) {
     if (rules.lines) throw RuleConflict(RuleConflict::Kind::keyWithLines);
     if (rules.trim) throw RuleConflict(RuleConflict::Kind::keyWithTrim);
@@ -80,7 +85,28 @@ NameTemplate KeyedNamesOf(const RunRequest& request) {
   return names;
 }
 
+// Files in turn are named as numbered files are, their number their key.
+NameTemplate RoundRobinNamesOf(const RunRequest& request) {
+  NameTemplate names;
+  if (request.rules.names.empty()) {
+    names = NameTemplate::Numbered(request.nameStart, request.nameEnd);
+  } else {
+    try {
+      names = ParseNameTemplate(request.rules.names);
+    } catch (const Failure& failure) {
+      throw RefusedRule(RefusedRule::Which::names, failure);
+    }
+  }
+  for (NameTemplate::Part& part : names.parts) {
+    if (part.kind == NameTemplate::Part::Kind::number) part.kind = NameTemplate::Part::Kind::key;
+  }
+  return names;
+}
+
 NameTemplate NamesOf(const RunRequest& request) {
+  if (request.rules.chunks && request.rules.chunks->roundRobin > 0) {
+    return RoundRobinNamesOf(request);
+  }
   if (request.rules.keys) return KeyedNamesOf(request);
   if (request.rules.names.empty()) {
     return NameTemplate::Numbered(request.nameStart, request.nameEnd);
@@ -125,7 +151,7 @@ std::unique_ptr<PieceCutter> PreparedRun::Cutter(PieceSink& sink,
 }
 
 PieceCount PreparedRun::Count(TextSource& text) const {
-  if (request_.rules.keys) {
+  if (request_.rules.Keyed()) {
     SaveControl control;
     control.stopRequested = text.Stop();
     const SaveResult counted = KeyedRunPass(*this, text, control, KeyedFiles::Pass::count, {});

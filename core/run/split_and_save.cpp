@@ -147,6 +147,7 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
   const SplitRules& rules = run.Rules();
   const bool header = rules.chunks && rules.chunks->header;
   const bool csv = rules.quotes == QuoteRule::Csv;
+  const std::int64_t turns = rules.chunks ? rules.chunks->roundRobin : 0;
   std::unique_ptr<TextSource> again;  // the text for the writing pass, after a count
   int digits = PaddedDigits(rules, 0);
   if (rules.NeedsCountFirst() || control.onCounted) {
@@ -155,16 +156,18 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
       const SaveControl quiet;
       KeyedFiles counter(request.directory, run.Names(), rules, 0, quiet, std::nullopt, 0,
                          KeyedFiles::Pass::count);
-      RecordKey key(*rules.keys, csv, run.KeyPattern());
+      RecordKey key(rules.keys.value_or(KeyRule{}), csv, run.KeyPattern());
       KeyedSlices slices(key, header, rules.skipEmpty, run.DelimiterCut(), counter);
+      if (turns > 0) slices.InTurn(turns, rules.firstNumber, 0);
       const std::unique_ptr<PieceCutter> counting = run.Cutter(slices, {}, control.stopRequested);
       files = CountFirst(*counting, [&counter] { return counter.Result(false).filesWritten; },
                          text, control, again);
       if (!files) return StoppedBeforeAnyText();
-      // The widest number within a key is that of the key with the most files.
+      // The widest number within a key is that of the key with the most files; files in turn
+      // are numbered as many as there are.
       std::int64_t most = 0;
       for (const KeyedFiles::KeyCount& each : counter.Keys()) most = std::max(most, each.files);
-      digits = PaddedDigits(rules, most);
+      digits = PaddedDigits(rules, turns > 0 ? *files : most);
     } else {
       digits = PaddedDigits(rules, *files);
     }
@@ -178,8 +181,9 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
       pass == KeyedFiles::Pass::look ? DirectoriesWouldFail(request.directory) : 0;
   KeyedFiles files(request.directory, run.Names(), rules, directoryError, control, text.File(),
                    digits, pass);
-  RecordKey key(*rules.keys, csv, run.KeyPattern());
+  RecordKey key(rules.keys.value_or(KeyRule{}), csv, run.KeyPattern());
   KeyedSlices slices(key, header, rules.skipEmpty, run.DelimiterCut(), files);
+  if (turns > 0) slices.InTurn(turns, rules.firstNumber, digits);
   const std::unique_ptr<PieceCutter> cutter = run.Cutter(slices, {}, control.stopRequested);
   try {
     for (;; block = source.Next()) {
@@ -289,7 +293,7 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
 }
 
 SaveResult PreparedRun::Save(TextSource& text, const SaveControl& control) const {
-  if (Rules().keys) return KeyedRunPass(*this, text, control, KeyedFiles::Pass::write, {});
+  if (Rules().Keyed()) return KeyedRunPass(*this, text, control, KeyedFiles::Pass::write, {});
   return RunPass(*this, text, control, NumberedPieceFiles::Pass::write, nullptr);
 }
 

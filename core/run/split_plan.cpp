@@ -95,7 +95,7 @@ SplitPlan PreparedRun::Plan(TextSource& text,
   SaveControl control;
   control.onCounted = onCounted;
   control.stopRequested = text.Stop();
-  if (Rules().keys) return KeyedPlan(*this, text, control);
+  if (Rules().Keyed()) return KeyedPlan(*this, text, control);
   NumberedPieceFiles::Looked looked;
   const SaveResult result = RunPass(*this, text, control, NumberedPieceFiles::Pass::look, &looked);
   if (result.stopped) throw TextStopped{};

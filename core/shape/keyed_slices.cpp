@@ -3,6 +3,7 @@
 
 #include "core/base/failure.h"
 #include "core/cut/scan/record_scan.h"
+#include "core/files/piece_file_paths.h"
 
 namespace varkello {
 
@@ -31,7 +32,7 @@ void KeyedSlices::WholePieces(std::string_view slices, std::int64_t count) {
       key_.FirstPiece(content, false);
       firstPiece_ = false;
     }
-    if (!records_.BeginRecord(key_.KeyOf(content), record.size())) {
+    if (!records_.BeginRecord(KeyOfRecord(content), record.size())) {
       refused_ = true;
       return;
     }
@@ -91,12 +92,18 @@ void KeyedSlices::KeptBytes(std::string_view bytes) {
   Take(bytes);
 }
 
+std::string_view KeyedSlices::KeyOfRecord(std::string_view content) {
+  if (turns_ == 0) return key_.KeyOf(content);
+  turnKey_ = NumberText(firstTurn_ + records_seen_++ % turns_, turnDigits_);
+  return turnKey_;
+}
+
 void KeyedSlices::StartRecord(std::uint64_t size) {
   if (firstPiece_) {
     key_.FirstPiece(Content(), false);  // the separator, where none was given
     firstPiece_ = false;
   }
-  if (!records_.BeginRecord(key_.KeyOf(Content()), size)) {
+  if (!records_.BeginRecord(KeyOfRecord(Content()), size)) {
     refused_ = true;
     return;
   }

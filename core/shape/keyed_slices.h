@@ -48,6 +48,14 @@ class KeyedSlices final : public PieceSink {
   std::int64_t WholePiecesAtOnce() const override;
   void WholePieces(std::string_view slices, std::int64_t count) override;
 
+  // Files in turn instead of keys read from the records: the k-th record's key is the number of
+  // its file, first + (k - 1) mod files, zero-padded to digits.
+  void InTurn(std::int64_t files, std::int64_t first, int digits) {
+    turns_ = files;
+    firstTurn_ = first;
+    turnDigits_ = digits;
+  }
+
   // Whether part of a record went on to its file: a stop now leaves a record unfinished there.
   bool InRecord() const { return streaming_; }
   bool Refused() const { return refused_; }
@@ -70,6 +78,11 @@ class KeyedSlices final : public PieceSink {
   int quote_;  // the CSV quote, or -1
   bool refused_ = false;
   bool firstPiece_ = true;
+  std::int64_t turns_ = 0, firstTurn_ = 1, records_seen_ = 0;
+  int turnDigits_ = 0;
+  std::string turnKey_;
+  // The key of the record that begins now.
+  std::string_view KeyOfRecord(std::string_view content);
 
   std::string slice_;  // the slice as held, every byte
   std::size_t contentStart_ = 0, contentEnd_ = 0;

@@ -11,13 +11,13 @@ namespace {
 
 std::unique_ptr<PieceChunker> ChunkerFor(const SplitRules& rules, PieceSink& sink,
                                          std::function<void()> onOversized) {
-  if (!rules.chunks || rules.keys) return nullptr;  // keyed slices go to their keys' files
+  if (!rules.chunks || rules.Keyed()) return nullptr;  // keyed slices go to their keys' files
   return std::make_unique<PieceChunker>(*rules.chunks, rules.skipEmpty, sink,
                                         std::move(onOversized));
 }
 
 std::unique_ptr<PieceShaper> ShaperFor(const SplitRules& rules, PieceSink& sink) {
-  if (rules.chunks || rules.keys || (!rules.trim && !rules.skipEmpty)) return nullptr;
+  if (rules.chunks || rules.Keyed() || (!rules.trim && !rules.skipEmpty)) return nullptr;
   return std::make_unique<PieceShaper>(rules, sink);
 }
 

@@ -101,6 +101,7 @@ std::string WindowWordsFor(const RuleConflict& conflict) {
       return Tr("Eine Spalte mit Namen braucht „Erstes Stück als Kopf“: Der Kopf nennt die "
                 "Spalten.");
     case RuleConflict::Kind::keyNamesWithoutKey:
+    case RuleConflict::Kind::roundRobinWithOthers:
       break;
   }
   return conflict.what();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/piece_file_paths.h"
 #include "core/run/prepared_run.h"
 #include "core/run/split_and_save.h"
 #include "core/run/split_plan.h"
@@ -275,6 +276,45 @@ TEST(KeyedFiles, AFailedWriteLeavesWholeRecordsOnly) {
   EXPECT_EQ(message.substr(0, message.find(out)), "Stream write error: ");
   EXPECT_NE(message.find("File too large"), std::string::npos) << message;
   ExpectWholeRecordsOnly(testing::FilesBelow(root / "o"), whole);
+}
+
+// Files in turn, against a model over random texts of lines: line k goes to file
+// ((k - 1) mod N) + 1, the header first in each, numbered from --start in the run's width; the
+// plan names as many files as the run writes.
+TEST(RoundRobin, DealsThePiecesOutInTurn) {
+  std::mt19937 random(42);
+  for (int round = 0; round < 200; ++round) {
+    const bool header = round % 2 == 0;
+    const std::int64_t turns = 1 + static_cast<std::int64_t>(random() % 5);
+    std::vector<std::string> lines;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) lines.push_back(std::string(random() % 4, 'x') + "\n");
+    std::string text = header ? "kopf\n" : "";
+    for (const std::string& line : lines) text += line;
+    SplitRules rules;
+    rules.quotes = QuoteRule::Off;
+    rules.chunks = Chunking{0, 0, header, turns};
+    rules.firstNumber = round % 3;
+    rules.width = {NumberWidth::Kind::Auto, 0};
+    Files expected;
+    const std::int64_t files = std::min<std::int64_t>(turns, static_cast<std::int64_t>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::int64_t number = rules.firstNumber + static_cast<std::int64_t>(i) % turns;
+      const int width = static_cast<int>(std::to_string(rules.firstNumber + files - 1).size());
+      std::string& file = expected["t" + NumberText(number, width)];
+      if (file.empty() && header) file = "kopf\n";
+      file += lines[i];
+    }
+    testing::TempDirectory root;
+    testing::RaggedText blocks(text, static_cast<unsigned>(round), 1 + random() % 6);
+    const SaveResult result = SplitAndSave("\n", blocks, root / "o", "t", "", rules);
+    ASSERT_EQ(testing::FilesBelow(root / "o"), expected) << text << " in " << turns;
+    EXPECT_EQ(PlanSplit("\n", text, root / "p", "t", "", rules).files, result.filesWritten);
+  }
+  SplitRules capped;
+  capped.chunks = Chunking{2, 0, false, 3};
+  EXPECT_EQ(testing::FailureMessageOf([&] { PreparedRun({"\n", "o", "", "", capped}); }),
+            kRoundRobinWithOthers);
 }
 
 // The plan counts keys and records by the run's own pass, and writes nothing.
