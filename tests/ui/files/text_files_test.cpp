@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gzip_bytes.h"
 #include "tests/support/temp_directory.h"
 #include "ui/components/gobject_ptr.h"
 #include "ui/files/folder_for_field.h"
@@ -151,6 +152,26 @@ TEST(ReadTextFiles, TellsALargeFileByItsSizeBeforeReadingIt) {
             "Die Datei „" + path + "“ lässt sich nicht einfügen: Sie enthält 2.0 GiB, mehr als die " +
                 SizeForPeople(kLargestInsertedText) +
                 ", die das Textfeld aufnimmt. varkello-split teilt Dateien jeder Größe.");
+}
+
+// A compressed file goes in as its text; one whose text is larger than the text area takes waits
+// for the click as a large file does; damaged data is refused naming what was wrong.
+TEST(ReadTextFiles, TakesACompressedFileAsItsText) {
+  TempDirectory dir;
+  WriteFileBytes(dir / "export.csv.gz", testing::GzipBytes("id;name\n1;Anna\n"));
+  EXPECT_EQ(TextOf(Read({dir / "export.csv.gz"})), "id;name\n1;Anna\n");
+  const std::string large = dir / "gross.log.gz";
+  WriteFileBytes(large, testing::GzipBytes(std::string(100000, 'x')));
+  const TextFromFiles waiting = Read({large}, 50000);
+  const auto* tooLarge = std::get_if<FileTooLarge>(&waiting);
+  ASSERT_NE(tooLarge, nullptr) << RefusalOf(waiting);
+  EXPECT_EQ(tooLarge->path, large);
+  std::string damaged = testing::GzipBytes(std::string(1000, 'y'));
+  damaged.resize(damaged.size() / 2);
+  WriteFileBytes(dir / "kaputt.gz", damaged);
+  EXPECT_EQ(RefusalOf(Read({dir / "kaputt.gz"})),
+            "Die Datei „" + (dir / "kaputt.gz") + "“ lässt sich nicht einfügen: cannot read \"" +
+                (dir / "kaputt.gz") + "\": the gzip data ends early");
 }
 
 TEST(ReadTextFiles, TakesSeveralFilesInOrderWithNothingBetweenOrNoneAtAll) {
