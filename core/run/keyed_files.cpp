@@ -24,8 +24,9 @@ namespace {
 
 // A key's gathered bytes are written once they reach this, whatever else is gathered.
 constexpr std::size_t kWriteAt = std::size_t{256} << 10;
-// A temporary file's gathered frames are written once they reach this.
-constexpr std::size_t kSpillAt = std::size_t{256} << 10;
+// A temporary file's gathered frames are written once they reach this: up to 256 files may
+// gather at once.
+constexpr std::size_t kSpillAt = std::size_t{32} << 10;
 // What a spilled frame begins with: the key, the length of the bytes after it, whether it is a
 // record's first and last frame, and the record's size where known.
 constexpr std::size_t kFrameHead = 4 + 4 + 1 + 8;
@@ -275,6 +276,7 @@ void KeyedFiles::FinishFile(Key& key) {
     if (known) control_.createdFiles->push_back({key.path, StampOf(status)});
   }
   Close(key);
+  std::string().swap(key.pending);  // a finished key needs no room: many keys may follow
 }
 
 int KeyedFiles::OpenFor(Key& key) {
