@@ -79,4 +79,10 @@ int DirectoriesWouldFail(const std::string& dir) {
   return 0;
 }
 
+FileDescriptor OpenDirectoryOfFiles(const std::string& dir) {
+  FileDescriptor opened = OpenAt(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!opened.IsOpen()) opened = OpenAt(AT_FDCWD, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return opened;
+}
+
 }  // namespace varkello

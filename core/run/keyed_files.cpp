@@ -109,7 +109,7 @@ std::uint64_t HashOf(std::string_view key) {
     hash ^= hash >> 29;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, key.data() + at, key.size() - at);
+  if (at < key.size()) std::memcpy(&tail, key.data() + at, key.size() - at);
   hash = (hash ^ tail) * kMultiplier;
   return hash ^ (hash >> 32);
 }
@@ -124,7 +124,7 @@ std::size_t KeyedFiles::KeyIndex(std::string_view key) {
   for (; slots_[at].key != UINT32_MAX; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.hash != hash || slot.length != key.size() ||
-        std::memcmp(slot.start, key.data(), shortPart) != 0) {
+        (shortPart > 0 && std::memcmp(slot.start, key.data(), shortPart) != 0)) {
       continue;
     }
     if (key.size() <= sizeof(Slot::start) || keys_[slot.key].text == key) return slot.key;
@@ -146,7 +146,7 @@ std::size_t KeyedFiles::KeyIndex(std::string_view key) {
   slot.hash = hash;
   slot.key = static_cast<std::uint32_t>(k);
   slot.length = static_cast<std::uint32_t>(key.size());
-  std::memcpy(slot.start, key.data(), shortPart);
+  if (shortPart > 0) std::memcpy(slot.start, key.data(), shortPart);
   if (keys_.size() * 2 > slots_.size()) {  // kept at most half full
     std::vector<Slot> grown(slots_.size() * 2);
     for (const Slot& each : slots_) {
@@ -164,10 +164,7 @@ void KeyedFiles::Header(std::string_view header) { header_ = std::string(header)
 
 void KeyedFiles::OpenAndLockDirectory(const std::string& firstName) {
   directoryOpened_ = true;
-  directory_fd_ = OpenAt(AT_FDCWD, directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (!directory_fd_.IsOpen()) {
-    directory_fd_ = OpenAt(AT_FDCWD, directory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  }
+  directory_fd_ = OpenDirectoryOfFiles(directory_);
   if (!directory_fd_.IsOpen()) return;
   if (pass_ == Pass::look) {
     const FolderLock probe(directory_fd_.Get(), directory_, firstName, true);

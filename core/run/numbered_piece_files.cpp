@@ -13,6 +13,7 @@
 
 #include "core/base/failure.h"
 #include "core/base/quoted_name.h"
+#include "core/files/force_directories.h"
 #include "core/files/write_piece_file.h"
 
 namespace varkello {
@@ -36,10 +37,7 @@ bool NumberedPieceFiles::StopRequested() const { return control_.StopRequested()
 // their full paths, so each fails with the system's reason.
 void NumberedPieceFiles::OpenAndLockDirectory() {
   directoryOpened_ = true;
-  directoryHandle_ = OpenAt(AT_FDCWD, directory_.c_str(), O_RDONLY | O_DIRECTORY);
-  if (!directoryHandle_.IsOpen()) {
-    directoryHandle_ = OpenAt(AT_FDCWD, directory_.c_str(), O_PATH | O_DIRECTORY);
-  }
+  directoryHandle_ = OpenDirectoryOfFiles(directory_);
   if (!directoryHandle_.IsOpen()) return;
   if (pass_ == Pass::look) {
     const FolderLock probe(directoryHandle_.Get(), directory_, paths_.NameInDirectory(), true);
