@@ -147,6 +147,16 @@ OptionId IdOf(int value) {
 
 }  // namespace
 
+// A count of the chunk rules (pieces a file, files in turn, equal parts): a whole number from 1
+// on; false for any other value.
+bool SetChunkCount(Options& options, std::int64_t Chunking::*count, const char* value) {
+  const auto number = WholeNumber(value, 1, kLargestStart);
+  if (!number) return false;
+  options.rules.chunks = options.rules.chunks.value_or(Chunking{});
+  (*options.rules.chunks).*count = *number;
+  return true;
+}
+
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   Options options;
   bool prefixOrSuffix = false;
@@ -202,13 +212,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         }
         break;
       }
-      case OptionId::piecesPerFile: {
-        const auto pieces = WholeNumber(optarg, 1, kLargestStart);
-        if (!pieces) return WrongValue("--pieces-per-file", optarg);
-        options.rules.chunks = options.rules.chunks.value_or(Chunking{});
-        options.rules.chunks->piecesPerFile = *pieces;
+      case OptionId::piecesPerFile:
+        if (!SetChunkCount(options, &Chunking::piecesPerFile, optarg)) {
+          return WrongValue("--pieces-per-file", optarg);
+        }
         break;
-      }
       case OptionId::bytesPerFile: {
         const auto bytes = ParseByteSize(optarg);
         if (!bytes) {
@@ -242,13 +250,16 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         if (std::strlen(optarg) != 1) return WrongValue("--field-separator", optarg);
         separator = *optarg;
         break;
-      case OptionId::roundRobin: {
-        const auto files = WholeNumber(optarg, 1, kLargestStart);
-        if (!files) return WrongValue("--round-robin", optarg);
-        options.rules.chunks = options.rules.chunks.value_or(Chunking{});
-        options.rules.chunks->roundRobin = *files;
+      case OptionId::equalFiles:
+        if (!SetChunkCount(options, &Chunking::equalFiles, optarg)) {
+          return WrongValue("--files", optarg);
+        }
         break;
-      }
+      case OptionId::roundRobin:
+        if (!SetChunkCount(options, &Chunking::roundRobin, optarg)) {
+          return WrongValue("--round-robin", optarg);
+        }
+        break;
       case OptionId::header:
         options.rules.chunks = options.rules.chunks.value_or(Chunking{});
         options.rules.chunks->header = true;

@@ -21,6 +21,8 @@ class TemporaryFile {
   // The bytes appended so far, from the first, in blocks of at most kBlockSize: each call gives
   // the next block, and an empty view at the end.
   std::string_view ReadNext();
+  // ReadNext gives the bytes from the first again.
+  void ReadFromStart() { readAt_ = 0; }
   // Forgets every byte.
   void Clear();
   std::uint64_t Size() const { return size_; }

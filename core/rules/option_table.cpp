@@ -53,6 +53,10 @@ constexpr OptionDescriptor kOptions[] = {
      "(K, M, G: powers of 1024; KB, MB, GB: of 1000); a piece\n"
      "larger than that gets a file of its own"},
     {OptionId::header, "header", 0, nullptr, "the first piece is a header, and starts every file"},
+    {OptionId::equalFiles, "files", 0, "N",
+     "N files of as equal size as whole pieces allow, in the\n"
+     "order of the text, each piece as it stands in it, the\n"
+     "header in each; fewer pieces give fewer files"},
     {OptionId::roundRobin, "round-robin", 0, "N",
      "N files in turn: piece k goes to file ((k - 1) mod N) + 1,\n"
      "each piece as it stands in the text, the header in each"},

@@ -27,6 +27,7 @@ enum class OptionId {
   bytesPerFile,
   header,
   roundRobin,
+  equalFiles,
   key,
   keyPattern,
   fieldSeparator,

@@ -48,6 +48,8 @@ struct Chunking {
   bool header = false;             // the first slice starts every file and is no piece of its own
   // N files in turn: slice k goes to file ((k - 1) mod N) + 1; 0: none.
   std::int64_t roundRobin = 0;
+  // N files of as equal size as whole slices allow, in the order of the text; 0: none.
+  std::int64_t equalFiles = 0;
 
   bool operator==(const Chunking&) const = default;
 };
@@ -99,7 +101,9 @@ struct SplitRules {
   std::optional<KeyRule> keys;
 
   // Whether the pieces go to files by a key: their own (keys), or their turn (round robin).
-  bool Keyed() const { return keys || (chunks && chunks->roundRobin > 0); }
+  bool Keyed() const {
+    return keys || (chunks && (chunks->roundRobin > 0 || chunks->equalFiles > 0));
+  }
   // Whether the number of files must be known before the first one is written.
   bool NeedsCountFirst() const { return width.kind == NumberWidth::Kind::Auto; }
 
@@ -121,8 +125,8 @@ inline constexpr const char* kKeyNameWithoutHeader =
 inline constexpr const char* kKeyNamesWithoutKey =
     "{key} names files by their keys, which needs --key or --key-pattern";
 inline constexpr const char* kRoundRobinWithOthers =
-    "--round-robin does not go with --pieces-per-file, --bytes-per-file, --key, --key-pattern, "
-    "--split-before, --split-after or {title}";
+    "--files and --round-robin do not go with --pieces-per-file, --bytes-per-file, --key, "
+    "--key-pattern, --split-before, --split-after, {title} or each other";
 inline constexpr const char* kTitleInChunks =
     "{title} names one piece a file and does not go with --pieces-per-file, --bytes-per-file or "
     "--header";

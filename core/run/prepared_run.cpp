@@ -25,9 +25,12 @@ PreparedCut Checked(const RunRequest& request) {
                       failure);
   }
   PreparedCut cut = std::move(*prepared);
-  if (rules.chunks && rules.chunks->roundRobin > 0 &&
+  // Files in turn or in equal parts are numbered files of slices, and nothing else shapes them.
+  if (rules.chunks && (rules.chunks->roundRobin > 0 || rules.chunks->equalFiles > 0) &&
       (rules.keys || rules.lines || rules.chunks->piecesPerFile > 0 ||
-       rules.chunks->bytesPerFile > 0 || (!rules.names.empty() && ParseNameTemplate(rules.names).Titled()))) {
+       rules.chunks->bytesPerFile > 0 ||
+       (rules.chunks->roundRobin > 0 && rules.chunks->equalFiles > 0) ||
+       (!rules.names.empty() && ParseNameTemplate(rules.names).Titled()))) {
     throw RuleConflict(RuleConflict::Kind::roundRobinWithOthers);
   }
   if (rules.keys) {
@@ -85,7 +88,7 @@ NameTemplate KeyedNamesOf(const RunRequest& request) {
   return names;
 }
 
-// Files in turn are named as numbered files are, their number their key.
+// Files in turn or in equal parts are named as numbered files are, their number their key.
 NameTemplate RoundRobinNamesOf(const RunRequest& request) {
   NameTemplate names;
   if (request.rules.names.empty()) {
@@ -104,7 +107,8 @@ NameTemplate RoundRobinNamesOf(const RunRequest& request) {
 }
 
 NameTemplate NamesOf(const RunRequest& request) {
-  if (request.rules.chunks && request.rules.chunks->roundRobin > 0) {
+  if (request.rules.chunks &&
+      (request.rules.chunks->roundRobin > 0 || request.rules.chunks->equalFiles > 0)) {
     return RoundRobinNamesOf(request);
   }
   if (request.rules.keys) return KeyedNamesOf(request);

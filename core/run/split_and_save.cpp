@@ -31,6 +31,10 @@ class SpooledText final : public TextSource {
     const std::string_view bytes = file_->ReadNext();
     return {bytes, bytes.empty()};
   }
+  bool Rewind() override {
+    file_->ReadFromStart();
+    return true;
+  }
 
  private:
   std::unique_ptr<TemporaryFile> file_;
@@ -40,7 +44,8 @@ class SpooledText final : public TextSource {
 // no more than the count saw, and one that shrank fails rather than give fewer files than told.
 class CountedText final : public TextSource {
  public:
-  CountedText(TextSource& text, std::uint64_t length) : text_(text), left_(length) {}
+  CountedText(TextSource& text, std::uint64_t length)
+      : text_(text), length_(length), left_(length) {}
   Block Next() override {
     if (left_ == 0) return {{}, true};
     Block block = text_.Next();
@@ -55,9 +60,14 @@ class CountedText final : public TextSource {
   }
   std::optional<FileIdentity> File() const override { return text_.File(); }
   std::optional<std::uint64_t> Consumed() const override { return text_.Consumed(); }
+  bool Rewind() override {
+    left_ = length_;
+    return text_.Rewind();
+  }
 
  private:
   TextSource& text_;
+  std::uint64_t length_;
   std::uint64_t left_;
 };
 
@@ -74,7 +84,8 @@ SaveResult StoppedBeforeAnyText() {
 std::optional<std::int64_t> CountFirst(PieceCutter& cutter,
                                        const std::function<std::int64_t()>& counted,
                                        TextSource& text, const SaveControl& control,
-                                       std::unique_ptr<TextSource>& again) {
+                                       std::unique_ptr<TextSource>& again,
+                                       std::uint64_t* textLength = nullptr) {
   std::uint64_t length = 0;
   std::unique_ptr<TemporaryFile> copy;
   if (!text.Rewind()) copy = std::make_unique<TemporaryFile>();
@@ -87,6 +98,7 @@ std::optional<std::int64_t> CountFirst(PieceCutter& cutter,
     if (block.end) break;
   }
   cutter.Finish();
+  if (textLength != nullptr) *textLength = length;
   if (copy) {
     again = std::make_unique<SpooledText>(std::move(copy));
   } else {
@@ -148,11 +160,41 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
   const bool header = rules.chunks && rules.chunks->header;
   const bool csv = rules.quotes == QuoteRule::Csv;
   const std::int64_t turns = rules.chunks ? rules.chunks->roundRobin : 0;
+  const std::int64_t parts = rules.chunks ? rules.chunks->equalFiles : 0;
   std::unique_ptr<TextSource> again;  // the text for the writing pass, after a count
   int digits = PaddedDigits(rules, 0);
+  std::uint64_t length = 0;
+  if (parts > 0) {
+    // Equal parts need the text's length first: it is read through once, a pipe kept in a
+    // temporary file meanwhile.
+    PieceCounter nothing;
+    const std::unique_ptr<PieceCutter> measuring = run.Cutter(nothing, {}, control.stopRequested);
+    if (!CountFirst(*measuring, [] { return std::int64_t{0}; }, text, control, again, &length)) {
+      return StoppedBeforeAnyText();
+    }
+  }
   if (rules.NeedsCountFirst() || control.onCounted) {
     std::optional<std::int64_t> files = control.knownFiles;
-    if (!files) {
+    if (!files && parts > 0) {
+      // The parts counted as the run will deal them out, over the text read again.
+      const SaveControl quiet;
+      KeyedFiles counter(request.directory, run.Names(), rules, 0, quiet, std::nullopt, 0,
+                         KeyedFiles::Pass::count);
+      RecordKey key(KeyRule{}, csv, std::nullopt);
+      KeyedSlices slices(key, header, rules.skipEmpty, run.DelimiterCut(), counter);
+      slices.InParts(parts, length, rules.firstNumber, 0);
+      const std::unique_ptr<PieceCutter> counting = run.Cutter(slices, {}, control.stopRequested);
+      for (;;) {
+        const TextSource::Block block = again->Next();
+        counting->Feed(block.bytes);
+        if (control.StopRequested()) return StoppedBeforeAnyText();
+        if (block.end) break;
+      }
+      counting->Finish();
+      if (!again->Rewind()) throw Failure("The text could not be read again");
+      files = counter.Result(false).filesWritten;
+      digits = PaddedDigits(rules, *files);
+    } else if (!files) {
       const SaveControl quiet;
       KeyedFiles counter(request.directory, run.Names(), rules, 0, quiet, std::nullopt, 0,
                          KeyedFiles::Pass::count);
@@ -184,6 +226,7 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
   RecordKey key(rules.keys.value_or(KeyRule{}), csv, run.KeyPattern());
   KeyedSlices slices(key, header, rules.skipEmpty, run.DelimiterCut(), files);
   if (turns > 0) slices.InTurn(turns, rules.firstNumber, digits);
+  if (parts > 0) slices.InParts(parts, length, rules.firstNumber, digits);
   const std::unique_ptr<PieceCutter> cutter = run.Cutter(slices, {}, control.stopRequested);
   try {
     for (;; block = source.Next()) {

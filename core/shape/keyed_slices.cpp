@@ -38,11 +38,13 @@ void KeyedSlices::WholePieces(std::string_view slices, std::int64_t count) {
     }
     if (records_.TakesBytes()) records_.RecordBytes(record);
     records_.EndRecord();
+    recordsBytes_ += record.size();
   }
 }
 
 bool KeyedSlices::BeginPiece() {
   if (refused_) return false;
+  recordSize_ = 0;
   slice_.clear();
   content_.clear();
   contentStart_ = contentEnd_ = 0;
@@ -56,6 +58,7 @@ std::string_view KeyedSlices::Content() const {
 }
 
 void KeyedSlices::Take(std::string_view bytes) {
+  recordSize_ += bytes.size();
   if (streaming_) {
     if (records_.TakesBytes()) records_.RecordBytes(bytes);
     return;
@@ -93,6 +96,21 @@ void KeyedSlices::KeptBytes(std::string_view bytes) {
 }
 
 std::string_view KeyedSlices::KeyOfRecord(std::string_view content) {
+  if (parts_ > 0) {
+    // The part of the body the record begins in; a record larger than a part leaves parts
+    // without a start, which make no file and take no number.
+    const std::uint64_t body = textBytes_ > headerBytes_ ? textBytes_ - headerBytes_ : 1;
+    // In long double, whose 64-bit mantissa holds any offset times any count exactly enough.
+    const auto part = static_cast<std::int64_t>(static_cast<long double>(recordsBytes_) *
+                                                static_cast<long double>(parts_) /
+                                                static_cast<long double>(body));
+    if (partFiles_ == 0 || part > part_) {
+      part_ = part;
+      ++partFiles_;
+      turnKey_ = NumberText(firstTurn_ + partFiles_ - 1, turnDigits_);
+    }
+    return turnKey_;
+  }
   if (turns_ == 0) return key_.KeyOf(content);
   turnKey_ = NumberText(firstTurn_ + records_seen_++ % turns_, turnDigits_);
   return turnKey_;
@@ -118,6 +136,7 @@ void KeyedSlices::EndPiece() {
     takingHeader_ = false;
     key_.FirstPiece(Content(), true);
     firstPiece_ = false;
+    headerBytes_ = slice_.size();
     records_.Header(slice_);
     return;
   }
@@ -128,6 +147,7 @@ void KeyedSlices::EndPiece() {
   }
   streaming_ = false;
   records_.EndRecord();
+  recordsBytes_ += recordSize_;
 }
 
 }  // namespace varkello

@@ -56,6 +56,16 @@ class KeyedSlices final : public PieceSink {
     turnDigits_ = digits;
   }
 
+  // Files in equal parts: textBytes is the whole text's length; the records are dealt out in
+  // order to parts files of as equal size as whole records allow (header left out), numbered
+  // from first on without a gap, zero-padded to digits.
+  void InParts(std::int64_t parts, std::uint64_t textBytes, std::int64_t first, int digits) {
+    parts_ = parts;
+    textBytes_ = textBytes;
+    firstTurn_ = first;
+    turnDigits_ = digits;
+  }
+
   // Whether part of a record went on to its file: a stop now leaves a record unfinished there.
   bool InRecord() const { return streaming_; }
   bool Refused() const { return refused_; }
@@ -79,6 +89,9 @@ class KeyedSlices final : public PieceSink {
   bool refused_ = false;
   bool firstPiece_ = true;
   std::int64_t turns_ = 0, firstTurn_ = 1, records_seen_ = 0;
+  std::int64_t parts_ = 0, part_ = 0, partFiles_ = 0;
+  std::uint64_t textBytes_ = 0, headerBytes_ = 0, recordsBytes_ = 0;
+  std::uint64_t recordSize_ = 0;  // of the record in progress, so far
   int turnDigits_ = 0;
   std::string turnKey_;
   // The key of the record that begins now.

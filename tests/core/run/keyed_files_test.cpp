@@ -317,6 +317,48 @@ TEST(RoundRobin, DealsThePiecesOutInTurn) {
             kRoundRobinWithOthers);
 }
 
+// Equal parts, over random texts read from memory and in ragged blocks that cannot be read again
+// (kept in a temporary file meanwhile): every file starts with the header, none is empty, there
+// are at most N, joined they give the text back in order, and no file's records take more than
+// a part's share and one record; with numbers of one width, counted first, the plan agrees.
+TEST(EqualParts, CutsTheTextIntoPartsOfAboutOneSize) {
+  std::mt19937 random(43);
+  for (int round = 0; round < 200; ++round) {
+    const bool header = round % 2 == 0;
+    const std::int64_t parts = 1 + static_cast<std::int64_t>(random() % 6);
+    std::string body;
+    std::size_t longest = 0;
+    for (int i = 0, count = static_cast<int>(random() % 30); i < count; ++i) {
+      const std::string line = std::string(random() % (round % 5 == 0 ? 40 : 6), 'x') + "\n";
+      longest = std::max(longest, line.size());
+      body += line;
+    }
+    const std::string head = header ? "kopf\n" : "";
+    SplitRules rules;
+    rules.quotes = QuoteRule::Off;
+    rules.chunks = Chunking{0, 0, header, 0, parts};
+    rules.width = {NumberWidth::Kind::Auto, 0};
+    testing::TempDirectory root;
+    const std::string text = head + body;
+    testing::RaggedText blocks(text, static_cast<unsigned>(round), 1 + random() % 7);
+    const SaveResult result = SplitAndSave("\n", blocks, root / "o", "t", "", rules);
+    const Files files = testing::FilesBelow(root / "o");
+    EXPECT_EQ(static_cast<std::int64_t>(files.size()), result.filesWritten);
+    EXPECT_LE(static_cast<std::int64_t>(files.size()), parts);
+    std::string joined;
+    for (const auto& [name, bytes] : files) {
+      ASSERT_TRUE(bytes.starts_with(head)) << name;
+      ASSERT_GT(bytes.size(), head.size()) << name << " is empty";
+      EXPECT_LE(bytes.size() - head.size(), body.size() / static_cast<std::size_t>(parts) + longest)
+          << name << " of " << parts << " parts of " << body.size() << " bytes";
+      joined += bytes.substr(head.size());
+    }
+    EXPECT_EQ(joined, body);
+    EXPECT_EQ(PlanSplit("\n", text, root / "p", "t", "", rules).files,
+              result.filesWritten);
+  }
+}
+
 // The plan counts keys and records by the run's own pass, and writes nothing.
 TEST(KeyedFiles, ThePlanTellsTheLargestKeys) {
   testing::TempDirectory root;
