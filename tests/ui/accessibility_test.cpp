@@ -566,8 +566,9 @@ TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites)
       [&] {
         nodes_.clear();
         Walk(application_.get(), nodes_);
-        const std::vector<AtspiAccessible*> spins = WithRole(ATSPI_ROLE_SPIN_BUTTON);
-        spin = spins.empty() ? nullptr : spins[0];
+        for (AtspiAccessible* each : WithRole(ATSPI_ROLE_SPIN_BUTTON)) {
+          if (Owned(atspi_accessible_get_name(each, nullptr)) == "Stücke je Datei:") spin = each;
+        }
         return spin != nullptr && !Named("Mehrere Stücke je Datei").empty();
       },
       Patience(milliseconds(10000))))
@@ -608,6 +609,58 @@ TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites)
   ASSERT_NO_FATAL_FAILURE(ClickAndCompareWithTheCommandLine(
       text, {"-d", "\n", "--quotes=csv", "--pieces-per-file=2", "--header"}, 3, written));
   EXPECT_EQ(written.at("datei2"), "id,name\n3,\"sagt \"\"hallo\"\"\"\n4,x\n");
+}
+
+// Files in turn, set in the chunk box: its number of files over the bus, "reihum verteilen" and
+// the header checked; the forecast names them, and a real click writes what varkello-split
+// writes with --round-robin.
+TEST_F(AccessibilityTest, FilesInTurnAreWhatTheCommandLineWrites) {
+  const std::string text = "kopf\neins\nzwei\ndrei\nvier\nfünf\n";
+  ASSERT_TRUE(SetTextAreaContents(text));
+  Choose("Edit1", "Zeilenumbruch");
+  Choose("Edit3", "Mehrere Stücke je Datei\u2026");
+  AtspiAccessible* files = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        nodes_.clear();
+        Walk(application_.get(), nodes_);
+        for (AtspiAccessible* spin : WithRole(ATSPI_ROLE_SPIN_BUTTON)) {
+          if (Owned(atspi_accessible_get_name(spin, nullptr)) == "Anzahl Dateien:") files = spin;
+        }
+        return files != nullptr;
+      },
+      Patience(milliseconds(10000))))
+      << "no spin button \"Anzahl Dateien:\"";
+  Ref<AtspiValue> value(atspi_accessible_get_value_iface(files));
+  ASSERT_TRUE(atspi_value_set_current_value(value.get(), 2, nullptr));
+  for (const char* caption : {"Erstes Stück als Kopf in jede Datei", "reihum verteilen"}) {
+    AtspiAccessible* check = nullptr;
+    for (AtspiAccessible* box : WithRole(ATSPI_ROLE_CHECK_BOX)) {
+      if (Owned(atspi_accessible_get_name(box, nullptr)) == caption) check = box;
+    }
+    ASSERT_NE(check, nullptr) << caption;
+    Ref<AtspiAction> toggle(atspi_accessible_get_action_iface(check));
+    ASSERT_TRUE(atspi_action_do_action(toggle.get(), 0, nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return Checked(check); })) << caption;
+  }
+  Ref<AtspiAction> ok(atspi_accessible_get_action_iface(Named("OK").at(0)));
+  ASSERT_TRUE(atspi_action_do_action(ok.get(), 0, nullptr));
+  ASSERT_TRUE(WaitUntil([&] {
+    nodes_.clear();
+    Walk(application_.get(), nodes_);
+    return WithRole(ATSPI_ROLE_SPIN_BUTTON).empty();
+  }));
+  std::string description;
+  const std::string out = OutputFolder();
+  EXPECT_TRUE(ButtonDescriptionBecomes(
+      "Legt 2 Dateien an: " + out + "/datei1 \u2026 " + out +
+          "/datei2\nOptionen: erstes Stück als Kopf in jeder Datei \u00b7 reihum auf 2 Dateien",
+      description))
+      << description;
+  std::map<std::string, std::string> written;
+  ASSERT_NO_FATAL_FAILURE(ClickAndCompareWithTheCommandLine(
+      text, {"-d", "\n", "--header", "--round-robin=2"}, 2, written));
+  EXPECT_EQ(written.at("datei1"), "kopf\neins\ndrei\nfünf\n");
 }
 
 // One file per key, set in its box from the name start's menu: the column typed into its field

@@ -1,5 +1,6 @@
 // "Mehrere Stücke je Datei…": the box that sets how many pieces go in a file, how large a file may
-// be, and whether the first piece is a header in each.
+// be, whether the first piece is a header in each, or a number of files the pieces are cut into
+// (equal parts) or dealt out to in turn.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -16,6 +17,8 @@ struct ChunkingFields {
   double pieces = 1;
   std::string size;  // empty: no limit
   bool header = false;
+  double files = 0;  // 0: no number of files
+  bool inTurn = false;  // the pieces dealt out to the files in turn, not in equal parts
 };
 // Fails with nothing when the size is not one (the box then says so and stays).
 std::optional<std::optional<Chunking>> ChunkingOf(const ChunkingFields& fields);

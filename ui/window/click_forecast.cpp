@@ -42,6 +42,15 @@ std::string WordsFor(const OptionDescriptor& option, const SplitRules& rules) {
       return Fill(Tr("höchstens %1 je Datei"), {ByteSizeText(chunks->bytesPerFile)});
     case OptionId::header:
       return chunks && chunks->header ? Tr("erstes Stück als Kopf in jeder Datei") : "";
+    case OptionId::equalFiles:
+      if (!chunks || chunks->equalFiles == 0) return "";
+      return Fill(TrPlural("%1 Datei etwa gleicher Größe", "%1 Dateien etwa gleicher Größe",
+                           chunks->equalFiles),
+                  {GroupedNumber(chunks->equalFiles)});
+    case OptionId::roundRobin:
+      if (!chunks || chunks->roundRobin == 0) return "";
+      return Fill(TrPlural("reihum auf %1 Datei", "reihum auf %1 Dateien", chunks->roundRobin),
+                  {GroupedNumber(chunks->roundRobin)});
     case OptionId::key:
       if (!rules.keys || !rules.keys->pattern.empty()) return "";
       return Fill(Tr("eine Datei je Schlüssel (Spalte %1)"),
