@@ -273,6 +273,30 @@ class AccessibilityTest : public ::testing::Test {
         << "no box with a pattern field";
   }
 
+  // Checks the check box of that caption in the box showing, and waits until it shows so.
+  void CheckTheBox(const std::string& caption) {
+    AtspiAccessible* check = nullptr;
+    for (AtspiAccessible* box : WithRole(ATSPI_ROLE_CHECK_BOX)) {
+      if (Owned(atspi_accessible_get_name(box, nullptr)) == caption) check = box;
+    }
+    ASSERT_NE(check, nullptr) << "no check box " << caption;
+    Ref<AtspiAction> toggle(atspi_accessible_get_action_iface(check));
+    ASSERT_TRUE(atspi_action_do_action(toggle.get(), 0, nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return Checked(check); })) << caption;
+  }
+
+  // Presses the chunk box's OK and waits until it has gone.
+  void PressOkOfTheChunkBox() {
+    ASSERT_EQ(Named("OK").size(), 1u);
+    Ref<AtspiAction> ok(atspi_accessible_get_action_iface(Named("OK")[0]));
+    ASSERT_TRUE(atspi_action_do_action(ok.get(), 0, nullptr));
+    ASSERT_TRUE(WaitUntil([&] {
+      nodes_.clear();
+      Walk(application_.get(), nodes_);
+      return WithRole(ATSPI_ROLE_SPIN_BUTTON).empty();
+    }));
+  }
+
   // The button's description, once it is expected: its forecast of the click.
   bool ButtonDescriptionBecomes(const std::string& expected, std::string& description) {
     const std::vector<AtspiAccessible*> buttons = WithRole(ATSPI_ROLE_PUSH_BUTTON);
@@ -577,24 +601,8 @@ TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites)
   Ref<AtspiValue> value(atspi_accessible_get_value_iface(spin));
   ASSERT_TRUE(value);
   ASSERT_TRUE(atspi_value_set_current_value(value.get(), 2, nullptr));
-  AtspiAccessible* header = nullptr;
-  for (AtspiAccessible* box : WithRole(ATSPI_ROLE_CHECK_BOX)) {
-    if (Owned(atspi_accessible_get_name(box, nullptr)) == "Erstes Stück als Kopf in jede Datei") {
-      header = box;
-    }
-  }
-  ASSERT_NE(header, nullptr) << "no check box for the header";
-  Ref<AtspiAction> toggle(atspi_accessible_get_action_iface(header));
-  ASSERT_TRUE(atspi_action_do_action(toggle.get(), 0, nullptr));
-  ASSERT_TRUE(WaitUntil([&] { return Checked(header); }));
-  ASSERT_EQ(Named("OK").size(), 1u);
-  Ref<AtspiAction> ok(atspi_accessible_get_action_iface(Named("OK")[0]));
-  ASSERT_TRUE(atspi_action_do_action(ok.get(), 0, nullptr));
-  ASSERT_TRUE(WaitUntil([&] {
-    nodes_.clear();
-    Walk(application_.get(), nodes_);
-    return WithRole(ATSPI_ROLE_SPIN_BUTTON).empty();
-  }));
+  ASSERT_NO_FATAL_FAILURE(CheckTheBox("Erstes Stück als Kopf in jede Datei"));
+  ASSERT_NO_FATAL_FAILURE(PressOkOfTheChunkBox());
 
   std::string description;
   const std::string out = OutputFolder();
@@ -633,23 +641,9 @@ TEST_F(AccessibilityTest, FilesInTurnAreWhatTheCommandLineWrites) {
       << "no spin button \"Anzahl Dateien:\"";
   Ref<AtspiValue> value(atspi_accessible_get_value_iface(files));
   ASSERT_TRUE(atspi_value_set_current_value(value.get(), 2, nullptr));
-  for (const char* caption : {"Erstes Stück als Kopf in jede Datei", "reihum verteilen"}) {
-    AtspiAccessible* check = nullptr;
-    for (AtspiAccessible* box : WithRole(ATSPI_ROLE_CHECK_BOX)) {
-      if (Owned(atspi_accessible_get_name(box, nullptr)) == caption) check = box;
-    }
-    ASSERT_NE(check, nullptr) << caption;
-    Ref<AtspiAction> toggle(atspi_accessible_get_action_iface(check));
-    ASSERT_TRUE(atspi_action_do_action(toggle.get(), 0, nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return Checked(check); })) << caption;
-  }
-  Ref<AtspiAction> ok(atspi_accessible_get_action_iface(Named("OK").at(0)));
-  ASSERT_TRUE(atspi_action_do_action(ok.get(), 0, nullptr));
-  ASSERT_TRUE(WaitUntil([&] {
-    nodes_.clear();
-    Walk(application_.get(), nodes_);
-    return WithRole(ATSPI_ROLE_SPIN_BUTTON).empty();
-  }));
+  ASSERT_NO_FATAL_FAILURE(CheckTheBox("Erstes Stück als Kopf in jede Datei"));
+  ASSERT_NO_FATAL_FAILURE(CheckTheBox("reihum verteilen"));
+  ASSERT_NO_FATAL_FAILURE(PressOkOfTheChunkBox());
   std::string description;
   const std::string out = OutputFolder();
   EXPECT_TRUE(ButtonDescriptionBecomes(
