@@ -16,7 +16,7 @@ mkdir -p "$shm"
 trap 'rm -rf "$shm"' EXIT
 head -c $((mib << 20)) /dev/urandom > "$shm/in"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+source bench/median.sh  # the scripts run from the checkout's top
 declare -A times
 offsets=(0 16 64)
 for ((run = 0; run < runs; run++)); do

@@ -39,7 +39,7 @@ make_big() {  # make_big EOL FILE: 1 GiB, 10 pieces, a line break every 80 bytes
     }' > "$2"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+source bench/median.sh  # the scripts run from the checkout's top
 
 # run_tool NAME INPUT OUTDIR: one timed run into a fresh OUTDIR; prints "seconds peak_kb".
 run_tool() {

@@ -35,7 +35,7 @@ make_input() {  # make_input KEYS FILE
 make_input 1000 "$shm/k1000.csv"
 make_input 100000 "$shm/k100000.csv"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+source bench/median.sh  # the scripts run from the checkout's top
 
 run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "seconds peak_kb"
   local out="$shm/out" log="$shm/time.log"

@@ -36,7 +36,7 @@ awk -v bytes=$((mib << 20)) 'BEGIN {
 }' > "$input"
 headings=$(grep -c '^#' "$input")
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+source bench/median.sh  # the scripts run from the checkout's top
 
 run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "seconds peak_kb files"
   local out="$shm/out" log="$shm/time.log"

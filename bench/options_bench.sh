@@ -27,7 +27,7 @@ text="$place/paragraphs.txt"
       printf "%s", (p < 10 ? "last line of the paragraph.\n\n" : "last line of the text\n") }
   }' > "$text"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+source bench/median.sh  # the scripts run from the checkout's top
 
 # timed NAME -- ARGS...: one run into a fresh directory; appends its wall seconds to
 # $place/NAME.times and its user seconds (the program's own work, without the kernel's copying,
