@@ -228,7 +228,6 @@ void KeyedFiles::StartFile(Key& key) {
     } else if (folder_->Holds(key.name.c_str())) {
       ProbePieceFile(directory_fd_.Get(), key.name.c_str(), key.path, textFile_);
       key.created = false;
-      ++replaced_;
     } else {
       const std::size_t slash = key.name.rfind('/');
       if (key.name.size() - (slash == std::string::npos ? 0 : slash + 1) > NAME_MAX) {

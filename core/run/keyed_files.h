@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -78,7 +77,6 @@ class KeyedFiles final : public KeyedSink {
   std::vector<KeyCount> Keys() const;
   const std::string& FirstPath() const { return firstPath_; }
   const std::string& LastPath() const { return lastPath_; }
-  std::int64_t Replaced() const { return replaced_; }
   const std::optional<FolderLock::Unlocked>& Unlockable() const { return unlockable_; }
   const std::optional<LookedIntoFolder>& Folder() const { return folder_; }
   const std::unordered_set<std::string>& Names() const { return usedNames_; }
@@ -177,7 +175,7 @@ class KeyedFiles final : public KeyedSink {
   bool spillFirst_ = false;
 
   SaveProgress progress_;
-  std::int64_t filesCreated_ = 0, replaced_ = 0;
+  std::int64_t filesCreated_ = 0;
   std::string firstPath_, lastPath_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "core/run/prepared_run.h"
@@ -26,8 +27,10 @@ bool RunWritesNumbered(std::string_view name, std::string_view start, std::strin
 
 // The files of the folder that the template could name, with numbers from the first on, which
 // the run leaves as they are (higher numbers, other widths, other titles).
-void CountOlder(const PreparedRun& run, const NumberedPieceFiles::Looked& looked,
-                std::int64_t files, int digits, SplitPlan& plan) {
+// written: the names the run gives, relative to the directory, where they are not numbered.
+void CountOlder(const PreparedRun& run, const LookedIntoFolder& folder,
+                const std::unordered_set<std::string>& written, std::int64_t files, int digits,
+                SplitPlan& plan) {
   const NameTemplate& names = run.Names();
   // A name with a folder after its number or title puts files into folders of their own, which
   // no one listing shows.
@@ -42,12 +45,12 @@ void CountOlder(const PreparedRun& run, const NumberedPieceFiles::Looked& looked
   const bool numbered = names.IsNumbered(start, end);
   const std::int64_t firstNumber = run.Rules().firstNumber;
   std::pair<std::int64_t, std::string> lowest, highest;  // by number, then by name
-  looked.folder->ForEachFitting([&](std::int64_t number, const std::string& name) {
+  folder.ForEachFitting([&](std::int64_t number, const std::string& name) {
     if (number >= 0 && number < firstNumber) return;
-    const bool written =
+    const bool runWritesIt =
         numbered ? RunWritesNumbered(name, start, end, number, firstNumber, files, digits)
-                 : looked.names.contains(name);
-    if (written) return;
+                 : written.contains(name);
+    if (runWritesIt) return;
     std::pair<std::int64_t, std::string> older{number, name};
     if (plan.older++ == 0) lowest = highest = older;
     lowest = std::min(lowest, older);
@@ -76,11 +79,18 @@ void TellKeys(const KeyedFiles& files, SplitPlan& plan) {
   plan.unlockable = files.Unlockable();
 }
 
+// The older files of a keyed plan, as of any other: those the names could give that it leaves.
+void TellOlder(const PreparedRun& run, const KeyedFiles& files, SplitPlan& plan) {
+  if (!files.Folder() || !files.Folder()->Listed()) return;
+  CountOlder(run, *files.Folder(), files.Names(), 0, 0, plan);
+}
+
 SplitPlan KeyedPlan(const PreparedRun& run, TextSource& text, const SaveControl& control) {
   SplitPlan plan;
   const SaveResult result = KeyedRunPass(run, text, control, KeyedFiles::Pass::look,
-                                         [&plan](const KeyedFiles& files) {
+                                         [&plan, &run](const KeyedFiles& files) {
                                            TellKeys(files, plan);
+                                           TellOlder(run, files, plan);
                                          });
   if (result.stopped) throw TextStopped{};
   plan.files = result.filesWritten;
@@ -107,7 +117,8 @@ SplitPlan PreparedRun::Plan(TextSource& text,
   plan.unlockable = std::move(looked.unlockable);
   plan.quotedPieces = result.quotedPieces;
   if (looked.folder && looked.folder->Listed()) {
-    CountOlder(*this, looked, plan.files, PaddedDigits(Rules(), plan.files), plan);
+    CountOlder(*this, *looked.folder, looked.names, plan.files, PaddedDigits(Rules(), plan.files),
+               plan);
   }
   return plan;
 }

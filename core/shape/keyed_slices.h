@@ -66,9 +66,6 @@ class KeyedSlices final : public PieceSink {
     turnDigits_ = digits;
   }
 
-  // Whether part of a record went on to its file: a stop now leaves a record unfinished there.
-  bool InRecord() const { return streaming_; }
-  bool Refused() const { return refused_; }
 
   static constexpr std::size_t kKeyWindow = std::size_t{1} << 20;
   static constexpr std::size_t kLargestHeader = std::size_t{16} << 20;

@@ -29,9 +29,6 @@ class RecordKey {
   // call.
   std::string_view KeyOf(std::string_view record);
 
-  // The separator in use, once known.
-  char Separator() const { return separator_; }
-
  private:
   friend std::vector<std::string> FieldsOf(std::string_view, char, bool);
   // Where the next separator outside quotes is, from at on, or npos.

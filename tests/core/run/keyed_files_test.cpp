@@ -375,6 +375,22 @@ TEST(KeyedFiles, ThePlanTellsTheLargestKeys) {
   EXPECT_FALSE(std::filesystem::exists(root / "o"));
 }
 
+// Files of the same names from before, whose keys the text no longer holds, are told as older
+// ones the run leaves; one the run writes is replaced, and a file of other names is neither.
+TEST(KeyedFiles, ThePlanTellsOlderFilesOfTheSameNames) {
+  testing::TempDirectory root;
+  const std::string dir = root / "o";
+  std::filesystem::create_directory(dir);
+  for (const char* name : {"k-a.csv", "k-Paris.csv", "notiz.txt"}) {
+    testing::WriteFileBytes(dir + "/" + name, "old");
+  }
+  const SplitPlan plan = PlanSplit("\n", "a,1\nb,2\n", dir, "k-", ".csv", Keyed(Field(1)));
+  EXPECT_EQ(plan.files, 2);
+  EXPECT_EQ(plan.replaced, 1);
+  EXPECT_EQ(plan.older, 1);
+  EXPECT_EQ(plan.firstOlderPath, dir + "/k-Paris.csv");
+}
+
 // The files a run created are the ones take-back may remove, as the run left them.
 TEST(KeyedFiles, ListsTheFilesItCreated) {
   testing::TempDirectory root;
