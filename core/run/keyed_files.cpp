@@ -108,10 +108,29 @@ std::uint64_t HashOf(std::string_view key) {
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 29;
   }
-  std::uint64_t tail = 0;
-  if (at < key.size()) std::memcpy(&tail, key.data() + at, key.size() - at);
-  hash = (hash ^ tail) * kMultiplier;
-  return hash ^ (hash >> 32);
+  // The last one to seven bytes in two loads that may overlap: a copy of so few bytes into a
+  // word on the stack would stall the load that reads the word back.
+  const std::size_t left = key.size() - at;
+  const char* const tail = key.data() + at;
+  std::uint64_t word = 0;
+  if (left >= 4) {
+    std::uint32_t low = 0, high = 0;
+    std::memcpy(&low, tail, 4);
+    std::memcpy(&high, tail + left - 4, 4);
+    word = low | std::uint64_t{high} << 32;
+  } else if (left > 0) {
+    word = static_cast<unsigned char>(tail[0]) |
+           std::uint64_t{static_cast<unsigned char>(tail[left / 2])} << 8 |
+           std::uint64_t{static_cast<unsigned char>(tail[left - 1])} << 16;
+  }
+  hash = (hash ^ word) * kMultiplier;
+  // A product's low bits depend only on the factors' low bits, and the table is indexed by its
+  // low bits: mixed so that each depends on every byte (keys that differ only at their end,
+  // "Ort17" and "Ort18", would otherwise crowd into one run of slots).
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  return hash;
 }
 
 }  // namespace
@@ -386,7 +405,6 @@ void KeyedFiles::EndPlace(std::size_t k) {
 bool KeyedFiles::BeginRecord(std::string_view key, std::uint64_t size) {
   if (control_.StopRequested()) return false;
   current_ = KeyIndex(key);
-  inRecord_ = true;
   if (spilling_) {
     spillSize_ = size;
     spillFirst_ = true;
@@ -407,7 +425,6 @@ void KeyedFiles::RecordBytes(std::string_view bytes) {
 }
 
 void KeyedFiles::EndRecord() {
-  inRecord_ = false;
   if (spilling_) {
     Spill(current_, true);
     return;
@@ -470,13 +487,11 @@ void KeyedFiles::PlaceSpilled() {
           last = (flags & kLast) != 0;
           if ((flags & kFirst) != 0) {
             current_ = k;
-            inRecord_ = true;
             Place(k, size);
           }
           if (payload == 0) {
             head.clear();
             if (last) {
-              inRecord_ = false;
               EndPlace(k);
             }
             continue;
@@ -489,7 +504,6 @@ void KeyedFiles::PlaceSpilled() {
         if (payload == 0) {
           head.clear();
           if (last) {
-            inRecord_ = false;
             EndPlace(k);
           }
         }

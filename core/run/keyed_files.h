@@ -149,7 +149,6 @@ class KeyedFiles final : public KeyedSink {
   std::vector<Slot> slots_ = std::vector<Slot>(1024);
   std::unordered_set<std::string> usedBases_, usedNames_;
   std::size_t current_ = 0;  // the key of the record in progress
-  bool inRecord_ = false;
 
   FileDescriptor directory_fd_;
   bool directoryOpened_ = false;

@@ -1,8 +1,10 @@
 // Holding slices until their keys are read.
 #include "core/shape/keyed_slices.h"
 
+#include <algorithm>
+
 #include "core/base/failure.h"
-#include "core/cut/scan/record_scan.h"
+#include "core/cut/scan/field_scan.h"
 #include "core/files/piece_file_paths.h"
 
 namespace varkello {
@@ -21,24 +23,47 @@ std::int64_t KeyedSlices::WholePiecesAtOnce() const {
 }
 
 void KeyedSlices::WholePieces(std::string_view slices, std::int64_t count) {
-  for (std::int64_t i = 0; i < count && !refused_; ++i) {
-    const RecordScan one = ScanWholePieces(slices, delimiter_, quote_, 1);
-    const std::size_t end = one.pieces == 1 ? one.end : slices.size();
-    const std::string_view record = slices.substr(0, end);
-    slices.remove_prefix(end);
-    const std::string_view content = record.substr(0, record.size() - 1);  // no delimiter
-    if (skipEmpty_ && content.empty()) continue;
-    if (firstPiece_) {
-      key_.FirstPiece(content, false);
-      firstPiece_ = false;
+  // The records and, where the key is a field, each one's key field, found a batch at a time.
+  constexpr std::size_t kBatch = 256;
+  RecordField places[kBatch];
+  while (count > 0 && !refused_) {
+    // The first record names the separator where none was given: it goes alone, its key read
+    // as any record's.
+    const std::optional<FieldScanRule> field = !firstPiece_ && turns_ == 0 && parts_ == 0
+                                                   ? key_.FieldRule(delimiter_, quote_)
+                                                   : std::nullopt;
+    const std::size_t most = firstPiece_ ? 1 : kBatch;
+    const std::size_t found = ScanRecordFields(
+        slices, field.value_or(FieldScanRule{delimiter_, ',', quote_, 0}),
+        {places, static_cast<std::size_t>(std::min<std::int64_t>(count, most))});
+    if (found == 0) break;  // cannot be: the slices are whole records
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < found && !refused_; ++i) {
+      const RecordField& place = places[i];
+      const std::string_view record = slices.substr(from, place.end - from);
+      from = place.end;
+      if (skipEmpty_ && record.size() == 1) continue;  // the delimiter alone
+      std::string_view key;
+      if (firstPiece_) {
+        key_.FirstPiece(record.substr(0, record.size() - 1), false);
+        firstPiece_ = false;
+      }
+      if (!field) {
+        key = KeyOfRecord(record.substr(0, record.size() - 1));
+      } else if (place.fieldStart != RecordField::kNone) {
+        key = key_.KeyOfField(slices.substr(place.fieldStart, place.fieldEnd - place.fieldStart),
+                              place.fieldEnd + 1 == place.end);
+      }
+      if (!records_.BeginRecord(key, record.size())) {
+        refused_ = true;
+        return;
+      }
+      if (records_.TakesBytes()) records_.RecordBytes(record);
+      records_.EndRecord();
+      recordsBytes_ += record.size();
     }
-    if (!records_.BeginRecord(KeyOfRecord(content), record.size())) {
-      refused_ = true;
-      return;
-    }
-    if (records_.TakesBytes()) records_.RecordBytes(record);
-    records_.EndRecord();
-    recordsBytes_ += record.size();
+    slices.remove_prefix(from);
+    count -= static_cast<std::int64_t>(found);
   }
 }
 

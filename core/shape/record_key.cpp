@@ -67,28 +67,32 @@ std::optional<std::string_view> RecordKey::FieldOf(std::string_view record, std:
     if (f == n) {
       const std::string_view field =
           record.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-      if (!csv_ || !field.starts_with('"')) return field;
-      // A quoted field reads as what its quotes hold, a doubled quote as one; what follows the
-      // closing quote (nothing, in good CSV) stays.
-      key_.clear();
-      std::size_t i = 1;
-      for (; i < field.size(); ++i) {
-        if (field[i] == '"') {
-          if (i + 1 < field.size() && field[i + 1] == '"') {
-            key_ += '"';
-            ++i;
-            continue;
-          }
-          break;
-        }
-        key_ += field[i];
-      }
-      if (i + 1 < field.size()) key_.append(field.substr(i + 1));
-      return std::string_view(key_);
+      return Unquoted(field);
     }
     if (end == std::string_view::npos) return std::nullopt;  // too few fields
     at = end + 1;
   }
+}
+
+std::string_view RecordKey::Unquoted(std::string_view field) {
+  if (!csv_ || !field.starts_with('"')) return field;
+  // A quoted field reads as what its quotes hold, a doubled quote as one; what follows the
+  // closing quote (nothing, in good CSV) stays.
+  key_.clear();
+  std::size_t i = 1;
+  for (; i < field.size(); ++i) {
+    if (field[i] == '"') {
+      if (i + 1 < field.size() && field[i + 1] == '"') {
+        key_ += '"';
+        ++i;
+        continue;
+      }
+      break;
+    }
+    key_ += field[i];
+  }
+  if (i + 1 < field.size()) key_.append(field.substr(i + 1));
+  return key_;
 }
 
 void RecordKey::FirstPiece(std::string_view piece, bool isHeader) {
@@ -122,6 +126,23 @@ std::string_view RecordKey::KeyOf(std::string_view record) {
   }
   if (field_ == 0) return {};
   return FieldOf(record, field_).value_or(std::string_view());
+}
+
+std::optional<FieldScanRule> RecordKey::FieldRule(char delimiter, int quote) const {
+  const int keyQuote = csv_ ? '"' : -1;
+  if (pattern_ || field_ == 0 || quote != keyQuote || separator_ == delimiter ||
+      separator_ == '\n' || separator_ == '\r' || separator_ == '"') {
+    return std::nullopt;
+  }
+  return FieldScanRule{delimiter, separator_, quote, field_};
+}
+
+std::string_view RecordKey::KeyOfField(std::string_view field, bool endsRecord) {
+  // The record's own line break is no part of its key, as in KeyOf.
+  while (endsRecord && !field.empty() && (field.back() == '\n' || field.back() == '\r')) {
+    field.remove_suffix(1);
+  }
+  return Unquoted(field);
 }
 
 }  // namespace varkello

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/cut/line_pattern.h"
+#include "core/cut/scan/field_scan.h"
 #include "core/rules/split_rules.h"
 
 namespace varkello {
@@ -29,12 +30,22 @@ class RecordKey {
   // call.
   std::string_view KeyOf(std::string_view record);
 
+  // Where the key is a field: its number (1 the first) and the separator, for a scan that finds
+  // the field of many records at once; nothing where a pattern reads keys, or the separator is
+  // also a line break, the quote or the delimiter. Known after FirstPiece.
+  std::optional<FieldScanRule> FieldRule(char delimiter, int quote) const;
+  // The key of a record whose key field the scan found at field (in its bytes as they stand);
+  // endsRecord: the field is the record's last. Valid until the next call.
+  std::string_view KeyOfField(std::string_view field, bool endsRecord);
+
  private:
   friend std::vector<std::string> FieldsOf(std::string_view, char, bool);
   // Where the next separator outside quotes is, from at on, or npos.
   std::size_t SeparatorFrom(std::string_view record, std::size_t at) const;
   // Field n of a record (1 is the first) as its key reads; nothing when it has fewer fields.
   std::optional<std::string_view> FieldOf(std::string_view record, std::size_t n);
+  // A field as its key reads: under CSV quotes, a quoted one as what its quotes hold.
+  std::string_view Unquoted(std::string_view field);
 
   KeyRule rule_;
   bool csv_;

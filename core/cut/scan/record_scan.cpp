@@ -7,39 +7,13 @@
 #include "core/cut/scan/record_scan_64.h"
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include "core/cut/scan/sse2_masks.h"
 #endif
 
 namespace varkello {
 namespace record_scan {
 
 #if defined(__x86_64__)
-namespace {
-
-class Sse2Masks : public PortableBits {
- public:
-  Sse2Masks(char delimiter, char quote)
-      : delimiter_(_mm_set1_epi8(delimiter)), quote_(_mm_set1_epi8(quote)) {}
-
-  void Of(const char* p, std::uint64_t& delimiters, std::uint64_t& quotes) const {
-    delimiters = quotes = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      delimiters |= Mask(bytes, delimiter_) << (16 * k);
-      quotes |= Mask(bytes, quote_) << (16 * k);
-    }
-  }
-
- private:
-  static std::uint64_t Mask(__m128i bytes, __m128i wanted) {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
-  }
-
-  __m128i delimiter_, quote_;
-};
-
-}  // namespace
-
 bool ScanSse2(std::string_view text, char delimiter, int quote, std::int64_t most, std::size_t& at,
               bool& inQuote, RecordScan& scan) {
   return Scan64s(text, Sse2Masks(delimiter, static_cast<char>(quote)), quote >= 0, most, at,
