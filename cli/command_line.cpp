@@ -299,6 +299,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         if (!EncodingKnown(optarg)) return UsageError{std::string("unknown encoding: ") + optarg};
         options.encoding = optarg;
         break;
+      case OptionId::compress: {
+        const std::optional<Compression> compression = ParseCompression(optarg);
+        if (!compression) return WrongValue("--compress", optarg);
+        options.rules.compression = *compression;
+        break;
+      }
       case OptionId::directory:
         options.directory = optarg;
         break;

@@ -226,6 +226,7 @@ OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::strin
       shownPath_(shownPath),
       gather_(gather) {
   gather_.clear();
+  StartCompressor(options.compression);
 }
 
 // Nobody else can open a file without a name, so it needs no lock; the name it takes is looked
@@ -245,6 +246,17 @@ OpenPieceFile::OpenPieceFile(const Unnamed& folder, const std::string& shownPath
   unnamed_ = std::make_unique<UnnamedFile>(folder.folderFd, folder.folderPath, error);
   if (error != 0) FailToCreateFile(shownPath, error);
   gather_.clear();
+  StartCompressor(options.compression);
+}
+
+void OpenPieceFile::StartCompressor(const Compression& compression) {
+  compressor_ = MakeFileCompressor(compression);
+  if (!compressor_) return;
+  compressedOut_ = [this](std::string_view compressed) {
+    if (const int error = WriteAll(File(), compressed, stop_, wakeSignal_)) {
+      FailToWrite(shownPath_, error);
+    }
+  };
 }
 
 void OpenPieceFile::Append(std::string_view pieceBytes) {
@@ -296,6 +308,14 @@ void OpenPieceFile::Put(std::string_view fileBytes) {
 
 void OpenPieceFile::WriteGathered(std::string_view after) {
   const std::string_view gathered(gather_.data() + lead_, gather_.size() - lead_);
+  if (compressor_) {
+    compressor_->Add(gathered, compressedOut_);
+    compressor_->Add(after, compressedOut_);
+    written_ += gathered.size() + after.size();
+    lead_ = 0;
+    gather_.clear();
+    return;
+  }
   if (const int error = WriteAll(File(), gathered, stop_, wakeSignal_, after)) {
     FailToWrite(shownPath_, error);
   }
@@ -310,6 +330,7 @@ void OpenPieceFile::Flush() { WriteGathered({}); }
 void OpenPieceFile::Complete() {
   if (!asIs_) converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
   Flush();
+  if (compressor_) compressor_->Finish(compressedOut_);
   // Stamped before the close: after it the name may already lead to another file.
   struct stat status {};
   const bool stamped = stamp_ == PieceFileOptions::Stamp::every ||
@@ -351,6 +372,7 @@ const FileStamp& OpenPieceFile::StampAsItStands() {
 }
 
 bool OpenPieceFile::Remove() {
+  compressor_.reset();  // blocks still being compressed are dropped
   gather_.clear();
   lead_ = 0;
   if (!File().IsOpen()) return false;

@@ -13,6 +13,7 @@
 #include "core/base/file_descriptor.h"
 #include "core/base/file_identity.h"
 #include "core/base/page_aligned_bytes.h"
+#include "core/files/compress/file_compressor.h"
 #include "core/files/line_breaks.h"
 #include "core/files/unnamed_file.h"
 
@@ -39,6 +40,8 @@ struct PieceFileOptions {
   // anew then takes no flock of its own (one system call a file fewer). Without it, or on a file
   // that stood before, the flock refuses a second writer.
   bool folderLocked = false;
+  // The file's bytes written compressed; Finish ends the compressed stream.
+  Compression compression = {};
 };
 
 // One piece file open for writing. The piece's bytes go in as they come; line breaks are
@@ -86,6 +89,7 @@ class OpenPieceFile {
   bool Remove();
 
  private:
+  void StartCompressor(const Compression& compression);
   void Put(std::string_view fileBytes);
   // Writes what is gathered, then after.
   void WriteGathered(std::string_view after);
@@ -112,6 +116,9 @@ class OpenPieceFile {
   std::size_t lead_ = 0;
   std::uint64_t written_ = 0;
   FileBytesConverter converter_;
+  // Where the file is compressed: what is gathered goes through it, and what it makes is written.
+  std::unique_ptr<FileCompressor> compressor_;
+  CompressedOut compressedOut_;
 };
 
 // The failure of a piece file's own write or close ("Stream write error"): the bytes written

@@ -75,6 +75,11 @@ constexpr OptionDescriptor kOptions[] = {
     {OptionId::encoding, "encoding", 0, "NAME",
      "read the text as NAME (any name iconv knows, such as\n"
      "windows-1252) and write it as UTF-8"},
+    {OptionId::compress, "compress", 0, "FORMAT",
+     "write every file compressed, gzip or zstd, optionally\n"
+     "with :LEVEL (gzip:9, zstd:19); the names end in .gz or\n"
+     ".zst after the name end; --bytes-per-file counts the\n"
+     "bytes before compression"},
     {OptionId::directory, "directory", 'o', "DIR",
      "save into DIR, created when missing (default \"./ausgabe\")"},
     {OptionId::prefix, "prefix", 'p', "TEXT", "start of every file name (default \"datei\")"},

@@ -32,6 +32,7 @@ enum class OptionId {
   keyPattern,
   fieldSeparator,
   encoding,
+  compress,
   directory,
   prefix,
   suffix,

@@ -47,4 +47,41 @@ int PaddedDigits(const SplitRules& rules, std::int64_t files) {
   return static_cast<int>(std::to_string(last).size());
 }
 
+std::optional<Compression> ParseCompression(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  const std::string_view format = text.substr(0, colon);
+  Compression compression;
+  int most = 0;
+  if (format == "gzip") {
+    compression.format = Compression::Format::gzip;
+    most = 9;
+  } else if (format == "zstd") {
+    compression.format = Compression::Format::zstd;
+    most = 19;
+  } else {
+    return std::nullopt;
+  }
+  if (colon == std::string_view::npos) return compression;
+  const std::string_view level = text.substr(colon + 1);
+  if (level.empty() || level.size() > 2) return std::nullopt;
+  for (const char digit : level) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    compression.level = compression.level * 10 + (digit - '0');
+  }
+  if (compression.level < 1 || compression.level > most) return std::nullopt;
+  return compression;
+}
+
+const char* CompressedEnding(Compression::Format format) {
+  switch (format) {
+    case Compression::Format::none:
+      return "";
+    case Compression::Format::gzip:
+      return ".gz";
+    case Compression::Format::zstd:
+      return ".zst";
+  }
+  return "";
+}
+
 }  // namespace varkello

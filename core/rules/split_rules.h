@@ -78,6 +78,20 @@ struct KeyRule {
   bool operator==(const KeyRule&) const = default;
 };
 
+// Every file written compressed, its name ending in the format's ending.
+struct Compression {
+  enum class Format { none, gzip, zstd };
+  Format format = Format::none;
+  int level = 0;  // 0: the format's default
+
+  bool operator==(const Compression&) const = default;
+};
+
+// "gzip" or "zstd", with ":LEVEL" (gzip 1 to 9, zstd 1 to 19); none for anything else.
+std::optional<Compression> ParseCompression(std::string_view text);
+// What a compressed file's name ends in: ".gz", ".zst"; "" for none.
+const char* CompressedEnding(Compression::Format format);
+
 struct SplitRules {
   // Cut at every occurrence of the whole delimiter text, where line breaks of any form (LF,
   // CR LF, CR) are alike; otherwise at its first character, byte for byte.
@@ -99,6 +113,8 @@ struct SplitRules {
   std::string names;
   // One file per key, of slices; chunks then only say the header and each key's caps.
   std::optional<KeyRule> keys;
+  // Every file compressed; the bytes within are those the file holds without it.
+  Compression compression;
 
   // Whether the pieces go to files by a key: their own (keys), or their turn (round robin).
   bool Keyed() const {

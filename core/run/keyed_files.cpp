@@ -69,6 +69,9 @@ KeyedFiles::KeyedFiles(const std::string& directory, NameTemplate names, const S
       control_(control),
       textFile_(textFile),
       pass_(pass) {
+  if (pass_ == Pass::write && rules.compression.format != Compression::Format::none) {
+    compressor_.emplace(rules.compression);
+  }
   const std::size_t left = DescriptorsLeft();
   // A few temporary files take the records where the keys outnumber the open files; the rest
   // hold keys' files.
@@ -225,7 +228,7 @@ void KeyedFiles::StartFile(Key& key) {
   }
   key.inFile = 0;
   key.fileBytes = header_.size();
-  key.written = key.whole = 0;
+  key.written = key.whole = key.plainWritten = 0;
   if (pass_ == Pass::count) {
     key.created = true;
   } else if (directoryError_ != 0) {
@@ -315,12 +318,9 @@ void KeyedFiles::Close(Key& key) {
   key.file.Close();
 }
 
-void KeyedFiles::Flush(Key& key) {
-  if (key.pending.empty()) return;
-  const int fd = OpenFor(key);
-  std::string_view rest = key.pending;
-  while (!rest.empty()) {
-    const ssize_t wrote = RetryOnInterrupt([&] { return ::write(fd, rest.data(), rest.size()); });
+void KeyedFiles::Write(Key& key, int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = RetryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (wrote <= 0) {
       const int error = wrote < 0 ? errno : ENOSPC;
       // What this write left of a record goes again: the file holds whole records only.
@@ -332,10 +332,28 @@ void KeyedFiles::Flush(Key& key) {
       key.pendingWhole = 0;
       FailToWriteKeyed(key.path, error);
     }
-    rest.remove_prefix(static_cast<std::size_t>(wrote));
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    key.written += static_cast<std::size_t>(wrote);
   }
-  key.whole = key.written + key.pendingWhole;
-  key.written += key.pending.size();
+}
+
+void KeyedFiles::Flush(Key& key) {
+  if (key.pending.empty()) return;
+  const int fd = OpenFor(key);
+  const std::string_view pending = key.pending;
+  if (compressor_) {
+    // The whole records and the start of the one in progress each make a whole stream of their
+    // own, so that the file can be cut back to the end of the whole ones.
+    const std::string_view whole = pending.substr(0, key.pendingWhole);
+    if (!whole.empty()) Write(key, fd, compressor_->Compress(whole));
+    key.whole = key.written;
+    const std::string_view partial = pending.substr(key.pendingWhole);
+    if (!partial.empty()) Write(key, fd, compressor_->Compress(partial));
+  } else {
+    Write(key, fd, pending);
+    key.whole = key.written - (pending.size() - key.pendingWhole);
+  }
+  key.plainWritten += pending.size();
   pendingTotal_ -= key.pending.size();
   key.pendingWhole = 0;
   // Memory is shared by all keys: a key keeps the room it had only while the keys' share of the
@@ -391,7 +409,7 @@ void KeyedFiles::PlaceBytes(std::size_t k, std::string_view bytes) {
   }
   key.pending.append(bytes);
   pendingTotal_ += bytes.size();
-  if (key.fileBytes < key.written + key.pending.size()) key.fileBytes = key.written + key.pending.size();
+  key.fileBytes = std::max<std::uint64_t>(key.fileBytes, key.plainWritten + key.pending.size());
   if (key.pending.size() >= kWriteAt) Flush(key);
 }
 

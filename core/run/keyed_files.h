@@ -15,6 +15,7 @@
 #include "core/base/file_descriptor.h"
 #include "core/base/file_identity.h"
 #include "core/base/temporary_file.h"
+#include "core/files/compress/file_compressor.h"
 #include "core/files/folder_lock.h"
 #include "core/files/looked_into_folder.h"
 #include "core/files/piece_file_paths.h"
@@ -99,6 +100,7 @@ class KeyedFiles final : public KeyedSink {
     std::size_t pendingWhole = 0;  // of it, the bytes of whole records
     std::uint64_t written = 0;     // the current file's length so far
     std::uint64_t whole = 0;       // its length after the last whole record written
+    std::uint64_t plainWritten = 0;  // the bytes written to it before compression
     FileDescriptor file;
     std::list<std::size_t>::iterator recent;  // its place among the open files, when open
   };
@@ -112,6 +114,8 @@ class KeyedFiles final : public KeyedSink {
   void StartFile(Key& key);
   void FinishFile(Key& key);
   void Flush(Key& key);
+  // Writes bytes to the key's file open at fd; a failure takes out what was written of a record.
+  void Write(Key& key, int fd, std::string_view bytes);
   void FlushLargest();
   // The room a key's gathered bytes may keep: its share of kPending.
   std::size_t Share() const;
@@ -137,6 +141,8 @@ class KeyedFiles final : public KeyedSink {
 
   std::string header_;
   std::vector<Key> keys_;
+  // Where files are compressed: each part written is a whole stream (see Flush).
+  std::optional<WholeStreamCompressor> compressor_;
   // Keys by their hash, open addressing: a lookup a record is the run's hottest step.
   // A key's first bytes are kept in its slot, so that a short key is told without a look at
   // its Key.

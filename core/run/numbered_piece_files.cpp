@@ -20,14 +20,16 @@ namespace varkello {
 
 NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePaths paths,
                                        int directoryError, const SaveControl& control,
-                                       std::optional<FileIdentity> textFile, Holds holds, Pass pass)
+                                       std::optional<FileIdentity> textFile, Holds holds, Pass pass,
+                                       Compression compression)
     : directory_(directory),
       pass_(pass),
       directoryError_(directoryError),
       control_(control),
       options_{textFile, control.stopRequested, control.wakeSignal, holds == Holds::slices,
                control.createdFiles != nullptr ? PieceFileOptions::Stamp::created
-                                               : PieceFileOptions::Stamp::none},
+                                               : PieceFileOptions::Stamp::none,
+               false, compression},
       paths_(std::move(paths)) {}
 
 bool NumberedPieceFiles::StopRequested() const { return control_.StopRequested(); }
@@ -217,7 +219,9 @@ void NumberedPieceFiles::AbandonPiece() {
 
 void NumberedPieceFiles::ListFailedPiece() {
   if (!file_) return;
-  if (underHiddenName_) {  // what an unnamed file holds is nobody's to take back: it goes
+  if (options_.compression.format != Compression::Format::none) {
+    if (file_->Remove()) removedFile_ = OpenPath();
+  } else if (underHiddenName_) {  // what an unnamed file holds is nobody's to take back: it goes
     file_->Remove();
   } else if (file_->Created() && control_.createdFiles != nullptr) {
     control_.createdFiles->push_back({OpenPath(), file_->StampAsItStands()});

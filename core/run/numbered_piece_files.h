@@ -41,7 +41,8 @@ class NumberedPieceFiles final : public PieceSink {
   NumberedPieceFiles(const std::string& directory, PieceFilePaths paths, int directoryError,
                      const SaveControl& control,
                      std::optional<FileIdentity> textFile = std::nullopt,
-                     Holds holds = Holds::pieces, Pass pass = Pass::write);
+                     Holds holds = Holds::pieces, Pass pass = Pass::write,
+                     Compression compression = {});
 
   // What a look found, besides the result: the first and last names, the folder's lock, and the
   // folder as it was looked into (none when the directory does not exist yet).
@@ -65,7 +66,8 @@ class NumberedPieceFiles final : public PieceSink {
   // OpenPieceFile::Remove) and named by the result.
   void AbandonPiece();
   // Writing the piece begun last failed: its file keeps what was written and, when this run
-  // created it, is listed among the created files as it stands, for taking it back.
+  // created it, is listed among the created files as it stands, for taking it back. A
+  // compressed file is removed instead: a stream cut off in its middle is no file to keep.
   void ListFailedPiece();
 
   bool StopRequested() const;

@@ -128,6 +128,19 @@ NameTemplate NamesOf(const RunRequest& request) {
   return names;
 }
 
+// A compressed file's name ends in the format's ending, once: after the name end, unless that
+// already ends so.
+NameTemplate WithCompressedEnding(NameTemplate names, const Compression& compression) {
+  const std::string_view ending = CompressedEnding(compression.format);
+  if (ending.empty()) return names;
+  if (names.parts.empty() || names.parts.back().kind != NameTemplate::Part::Kind::text) {
+    names.parts.push_back({NameTemplate::Part::Kind::text, {}});
+  }
+  std::string& end = names.parts.back().text;
+  if (!end.ends_with(ending)) end += ending;
+  return names;
+}
+
 }  // namespace
 
 OpenedText::OpenedText(const TextOrigin& origin, Utf8Mark mark)
@@ -142,7 +155,7 @@ PreparedRun::PreparedRun(RunRequest request)
     : request_(std::move(request)),
       cut_(Checked(request_)),
       keyPattern_(KeyPatternOf(request_.rules)),
-      names_(NamesOf(request_)) {}
+      names_(WithCompressedEnding(NamesOf(request_), request_.rules.compression)) {}
 
 std::unique_ptr<OpenedText> PreparedRun::OpenText(const TextOrigin& origin) const {
   return std::make_unique<OpenedText>(origin, Utf8MarkUnder(request_.rules));

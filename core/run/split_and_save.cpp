@@ -151,6 +151,15 @@ SaveResult WriteAllPieces(TextSource::Block block, TextSource& source, PieceCutt
   }
 }
 
+// A run's failure, telling the unfinished file it removed, if any.
+[[noreturn]] void ThrowTellingRemoved(const Failure& failure, const SaveResult& result) {
+  if (result.removedFile.empty()) throw RunFailure(failure, result);
+  throw RunFailure(Failure(std::string(failure.what()) + "; removed the unfinished " +
+                               QuotedName(result.removedFile),
+                           failure.Detail()),
+                   result);
+}
+
 }  // namespace
 
 SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveControl& control,
@@ -291,7 +300,7 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
                            directoryError, control, text.File(),
                            rules.chunks ? NumberedPieceFiles::Holds::slices
                                         : NumberedPieceFiles::Holds::pieces,
-                           pass);
+                           pass, rules.compression);
   const std::unique_ptr<PieceCutter> cutter = run.Cutter(
       files,
       [&files, &control, &rules] {
@@ -310,9 +319,10 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
     files.AbandonPiece();
     return files.Result(true);
   } catch (const PieceWriteFailure& failure) {
-    // The file keeps what was written (the disk filled up, say), and may be taken back.
+    // The file keeps what was written (the disk filled up, say), and may be taken back; a
+    // compressed one goes.
     files.ListFailedPiece();
-    throw RunFailure(failure, files.Result(false));
+    ThrowTellingRemoved(failure, files.Result(false));
   } catch (const Failure& failure) {
     // The text could not be read on (it does not decode, a temporary file failed): the piece
     // begun cannot be finished, and no file may look whole that is not. A file of several whole
@@ -326,12 +336,7 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
       throw RunFailure(failure, files.Result(false));
     }
     files.AbandonPiece();
-    const SaveResult result = files.Result(false);
-    if (result.removedFile.empty()) throw RunFailure(failure, result);
-    throw RunFailure(Failure(std::string(failure.what()) + "; removed the unfinished " +
-                                 QuotedName(result.removedFile),
-                             failure.Detail()),
-                     result);
+    ThrowTellingRemoved(failure, files.Result(false));
   }
 }
 

@@ -68,6 +68,7 @@ TEST(ParseCommandLine, WrongUsageSaysWhatIsWrong) {
       {{"-d"}, "option requires an argument: -d"},
       {{"--directory"}, "option requires an argument: --directory"},
       {{"a", "b"}, "more than one FILE given"},
+      {{"--compress=lz4"}, "invalid value for --compress: \"lz4\""},
   };
   for (const auto& [words, message] : cases) {
     const ParsedCommandLine parsed = Parse(words);

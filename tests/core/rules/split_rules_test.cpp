@@ -290,5 +290,27 @@ TEST(SplitRules, CountingFirstMakesNothingWhenStoppedOrRefused) {
   EXPECT_TRUE(fs::is_empty(root.Path()));
 }
 
+TEST(ParseCompression, ReadsTheFormatAndItsLevel) {
+  using Format = Compression::Format;
+  const std::pair<const char*, std::optional<Compression>> cases[] = {
+      {"gzip", Compression{Format::gzip, 0}},
+      {"zstd", Compression{Format::zstd, 0}},
+      {"gzip:1", Compression{Format::gzip, 1}},
+      {"gzip:9", Compression{Format::gzip, 9}},
+      {"zstd:19", Compression{Format::zstd, 19}},
+      {"gzip:10", std::nullopt},
+      {"zstd:20", std::nullopt},
+      {"gzip:0", std::nullopt},
+      {"gzip:", std::nullopt},
+      {"gzip:-1", std::nullopt},
+      {"gzip:5x", std::nullopt},
+      {"zstd:007", std::nullopt},
+      {"GZIP", std::nullopt},
+      {"lz4", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, compression] : cases) EXPECT_EQ(ParseCompression(text), compression) << text;
+}
+
 }  // namespace
 }  // namespace varkello
