@@ -19,22 +19,11 @@ mkdir -p "$shm"
 trap 'rm -rf "$shm"' EXIT
 input="$shm/records.csv"
 
-# id,name,note,amount: a fifth of the names quoted, with a comma, a doubled quote or a line break.
-awk -v bytes=$((mib << 20)) 'BEGIN {
-  srand(7); print "id,name,note,amount"; size = 20
-  for (i = 1; size < bytes; i++) {
-    r = rand()
-    if (r < 0.07) name = "\"Meier, Anna " i "\""
-    else if (r < 0.14) name = "\"zwei\nZeilen " i "\""
-    else if (r < 0.2) name = "\"sagt \"\"hallo\"\" " i "\""
-    else name = "Kunde " i
-    line = i "," name ",Bestellung vom Dezember mit einigen Worten," int(rand() * 100000) / 100
-    print line; size += length(line) + 1
-  }
-}' > "$input"
+source bench/records_csv.sh  # the scripts run from the checkout's top
+records_csv "$mib" "$input"
 records=$(( $(wc -l < "$input") ))
 
-source bench/median.sh  # the scripts run from the checkout's top
+source bench/median.sh
 
 run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "seconds peak_kb"
   local out="$shm/out" log="$shm/time.log"

@@ -18,24 +18,11 @@ shm=/dev/shm/varkello-keys-bench
 mkdir -p "$shm"
 trap 'rm -rf "$shm"' EXIT
 
-make_input() {  # make_input KEYS FILE
-  awk -v bytes=$((mib << 20)) -v keys="$1" 'BEGIN {
-    srand(7); print "id,name,city,note,amount"; size = 30
-    for (i = 1; size < bytes; i++) {
-      r = rand()
-      if (r < 0.07) name = "\"Meier, Anna " i "\""
-      else if (r < 0.14) name = "\"zwei\nZeilen " i "\""
-      else if (r < 0.2) name = "\"sagt \"\"hallo\"\" " i "\""
-      else name = "Kunde " i
-      line = i "," name ",Ort" int(rand() * keys) ",Bestellung vom Dezember mit einigen Worten," int(rand() * 100000) / 100
-      print line; size += length(line) + 1
-    }
-  }' > "$2"
-}
-make_input 1000 "$shm/k1000.csv"
-make_input 100000 "$shm/k100000.csv"
+source bench/records_csv.sh  # the scripts run from the checkout's top
+records_csv "$mib" "$shm/k1000.csv" 1000
+records_csv "$mib" "$shm/k100000.csv" 100000
 
-source bench/median.sh  # the scripts run from the checkout's top
+source bench/median.sh
 
 run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "seconds peak_kb"
   local out="$shm/out" log="$shm/time.log"

@@ -161,6 +161,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   Options options;
   bool prefixOrSuffix = false;
   char separator = 0;  // --field-separator, for the key
+  bool jobsGiven = false;
   optind = 0;  // a fresh scan, also when parsing twice in one process
   opterr = 0;  // the caller reports usage errors
   const GetoptTables& tables = Getopt();
@@ -305,6 +306,17 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         options.rules.compression = *compression;
         break;
       }
+      case OptionId::filter:
+        if (*optarg == '\0') return UsageError{"the command of --filter must not be empty"};
+        options.rules.filter = optarg;
+        break;
+      case OptionId::jobs: {
+        const auto number = WholeNumber(optarg, 1, 1024);
+        if (!number) return WrongValue("--jobs", optarg);
+        options.rules.filterJobs = static_cast<int>(*number);
+        jobsGiven = true;
+        break;
+      }
       case OptionId::directory:
         options.directory = optarg;
         break;
@@ -338,6 +350,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (!options.rules.names.empty() && prefixOrSuffix) {
     return UsageError{"--name names the files whole and does not go with -p or -s"};
+  }
+  if (jobsGiven && options.rules.filter.empty()) {
+    return UsageError{"--jobs runs the commands of --filter, which it needs"};
   }
   if (argc - optind == 1) options.input = argv[optind];
   return options;

@@ -1,12 +1,23 @@
 // The shared pool of worker threads.
 #include "core/base/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace varkello {
 
 std::size_t WorkerPool::Workers() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  // The cores this process may run on (taskset, a container's share), not all the machine has.
+  static const std::size_t workers = [] {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int usable = ::sched_getaffinity(0, sizeof cores, &cores) == 0
+                           ? CPU_COUNT(&cores)
+                           : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(static_cast<std::size_t>(std::max(usable, 1)), 1, 8);
+  }();
+  return workers;
 }
 
 WorkerPool& WorkerPool::Shared() {

@@ -14,7 +14,7 @@ namespace varkello {
 
 class WorkerPool {
  public:
-  // The pool of the process: as many threads as the processor has cores, at most eight.
+  // The pool of the process: as many threads as the process may use cores, at most eight.
   static WorkerPool& Shared();
   static std::size_t Workers();
 

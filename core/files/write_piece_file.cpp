@@ -220,6 +220,7 @@ OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::strin
       stop_(options.stop),
       wakeSignal_(options.wakeSignal),
       asIs_(options.asIs),
+      commandInput_(options.commandInput),
       stamp_(options.stamp),
       file_(OpenEmpty(directoryFd, name, shownPath, options.textFile, options.folderLocked,
                       created_)),
@@ -238,6 +239,7 @@ OpenPieceFile::OpenPieceFile(const Unnamed& folder, const std::string& shownPath
       stop_(options.stop),
       wakeSignal_(options.wakeSignal),
       asIs_(options.asIs),
+      commandInput_(options.commandInput),
       stamp_(options.stamp),
       created_(true),
       shownPath_(shownPath),
@@ -249,14 +251,36 @@ OpenPieceFile::OpenPieceFile(const Unnamed& folder, const std::string& shownPath
   StartCompressor(options.compression);
 }
 
+OpenPieceFile::OpenPieceFile(FileDescriptor opened, const std::string& shownPath,
+                             PageAlignedBytes& gather, const PieceFileOptions& options)
+    : directoryFd_(-1),
+      name_(nullptr),
+      stop_(options.stop),
+      wakeSignal_(options.wakeSignal),
+      asIs_(options.asIs),
+      commandInput_(options.commandInput),
+      stamp_(PieceFileOptions::Stamp::none),
+      file_(std::move(opened)),
+      shownPath_(shownPath),
+      gather_(gather) {
+  gather_.clear();
+  StartCompressor(options.compression);
+}
+
 void OpenPieceFile::StartCompressor(const Compression& compression) {
   compressor_ = MakeFileCompressor(compression);
   if (!compressor_) return;
-  compressedOut_ = [this](std::string_view compressed) {
-    if (const int error = WriteAll(File(), compressed, stop_, wakeSignal_)) {
-      FailToWrite(shownPath_, error);
-    }
-  };
+  compressedOut_ = [this](std::string_view compressed) { WriteOut(compressed); };
+}
+
+void OpenPieceFile::WriteOut(std::string_view first, std::string_view second) {
+  if (inputClosed_) return;
+  const int error = WriteAll(File(), first, stop_, wakeSignal_, second);
+  if (error == EPIPE && commandInput_) {
+    inputClosed_ = true;
+    return;
+  }
+  if (error != 0) FailToWrite(shownPath_, error);
 }
 
 void OpenPieceFile::Append(std::string_view pieceBytes) {
@@ -316,9 +340,7 @@ void OpenPieceFile::WriteGathered(std::string_view after) {
     gather_.clear();
     return;
   }
-  if (const int error = WriteAll(File(), gathered, stop_, wakeSignal_, after)) {
-    FailToWrite(shownPath_, error);
-  }
+  WriteOut(gathered, after);
   written_ += gathered.size() + after.size();
   // The next bytes gathered lie as far past a page as their place in the file.
   lead_ = static_cast<std::size_t>(written_ % PageAlignedBytes::kPage);
@@ -380,6 +402,10 @@ bool OpenPieceFile::Remove() {
     unnamed_->Discard();
     File().Close();
     return true;
+  }
+  if (name_ == nullptr) {  // not a file of its own: nothing to remove
+    file_.Close();
+    return false;
   }
   // Removed while still locked and open, and only when the name still leads to this very file
   // without a link between: what stands there now may be somebody else's.

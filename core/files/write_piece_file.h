@@ -42,6 +42,9 @@ struct PieceFileOptions {
   bool folderLocked = false;
   // The file's bytes written compressed; Finish ends the compressed stream.
   Compression compression = {};
+  // The file is a command's input: a command that stops reading takes no more bytes (EPIPE),
+  // which is no failure of the writer; the command's own end says how it went.
+  bool commandInput = false;
 };
 
 // One piece file open for writing. The piece's bytes go in as they come; line breaks are
@@ -67,6 +70,10 @@ class OpenPieceFile {
   };
   OpenPieceFile(const Unnamed& folder, const std::string& shownPath, PageAlignedBytes& gather,
                 const PieceFileOptions& options = {});
+  // A piece written into what is already open for it (a command's input), shown as shownPath;
+  // Finish closes it, and Remove only closes it.
+  OpenPieceFile(FileDescriptor opened, const std::string& shownPath, PageAlignedBytes& gather,
+                const PieceFileOptions& options = {});
 
   void Append(std::string_view pieceBytes);
   // Ends the last line, writes what is gathered and closes the file. Fails with
@@ -91,6 +98,8 @@ class OpenPieceFile {
  private:
   void StartCompressor(const Compression& compression);
   void Put(std::string_view fileBytes);
+  // Writes bytes to the file, or fails as Finish does.
+  void WriteOut(std::string_view first, std::string_view second = {});
   // Writes what is gathered, then after.
   void WriteGathered(std::string_view after);
   void Flush();
@@ -104,6 +113,8 @@ class OpenPieceFile {
   const std::atomic<bool>* stop_;
   int wakeSignal_;
   bool asIs_;
+  bool commandInput_;
+  bool inputClosed_ = false;  // the command stopped reading: the rest goes nowhere
   PieceFileOptions::Stamp stamp_;
   bool created_ = false;
   FileStamp finished_;

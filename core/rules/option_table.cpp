@@ -80,6 +80,12 @@ constexpr OptionDescriptor kOptions[] = {
      "with :LEVEL (gzip:9, zstd:19); the names end in .gz or\n"
      ".zst after the name end; --bytes-per-file counts the\n"
      "bytes before compression"},
+    {OptionId::filter, "filter", 0, "COMMAND",
+     "write no file: give each file's bytes to COMMAND, run\n"
+     "by /bin/sh, on its standard input, with FILE set to\n"
+     "the file's path in its environment (such as\n"
+     "'xz > \"$FILE.xz\"'); a command that fails fails the run"},
+    {OptionId::jobs, "jobs", 0, "N", "run up to N commands of --filter at once (default 1)"},
     {OptionId::directory, "directory", 'o', "DIR",
      "save into DIR, created when missing (default \"./ausgabe\")"},
     {OptionId::prefix, "prefix", 'p', "TEXT", "start of every file name (default \"datei\")"},

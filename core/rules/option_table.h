@@ -33,6 +33,8 @@ enum class OptionId {
   fieldSeparator,
   encoding,
   compress,
+  filter,
+  jobs,
   directory,
   prefix,
   suffix,

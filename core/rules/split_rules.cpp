@@ -26,6 +26,8 @@ const char* MessageOf(RuleConflict::Kind kind) {
       return kKeyNamesWithoutKey;
     case RuleConflict::Kind::roundRobinWithOthers:
       return kRoundRobinWithOthers;
+    case RuleConflict::Kind::filterWithOthers:
+      return kFilterWithOthers;
   }
   return "";
 }

@@ -115,6 +115,10 @@ struct SplitRules {
   std::optional<KeyRule> keys;
   // Every file compressed; the bytes within are those the file holds without it.
   Compression compression;
+  // Each file's bytes go to this shell command's standard input instead of the file, FILE set
+  // to the file's path in its environment; at most filterJobs commands run at once.
+  std::string filter;
+  int filterJobs = 1;
 
   // Whether the pieces go to files by a key: their own (keys), or their turn (round robin).
   bool Keyed() const {
@@ -143,6 +147,9 @@ inline constexpr const char* kKeyNamesWithoutKey =
 inline constexpr const char* kRoundRobinWithOthers =
     "--files and --round-robin do not go with --pieces-per-file, --bytes-per-file, --key, "
     "--key-pattern, --split-before, --split-after, {title} or each other";
+inline constexpr const char* kFilterWithOthers =
+    "--filter gives one file at a time to its command and does not go with --compress, --key, "
+    "--key-pattern, --files, --round-robin or {title}";
 inline constexpr const char* kTitleInChunks =
     "{title} names one piece a file and does not go with --pieces-per-file, --bytes-per-file or "
     "--header";
@@ -162,6 +169,7 @@ class RuleConflict : public Failure {
     keyNameWithoutHeader,
     keyNamesWithoutKey,
     roundRobinWithOthers,
+    filterWithOthers,
   };
   explicit RuleConflict(Kind kind);
   Kind Which() const { return kind_; }

@@ -21,7 +21,8 @@ namespace varkello {
 NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePaths paths,
                                        int directoryError, const SaveControl& control,
                                        std::optional<FileIdentity> textFile, Holds holds, Pass pass,
-                                       Compression compression)
+                                       Compression compression, const std::string& filter,
+                                       int filterJobs)
     : directory_(directory),
       pass_(pass),
       directoryError_(directoryError),
@@ -29,8 +30,16 @@ NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePa
       options_{textFile, control.stopRequested, control.wakeSignal, holds == Holds::slices,
                control.createdFiles != nullptr ? PieceFileOptions::Stamp::created
                                                : PieceFileOptions::Stamp::none,
-               false, compression},
-      paths_(std::move(paths)) {}
+               false, compression, !filter.empty()},
+      paths_(std::move(paths)) {
+  if (pass_ == Pass::write && !filter.empty()) {
+    commands_.emplace(filter, filterJobs, control.stopRequested);
+  }
+}
+
+void NumberedPieceFiles::WaitForCommands() {
+  if (commands_) commands_->WaitForAll();
+}
 
 bool NumberedPieceFiles::StopRequested() const { return control_.StopRequested(); }
 
@@ -87,6 +96,10 @@ bool NumberedPieceFiles::BeginPiece() {
 }
 
 void NumberedPieceFiles::Open(const std::string& name, const std::string& path) {
+  if (commands_) {
+    file_.emplace(commands_->Start(path), path, gather_, options_);
+    return;
+  }
   openName_ = directoryHandle_.IsOpen() ? name : path;
   file_.emplace(directoryHandle_.IsOpen() ? directoryHandle_.Get() : AT_FDCWD, openName_.c_str(),
                 path, gather_, options_);
@@ -192,6 +205,7 @@ void NumberedPieceFiles::EndPiece() {
   } else {
     file_->Finish();
     created = file_->Created();
+    if (commands_) commands_->InputEnded();
   }
   title_.reset();
   const std::string& path = paths_.PathOf(k);
@@ -212,6 +226,8 @@ void NumberedPieceFiles::EndPiece() {
 
 void NumberedPieceFiles::AbandonPiece() {
   if (!file_) return;
+  // Ended before its input is closed: a command must not take a piece cut short for whole.
+  if (commands_) commands_->EndAll();
   if (file_->Remove()) removedFile_ = OpenPath();
   file_.reset();
   title_.reset();

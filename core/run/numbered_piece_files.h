@@ -11,6 +11,7 @@
 #include "core/base/file_descriptor.h"
 #include "core/base/piece_sink.h"
 #include "core/files/created_files.h"
+#include "core/files/filter_commands.h"
 #include "core/files/folder_lock.h"
 #include "core/files/looked_into_folder.h"
 #include "core/files/piece_file_paths.h"
@@ -42,7 +43,8 @@ class NumberedPieceFiles final : public PieceSink {
                      const SaveControl& control,
                      std::optional<FileIdentity> textFile = std::nullopt,
                      Holds holds = Holds::pieces, Pass pass = Pass::write,
-                     Compression compression = {});
+                     Compression compression = {}, const std::string& filter = {},
+                     int filterJobs = 1);
 
   // What a look found, besides the result: the first and last names, the folder's lock, and the
   // folder as it was looked into (none when the directory does not exist yet).
@@ -71,6 +73,9 @@ class NumberedPieceFiles final : public PieceSink {
   void ListFailedPiece();
 
   bool StopRequested() const;
+  // Where the files go through a command: waits for every command, failing naming the file of
+  // the first that failed. Nothing to do otherwise.
+  void WaitForCommands();
   // The path of the file being written.
   const std::string& OpenPath() {
     return underHiddenName_ ? untitledPath_ : paths_.PathOf(progress_.filesWritten + 1);
@@ -122,6 +127,8 @@ class NumberedPieceFiles final : public PieceSink {
   // name it by its name template, the title still a placeholder ("o/{title}.txt").
   bool underHiddenName_ = false;
   std::string untitledPath_, openName_;
+  // Where each file's bytes go to a command instead (the pass that writes only).
+  std::optional<FilterCommands> commands_;
   // Every file completed, as it was closed, while the folder is not locked.
   std::vector<CreatedFile> writtenUnlocked_;
 };

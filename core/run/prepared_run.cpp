@@ -42,6 +42,12 @@ PreparedCut Checked(const RunRequest& request) {
   }
   // Slices keep the text's bytes as they are.
   if (rules.chunks && rules.trim) throw RuleConflict(RuleConflict::Kind::trimInChunks);
+  // A command takes one file at a time, from its first byte to its last, named before it begins.
+  if (!rules.filter.empty() &&
+      (rules.Keyed() || rules.compression.format != Compression::Format::none ||
+       (!rules.names.empty() && ParseNameTemplate(rules.names).Titled()))) {
+    throw RuleConflict(RuleConflict::Kind::filterWithOthers);
+  }
   return cut;
 }
 

@@ -300,7 +300,7 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
                            directoryError, control, text.File(),
                            rules.chunks ? NumberedPieceFiles::Holds::slices
                                         : NumberedPieceFiles::Holds::pieces,
-                           pass, rules.compression);
+                           pass, rules.compression, rules.filter, rules.filterJobs);
   const std::unique_ptr<PieceCutter> cutter = run.Cutter(
       files,
       [&files, &control, &rules] {
@@ -311,6 +311,7 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
       control.stopRequested);
   try {
     SaveResult result = WriteAllPieces(block, source, *cutter, files);
+    files.WaitForCommands();
     files.CheckUnchangedInUnlockedFolder();  // no success is told over another run's files
     result.quotedPieces = cutter->QuotedPieces();
     if (looked != nullptr) *looked = files.LookedAt();

@@ -111,6 +111,7 @@ std::string WindowWordsFor(const RuleConflict& conflict) {
                 "Spalten.");
     case RuleConflict::Kind::keyNamesWithoutKey:
     case RuleConflict::Kind::roundRobinWithOthers:
+    case RuleConflict::Kind::filterWithOthers:  // the command line's alone
       break;
   }
   return conflict.what();

@@ -2,6 +2,8 @@
 #include <zstd.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/base/worker_pool.h"
 #include "core/files/compress/file_compressor.h"
@@ -14,20 +16,65 @@ void Check(std::size_t result) {
   if (ZSTD_isError(result)) FailToCompress(ZSTD_getErrorName(result));
 }
 
+// Contexts kept from file to file: one with workers starts their threads and fills their
+// buffers, which a run of many files would otherwise pay for again with each.
+class IdleContexts {
+ public:
+  ~IdleContexts() {
+    for (ZSTD_CCtx* context : idle_) ZSTD_freeCCtx(context);
+  }
+  ZSTD_CCtx* Take() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!idle_.empty()) {
+        ZSTD_CCtx* context = idle_.back();
+        idle_.pop_back();
+        return context;
+      }
+    }
+    return ZSTD_createCCtx();
+  }
+  void Give(ZSTD_CCtx* context) {
+    // A stream left unfinished (a failure, a stop) is dropped, not carried into the next file.
+    ZSTD_CCtx_reset(context, ZSTD_reset_session_only);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (idle_.size() < 2) {
+      idle_.push_back(context);
+      return;
+    }
+    ZSTD_freeCCtx(context);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<ZSTD_CCtx*> idle_;
+};
+
+IdleContexts& Idle() {
+  static IdleContexts contexts;
+  return contexts;
+}
+
+std::size_t GiveBack(ZSTD_CCtx* context) {
+  Idle().Give(context);
+  return 0;
+}
+
 }  // namespace
 
 ZstdStream::ZstdStream(int level)
-    : context_(ZSTD_createCCtx(), &ZSTD_freeCCtx), buffer_(ZSTD_CStreamOutSize(), '\0') {
+    : context_(Idle().Take(), &GiveBack), buffer_(ZSTD_CStreamOutSize(), '\0') {
   if (!context_) FailToCompress("out of memory");
   Check(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_compressionLevel,
                                level == 0 ? ZSTD_CLEVEL_DEFAULT : level));
   Check(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_checksumFlag, 1));
   if (WorkerPool::Workers() > 1) {
-    // Jobs of 1 MiB, the least it takes, so that a file of a few MiB is already shared out;
+    // Jobs of 512 KiB, the least it takes: a file of a few MiB is shared out, and the wait for
+    // the last job as each file ends is short;
     // a library built without threads refuses the workers and compresses on this one.
     if (!ZSTD_isError(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_nbWorkers,
                                              static_cast<int>(WorkerPool::Workers())))) {
-      static_cast<void>(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_jobSize, 1 << 20));
+      static_cast<void>(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_jobSize, 512 << 10));
     }
   }
 }
