@@ -1,7 +1,10 @@
 // The shared pool of worker threads.
 #include "core/base/worker_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -25,9 +28,15 @@ WorkerPool& WorkerPool::Shared() {
   return pool;
 }
 
-WorkerPool::WorkerPool(std::size_t threads) {
+WorkerPool::WorkerPool(std::size_t threads) : owner_(::getpid()) {
+  // The workers take no signal: a stop (SIGINT) and the wake signal must reach the thread that
+  // reads and writes, whose waits they break off.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   threads_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 WorkerPool::~WorkerPool() {
@@ -40,6 +49,11 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Run(std::function<void()> work) {
+  // A child forked from this process has none of the threads: it does the work itself.
+  if (::getpid() != owner_) {
+    work();
+    return;
+  }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(work));

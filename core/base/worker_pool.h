@@ -2,6 +2,8 @@
 // whole process and started on first use.
 #pragma once
 
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -23,13 +25,15 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Runs work on one of the threads, some time later. work must not raise: what it finds wrong
-  // it hands back in what it writes.
+  // Runs work on one of the threads, some time later; in a child forked from the process, which
+  // has none of them, at once. work must not raise: what it finds wrong it hands back in what it
+  // writes.
   void Run(std::function<void()> work);
 
  private:
   void Serve();
 
+  pid_t owner_;  // the process whose threads these are
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;

@@ -1,4 +1,7 @@
 // zstd through libzstd's streaming interface, on its own worker threads.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 #include <zstd.h>
 
 #include <memory>
@@ -26,6 +29,11 @@ class IdleContexts {
   ZSTD_CCtx* Take() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
+      // A child forked from the process that kept them has none of their workers' threads.
+      if (owner_ != ::getpid()) {
+        idle_.clear();
+        owner_ = ::getpid();
+      }
       if (!idle_.empty()) {
         ZSTD_CCtx* context = idle_.back();
         idle_.pop_back();
@@ -47,6 +55,7 @@ class IdleContexts {
 
  private:
   std::mutex mutex_;
+  pid_t owner_ = ::getpid();
   std::vector<ZSTD_CCtx*> idle_;
 };
 
@@ -79,11 +88,24 @@ ZstdStream::ZstdStream(int level)
   }
 }
 
+std::size_t ZstdStream::Step(ZSTD_outBuffer& made, ZSTD_inBuffer& in, ZSTD_EndDirective end) {
+  if (started_) return ZSTD_compressStream2(context_.get(), &made, &in, end);
+  // The first step starts the context's workers, which take no signal: a stop and the wake
+  // signal must reach this thread.
+  started_ = true;
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  const std::size_t result = ZSTD_compressStream2(context_.get(), &made, &in, end);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return result;
+}
+
 void ZstdStream::Add(std::string_view bytes, const CompressedOut& out) {
   ZSTD_inBuffer in{bytes.data(), bytes.size(), 0};
   while (in.pos < in.size) {
     ZSTD_outBuffer made{buffer_.data(), buffer_.size(), 0};
-    Check(ZSTD_compressStream2(context_.get(), &made, &in, ZSTD_e_continue));
+    Check(Step(made, in, ZSTD_e_continue));
     if (made.pos > 0) out(std::string_view(buffer_.data(), made.pos));
   }
 }
@@ -92,7 +114,7 @@ void ZstdStream::Finish(const CompressedOut& out) {
   ZSTD_inBuffer none{nullptr, 0, 0};
   for (;;) {
     ZSTD_outBuffer made{buffer_.data(), buffer_.size(), 0};
-    const std::size_t left = ZSTD_compressStream2(context_.get(), &made, &none, ZSTD_e_end);
+    const std::size_t left = Step(made, none, ZSTD_e_end);
     Check(left);
     if (made.pos > 0) out(std::string_view(buffer_.data(), made.pos));
     if (left == 0) return;

@@ -1,12 +1,12 @@
 // zstd, streaming; libzstd shares a file's bytes out to its own workers.
 #pragma once
 
+#include <zstd.h>
+
 #include <memory>
 #include <string>
 
 #include "core/files/compress/file_compressor.h"
-
-struct ZSTD_CCtx_s;
 
 namespace varkello {
 
@@ -18,8 +18,11 @@ class ZstdStream final : public FileCompressor {
   void Finish(const CompressedOut& out) override;
 
  private:
-  std::unique_ptr<ZSTD_CCtx_s, std::size_t (*)(ZSTD_CCtx_s*)> context_;
+  std::size_t Step(ZSTD_outBuffer& made, ZSTD_inBuffer& in, ZSTD_EndDirective end);
+
+  std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context_;
   std::string buffer_;
+  bool started_ = false;
 };
 
 }  // namespace varkello
