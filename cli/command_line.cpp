@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/file_encoding.h"
+
 #include "core/base/failure.h"
 #include "core/base/quoted_name.h"
 #include "core/files/piece_file_paths.h"
@@ -299,6 +301,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case OptionId::encoding:
         if (!EncodingKnown(optarg)) return UsageError{std::string("unknown encoding: ") + optarg};
         options.encoding = optarg;
+        break;
+      case OptionId::outputEncoding:
+        options.rules.outputEncoding = ParseOutputEncoding(optarg);
+        if (options.rules.outputEncoding.kind == OutputEncoding::Kind::named &&
+            !OutputEncodingKnown(options.rules.outputEncoding.name)) {
+          return UsageError{std::string("unknown encoding: ") + optarg};
+        }
         break;
       case OptionId::compress: {
         const std::optional<Compression> compression = ParseCompression(optarg);

@@ -228,6 +228,7 @@ OpenPieceFile::OpenPieceFile(int directoryFd, const char* name, const std::strin
       gather_(gather) {
   gather_.clear();
   StartCompressor(options.compression);
+  StartEncoder(options.encoding);
 }
 
 // Nobody else can open a file without a name, so it needs no lock; the name it takes is looked
@@ -249,6 +250,7 @@ OpenPieceFile::OpenPieceFile(const Unnamed& folder, const std::string& shownPath
   if (error != 0) FailToCreateFile(shownPath, error);
   gather_.clear();
   StartCompressor(options.compression);
+  StartEncoder(options.encoding);
 }
 
 OpenPieceFile::OpenPieceFile(FileDescriptor opened, const std::string& shownPath,
@@ -265,12 +267,40 @@ OpenPieceFile::OpenPieceFile(FileDescriptor opened, const std::string& shownPath
       gather_(gather) {
   gather_.clear();
   StartCompressor(options.compression);
+  StartEncoder(options.encoding);
 }
 
 void OpenPieceFile::StartCompressor(const Compression& compression) {
   compressor_ = MakeFileCompressor(compression);
   if (!compressor_) return;
   compressedOut_ = [this](std::string_view compressed) { WriteOut(compressed); };
+}
+
+void OpenPieceFile::StartEncoder(const FileEncoding& encoding) {
+  if (!encoding.name.empty()) encoder_ = std::make_unique<Utf8Encoder>(encoding.name);
+  mark_ = encoding.mark;
+}
+
+void OpenPieceFile::Emit(std::string_view fileBytes) {
+  if (encoder_ || !mark_.empty()) {
+    encoded_.clear();
+    encoded_.swap(mark_);  // the mark starts the file
+    if (!encoder_) {
+      encoded_.append(fileBytes);
+    } else if (carry_.empty()) {
+      const std::size_t taken = encoder_->Encode(fileBytes, encoded_, shownPath_);
+      carry_.assign(fileBytes.substr(taken));
+    } else {
+      carry_.append(fileBytes);
+      carry_.erase(0, encoder_->Encode(carry_, encoded_, shownPath_));
+    }
+    fileBytes = encoded_;
+  }
+  if (compressor_) {
+    compressor_->Add(fileBytes, compressedOut_);
+  } else {
+    WriteOut(fileBytes);
+  }
 }
 
 void OpenPieceFile::WriteOut(std::string_view first, std::string_view second) {
@@ -332,9 +362,9 @@ void OpenPieceFile::Put(std::string_view fileBytes) {
 
 void OpenPieceFile::WriteGathered(std::string_view after) {
   const std::string_view gathered(gather_.data() + lead_, gather_.size() - lead_);
-  if (compressor_) {
-    compressor_->Add(gathered, compressedOut_);
-    compressor_->Add(after, compressedOut_);
+  if (Transformed()) {
+    Emit(gathered);
+    Emit(after);
     written_ += gathered.size() + after.size();
     lead_ = 0;
     gather_.clear();
@@ -352,6 +382,11 @@ void OpenPieceFile::Flush() { WriteGathered({}); }
 void OpenPieceFile::Complete() {
   if (!asIs_) converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
   Flush();
+  if (!mark_.empty()) Emit({});  // an empty file, too, starts with the mark
+  if (!carry_.empty()) {
+    throw Failure("cannot write " + QuotedName(shownPath_) +
+                  ": its last bytes are no whole UTF-8 character");
+  }
   if (compressor_) compressor_->Finish(compressedOut_);
   // Stamped before the close: after it the name may already lead to another file.
   struct stat status {};

@@ -14,6 +14,7 @@
 #include "core/base/file_identity.h"
 #include "core/base/page_aligned_bytes.h"
 #include "core/files/compress/file_compressor.h"
+#include "core/files/file_encoding.h"
 #include "core/files/line_breaks.h"
 #include "core/files/unnamed_file.h"
 
@@ -45,6 +46,8 @@ struct PieceFileOptions {
   // The file is a command's input: a command that stops reading takes no more bytes (EPIPE),
   // which is no failure of the writer; the command's own end says how it went.
   bool commandInput = false;
+  // The encoding the file is written in (its bytes come as UTF-8), its mark first.
+  FileEncoding encoding = {};
 };
 
 // One piece file open for writing. The piece's bytes go in as they come; line breaks are
@@ -97,6 +100,10 @@ class OpenPieceFile {
 
  private:
   void StartCompressor(const Compression& compression);
+  void StartEncoder(const FileEncoding& encoding);
+  // The file's bytes on their way out: encoded, then compressed or written.
+  void Emit(std::string_view fileBytes);
+  bool Transformed() const { return compressor_ || encoder_ || !mark_.empty(); }
   void Put(std::string_view fileBytes);
   // Writes bytes to the file, or fails as Finish does.
   void WriteOut(std::string_view first, std::string_view second = {});
@@ -130,6 +137,12 @@ class OpenPieceFile {
   // Where the file is compressed: what is gathered goes through it, and what it makes is written.
   std::unique_ptr<FileCompressor> compressor_;
   CompressedOut compressedOut_;
+  // Where the file is written in another encoding than UTF-8, or with a mark: what is gathered
+  // is encoded before it is compressed or written.
+  std::unique_ptr<Utf8Encoder> encoder_;
+  std::string mark_;     // not yet written
+  std::string carry_;    // the start of a character the last bytes cut, for the next
+  std::string encoded_;
 };
 
 // The failure of a piece file's own write or close ("Stream write error"): the bytes written

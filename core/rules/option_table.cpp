@@ -75,6 +75,10 @@ constexpr OptionDescriptor kOptions[] = {
     {OptionId::encoding, "encoding", 0, "NAME",
      "read the text as NAME (any name iconv knows, such as\n"
      "windows-1252) and write it as UTF-8"},
+    {OptionId::outputEncoding, "output-encoding", 0, "NAME",
+     "write the files in NAME: utf-8 (the default), input (the\n"
+     "text's own encoding, UTF-16 and UTF-8 with their byte-\n"
+     "order mark first in every file), or any name iconv knows"},
     {OptionId::compress, "compress", 0, "FORMAT",
      "write every file compressed, gzip or zstd, optionally\n"
      "with :LEVEL (gzip:9, zstd:19); the names end in .gz or\n"

@@ -32,6 +32,7 @@ enum class OptionId {
   keyPattern,
   fieldSeparator,
   encoding,
+  outputEncoding,
   compress,
   filter,
   jobs,

@@ -86,4 +86,10 @@ const char* CompressedEnding(Compression::Format format) {
   return "";
 }
 
+OutputEncoding ParseOutputEncoding(std::string_view text) {
+  if (text == "utf-8" || text == "UTF-8" || text == "utf8" || text == "UTF8") return {};
+  if (text == "input") return {OutputEncoding::Kind::input, {}};
+  return {OutputEncoding::Kind::named, std::string(text)};
+}
+
 }  // namespace varkello

@@ -87,6 +87,22 @@ struct Compression {
   bool operator==(const Compression&) const = default;
 };
 
+// The encoding the files are written in.
+struct OutputEncoding {
+  enum class Kind {
+    utf8,   // UTF-8, as the text is read
+    input,  // the encoding the text came in, byte-order mark included
+    named,  // the encoding name says (any name iconv knows)
+  };
+  Kind kind = Kind::utf8;
+  std::string name;  // for named
+
+  bool operator==(const OutputEncoding&) const = default;
+};
+
+// "utf-8" (or "UTF-8", "utf8"), "input", or any other name as an encoding's.
+OutputEncoding ParseOutputEncoding(std::string_view text);
+
 // "gzip" or "zstd", with ":LEVEL" (gzip 1 to 9, zstd 1 to 19); none for anything else.
 std::optional<Compression> ParseCompression(std::string_view text);
 // What a compressed file's name ends in: ".gz", ".zst"; "" for none.
@@ -115,6 +131,8 @@ struct SplitRules {
   std::optional<KeyRule> keys;
   // Every file compressed; the bytes within are those the file holds without it.
   Compression compression;
+  // The files' encoding; pieces are cut from the text as UTF-8, and written in it.
+  OutputEncoding outputEncoding;
   // Each file's bytes go to this shell command's standard input instead of the file, FILE set
   // to the file's path in its environment; at most filterJobs commands run at once.
   std::string filter;
@@ -193,8 +211,10 @@ class RefusedRule : public Failure {
 
 // What becomes of a UTF-8 byte-order mark under rules: files of several pieces keep the text's
 // bytes as they are, the mark before the first header included; otherwise it goes, as editors
-// read text.
+// read text. Files written in the text's own encoding (or another) get their marks anew.
 inline Utf8Mark Utf8MarkUnder(const SplitRules& rules) {
+  // Files in another encoding than the text's UTF-8 get their mark from the writer, every one.
+  if (rules.outputEncoding.kind != OutputEncoding::Kind::utf8) return Utf8Mark::drop;
   return rules.chunks || rules.Keyed() ? Utf8Mark::keep : Utf8Mark::drop;
 }
 

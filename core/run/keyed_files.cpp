@@ -54,7 +54,8 @@ std::size_t DescriptorsLeft() {
 
 KeyedFiles::KeyedFiles(const std::string& directory, NameTemplate names, const SplitRules& rules,
                        int directoryError, const SaveControl& control,
-                       std::optional<FileIdentity> textFile, int digits, Pass pass)
+                       std::optional<FileIdentity> textFile, int digits, Pass pass,
+                       const FileEncoding& encoding)
     : directory_(directory),
       names_(std::move(names)),
       numbered_(std::any_of(names_.parts.begin(), names_.parts.end(),
@@ -71,6 +72,10 @@ KeyedFiles::KeyedFiles(const std::string& directory, NameTemplate names, const S
       pass_(pass) {
   if (pass_ == Pass::write && rules.compression.format != Compression::Format::none) {
     compressor_.emplace(rules.compression);
+  }
+  if (pass_ == Pass::write) {
+    encoding_ = encoding;
+    if (!encoding_.name.empty()) encoder_ = std::make_unique<Utf8Encoder>(encoding_.name);
   }
   const std::size_t left = DescriptorsLeft();
   // A few temporary files take the records where the keys outnumber the open files; the rest
@@ -337,25 +342,50 @@ void KeyedFiles::Write(Key& key, int fd, std::string_view bytes) {
   }
 }
 
+void KeyedFiles::WritePart(Key& key, int fd, std::string_view bytes) {
+  if (encoder_ || !encoding_.mark.empty()) {
+    encoded_.clear();
+    if (key.written == 0) encoded_ = encoding_.mark;  // what starts the file, also cut back to 0
+    if (encoder_) {
+      if (encoder_->Encode(bytes, encoded_, key.path) != bytes.size()) {
+        throw Failure("cannot write " + QuotedName(key.path) + " as " + encoding_.name +
+                      ": the bytes there are no UTF-8 text");
+      }
+    } else {
+      encoded_.append(bytes);
+    }
+    bytes = encoded_;
+  }
+  Write(key, fd, compressor_ ? compressor_->Compress(bytes) : bytes);
+}
+
 void KeyedFiles::Flush(Key& key) {
   if (key.pending.empty()) return;
   const int fd = OpenFor(key);
-  const std::string_view pending = key.pending;
-  if (compressor_) {
-    // The whole records and the start of the one in progress each make a whole stream of their
-    // own, so that the file can be cut back to the end of the whole ones.
+  std::string_view pending = key.pending;
+  std::size_t kept = 0;  // the start of a character the end of pending cuts, kept for the next
+  if (compressor_ || encoder_ || !encoding_.mark.empty()) {
+    // The whole records and the start of the one in progress are written apart (each a whole
+    // compressed stream), so that the file can be cut back to the end of the whole ones.
     const std::string_view whole = pending.substr(0, key.pendingWhole);
-    if (!whole.empty()) Write(key, fd, compressor_->Compress(whole));
+    std::string_view partial = pending.substr(key.pendingWhole);
+    if (encoder_) kept = partial.size() - WholeUtf8Prefix(partial);
+    partial.remove_suffix(kept);
+    if (!whole.empty()) WritePart(key, fd, whole);
     key.whole = key.written;
-    const std::string_view partial = pending.substr(key.pendingWhole);
-    if (!partial.empty()) Write(key, fd, compressor_->Compress(partial));
+    if (!partial.empty()) WritePart(key, fd, partial);
   } else {
     Write(key, fd, pending);
     key.whole = key.written - (pending.size() - key.pendingWhole);
   }
+  pending.remove_suffix(kept);
   key.plainWritten += pending.size();
-  pendingTotal_ -= key.pending.size();
+  pendingTotal_ -= pending.size();
   key.pendingWhole = 0;
+  if (kept > 0) {
+    key.pending.erase(0, pending.size());
+    return;
+  }
   // Memory is shared by all keys: a key keeps the room it had only while the keys' share of the
   // gathering bound is larger.
   if (key.pending.capacity() > 2 * Share()) {

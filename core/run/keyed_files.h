@@ -16,6 +16,7 @@
 #include "core/base/file_identity.h"
 #include "core/base/temporary_file.h"
 #include "core/files/compress/file_compressor.h"
+#include "core/files/file_encoding.h"
 #include "core/files/folder_lock.h"
 #include "core/files/looked_into_folder.h"
 #include "core/files/piece_file_paths.h"
@@ -48,7 +49,7 @@ class KeyedFiles final : public KeyedSink {
   enum class Pass { write, look, count };
   KeyedFiles(const std::string& directory, NameTemplate names, const SplitRules& rules,
              int directoryError, const SaveControl& control, std::optional<FileIdentity> textFile,
-             int digits, Pass pass);
+             int digits, Pass pass, const FileEncoding& encoding = {});
   ~KeyedFiles() override;
 
   void Header(std::string_view header) override;
@@ -116,6 +117,9 @@ class KeyedFiles final : public KeyedSink {
   void Flush(Key& key);
   // Writes bytes to the key's file open at fd; a failure takes out what was written of a record.
   void Write(Key& key, int fd, std::string_view bytes);
+  // Writes a part of the key's file: encoded, with the mark where it starts the file, and
+  // compressed, as the output says.
+  void WritePart(Key& key, int fd, std::string_view bytes);
   void FlushLargest();
   // The room a key's gathered bytes may keep: its share of kPending.
   std::size_t Share() const;
@@ -143,6 +147,11 @@ class KeyedFiles final : public KeyedSink {
   std::vector<Key> keys_;
   // Where files are compressed: each part written is a whole stream (see Flush).
   std::optional<WholeStreamCompressor> compressor_;
+  // Where files are written in another encoding: one encoder for all (the encodings iconv
+  // writes keep no state between whole characters).
+  FileEncoding encoding_;
+  std::unique_ptr<Utf8Encoder> encoder_;
+  std::string encoded_;
   // Keys by their hash, open addressing: a lookup a record is the run's hottest step.
   // A key's first bytes are kept in its slot, so that a short key is told without a look at
   // its Key.

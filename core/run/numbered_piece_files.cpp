@@ -21,8 +21,7 @@ namespace varkello {
 NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePaths paths,
                                        int directoryError, const SaveControl& control,
                                        std::optional<FileIdentity> textFile, Holds holds, Pass pass,
-                                       Compression compression, const std::string& filter,
-                                       int filterJobs)
+                                       const FileOutput& output)
     : directory_(directory),
       pass_(pass),
       directoryError_(directoryError),
@@ -30,10 +29,10 @@ NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePa
       options_{textFile, control.stopRequested, control.wakeSignal, holds == Holds::slices,
                control.createdFiles != nullptr ? PieceFileOptions::Stamp::created
                                                : PieceFileOptions::Stamp::none,
-               false, compression, !filter.empty()},
+               false, output.compression, !output.filter.empty(), output.encoding},
       paths_(std::move(paths)) {
-  if (pass_ == Pass::write && !filter.empty()) {
-    commands_.emplace(filter, filterJobs, control.stopRequested);
+  if (pass_ == Pass::write && !output.filter.empty()) {
+    commands_.emplace(output.filter, output.filterJobs, control.stopRequested);
   }
 }
 
@@ -235,7 +234,7 @@ void NumberedPieceFiles::AbandonPiece() {
 
 void NumberedPieceFiles::ListFailedPiece() {
   if (!file_) return;
-  if (options_.compression.format != Compression::Format::none) {
+  if (options_.compression.format != Compression::Format::none || !options_.encoding.Plain()) {
     if (file_->Remove()) removedFile_ = OpenPath();
   } else if (underHiddenName_) {  // what an unnamed file holds is nobody's to take back: it goes
     file_->Remove();

@@ -11,6 +11,7 @@
 #include "core/base/file_descriptor.h"
 #include "core/base/piece_sink.h"
 #include "core/files/created_files.h"
+#include "core/files/file_encoding.h"
 #include "core/files/filter_commands.h"
 #include "core/files/folder_lock.h"
 #include "core/files/looked_into_folder.h"
@@ -20,6 +21,14 @@
 #include "core/run/save_result.h"
 
 namespace varkello {
+
+// How the files' bytes go out: compressed, in an encoding, or to a command instead.
+struct FileOutput {
+  Compression compression;
+  FileEncoding encoding;
+  std::string filter;  // the command each file goes to; empty: none, files are written
+  int filterJobs = 1;
+};
 
 // The k-th piece goes to the k-th path of paths. Each file is created when its piece begins and
 // closed when it ends, so a failure or a stop leaves every earlier file complete. From its first
@@ -43,8 +52,7 @@ class NumberedPieceFiles final : public PieceSink {
                      const SaveControl& control,
                      std::optional<FileIdentity> textFile = std::nullopt,
                      Holds holds = Holds::pieces, Pass pass = Pass::write,
-                     Compression compression = {}, const std::string& filter = {},
-                     int filterJobs = 1);
+                     const FileOutput& output = {});
 
   // What a look found, besides the result: the first and last names, the folder's lock, and the
   // folder as it was looked into (none when the directory does not exist yet).

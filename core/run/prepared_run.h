@@ -59,6 +59,7 @@ class OpenedText final : public TextSource {
   bool Rewind() override { return decoded_.Rewind(); }
   const std::atomic<bool>* Stop() const override { return decoded_.Stop(); }
   std::optional<std::uint64_t> Consumed() const override { return file_.Consumed(); }
+  TextEncoding Encoding() const override { return decoded_.Encoding(); }
   // The name messages give it, and its size in bytes when it is a regular file.
   const std::string& Name() const { return file_.Name(); }
   std::optional<std::uint64_t> Size() const { return file_.Size(); }

@@ -231,7 +231,7 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
   const int directoryError =
       pass == KeyedFiles::Pass::look ? DirectoriesWouldFail(request.directory) : 0;
   KeyedFiles files(request.directory, run.Names(), rules, directoryError, control, text.File(),
-                   digits, pass);
+                   digits, pass, FileEncodingFor(rules.outputEncoding, text.Encoding()));
   RecordKey key(rules.keys.value_or(KeyRule{}), csv, run.KeyPattern());
   KeyedSlices slices(key, header, rules.skipEmpty, run.DelimiterCut(), files);
   if (turns > 0) slices.InTurn(turns, rules.firstNumber, digits);
@@ -300,7 +300,9 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
                            directoryError, control, text.File(),
                            rules.chunks ? NumberedPieceFiles::Holds::slices
                                         : NumberedPieceFiles::Holds::pieces,
-                           pass, rules.compression, rules.filter, rules.filterJobs);
+                           pass,
+                           {rules.compression, FileEncodingFor(rules.outputEncoding, text.Encoding()),
+                            rules.filter, rules.filterJobs});
   const std::unique_ptr<PieceCutter> cutter = run.Cutter(
       files,
       [&files, &control, &rules] {

@@ -60,6 +60,7 @@ TextSource::Block DecodedText::Decide(Block first) {
   }
   decided_ = true;
   const std::string_view bytes = first.bytes;
+  utf8Mark_ = encoding_.empty() && bytes.starts_with(kUtf8Mark);
   if (!encoding_.empty()) {
     StartConverting(encoding_);
     dropUtf8Mark_ = mark_ == Utf8Mark::drop;
@@ -99,7 +100,8 @@ TextSource::Block DecodedText::Convert(std::string_view bytes, bool end) {
   bytesBefore_ += input.size() - leftover_.size();
   std::string_view text(converted_.data(), converted_.size() - outLeft);
   if (dropUtf8Mark_ && (text.size() >= kUtf8Mark.size() || end)) {
-    if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+    utf8Mark_ = text.starts_with(kUtf8Mark);
+    if (utf8Mark_) text.remove_prefix(kUtf8Mark.size());
     dropUtf8Mark_ = false;
   }
   return {text, end};

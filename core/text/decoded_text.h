@@ -65,6 +65,7 @@ class DecodedText final : public TextSource {
   bool Rewind() override;
   const std::atomic<bool>* Stop() const override { return raw_.Stop(); }
   std::optional<std::uint64_t> Consumed() const override { return raw_.Consumed(); }
+  TextEncoding Encoding() const override { return {encoding_, utf8Mark_}; }
 
  private:
   Block Decide(Block first);
@@ -78,6 +79,7 @@ class DecodedText final : public TextSource {
   std::string head_;  // the first bytes while too few came to tell the byte-order mark
   Utf8Converter converter_;
   std::string leftover_;  // a sequence cut by a block's end, waiting for the rest
+  bool utf8Mark_ = false;  // the text began with a UTF-8 byte-order mark
   PageAlignedBytes converted_;
   std::uint64_t bytesBefore_ = 0;  // raw bytes converted before the current block
   bool dropUtf8Mark_ = false;      // a converted text may begin with U+FEFF itself

@@ -4,11 +4,20 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/base/file_identity.h"
 
 namespace varkello {
+
+// The encoding a text came in.
+struct TextEncoding {
+  std::string name;        // as iconv knows it; empty: UTF-8 (or bytes no encoding was named for)
+  bool utf8Mark = false;   // a UTF-8 byte-order mark opened it
+
+  bool operator==(const TextEncoding&) const = default;
+};
 
 // The text, read front to back in blocks.
 class TextSource {
@@ -33,6 +42,8 @@ class TextSource {
   // How many bytes of its file it has read, where that is not what it gave (a compressed or
   // converted text): for telling the share of a file done.
   virtual std::optional<std::uint64_t> Consumed() const { return std::nullopt; }
+  // The encoding the text came in, known once its first bytes are read (DecodedText).
+  virtual TextEncoding Encoding() const { return {}; }
 };
 
 // Raised by StoppableText once its stop is set.
@@ -51,6 +62,7 @@ class StoppableText final : public TextSource {
   bool Rewind() override { return text_.Rewind(); }
   const std::atomic<bool>* Stop() const override { return &stop_; }
   std::optional<std::uint64_t> Consumed() const override { return text_.Consumed(); }
+  TextEncoding Encoding() const override { return text_.Encoding(); }
 
  private:
   TextSource& text_;

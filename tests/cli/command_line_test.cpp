@@ -69,6 +69,7 @@ TEST(ParseCommandLine, WrongUsageSaysWhatIsWrong) {
       {{"--directory"}, "option requires an argument: --directory"},
       {{"a", "b"}, "more than one FILE given"},
       {{"--compress=lz4"}, "invalid value for --compress: \"lz4\""},
+      {{"--output-encoding=nope"}, "unknown encoding: nope"},
   };
   for (const auto& [words, message] : cases) {
     const ParsedCommandLine parsed = Parse(words);
