@@ -44,10 +44,6 @@ class Utf8Converter {
   iconv_t handle_ = kNone;
 };
 
-// What becomes of a UTF-8 byte-order mark at the start of the text: dropped, as editors read
-// text, or kept where it stands, for files that keep the text's bytes as they are.
-enum class Utf8Mark { drop, keep };
-
 // The text of raw as UTF-8, block by block in bounded memory. A leading UTF-8 byte-order mark is
 // dropped and UTF-16 with its byte-order mark converted; with an encoding named, every byte is
 // converted from it (any name iconv knows). Otherwise bytes stay bytes. Fails with "cannot read

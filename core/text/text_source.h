@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/base/file_identity.h"
 
@@ -18,6 +19,10 @@ struct TextEncoding {
 
   bool operator==(const TextEncoding&) const = default;
 };
+
+// What becomes of a UTF-8 byte-order mark at the start of the text: dropped, as editors read
+// text, or kept where it stands, for files that keep the text's bytes as they are.
+enum class Utf8Mark { drop, keep };
 
 // The text, read front to back in blocks.
 class TextSource {
@@ -69,23 +74,37 @@ class StoppableText final : public TextSource {
   const std::atomic<bool>& stop_;
 };
 
-// A text already held whole, given as one block that is also its end.
+// A text already held whole, given as one block that is also its end. Read from a file in
+// encoding, it tells so; where that file began with a UTF-8 byte-order mark, which the text no
+// longer holds, the mark comes first as a block of its own when it is to be kept.
 class TextInMemory final : public TextSource {
  public:
-  explicit TextInMemory(std::string_view text) : text_(text) {}
+  explicit TextInMemory(std::string_view text, TextEncoding encoding = {},
+                        Utf8Mark mark = Utf8Mark::drop)
+      : text_(text),
+        encoding_(std::move(encoding)),
+        markFirst_(encoding_.utf8Mark && mark == Utf8Mark::keep) {}
 
   Block Next() override {
+    if (markFirst_ && !markGiven_) {
+      markGiven_ = true;
+      return {"\xEF\xBB\xBF", false};
+    }
     if (given_) return {{}, true};
     given_ = true;
     return {text_, true};
   }
   bool Rewind() override {
-    given_ = false;
+    given_ = markGiven_ = false;
     return true;
   }
+  TextEncoding Encoding() const override { return encoding_; }
 
  private:
   std::string_view text_;
+  TextEncoding encoding_;
+  bool markFirst_;
+  bool markGiven_ = false;
   bool given_ = false;
 };
 

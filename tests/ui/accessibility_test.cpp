@@ -83,7 +83,7 @@ class AccessibilityTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_GE(atspi_init(), 0); }  // 1: already set up
 
   void SetUp() override {
-    program_.emplace(VARKELLO_PROGRAM, root.Path());
+    program_.emplace(VARKELLO_PROGRAM, root.Path(), programArguments_);
     main_ = x.WaitForWindow(program_->Pid(), [](const TopLevel& w) {
       return w.title == "Varkello" && w.transientFor == 0;
     });
@@ -304,6 +304,22 @@ class AccessibilityTest : public ::testing::Test {
     return !buttons.empty() && DescriptionBecomes(buttons[0], expected, description);
   }
 
+  // Opens the chunk box from the name start's menu and waits for its spin button of that name.
+  void OpenTheChunkBox(const std::string& spinName, AtspiAccessible*& spin) {
+    Choose("Edit3", "Mehrere Stücke je Datei\u2026");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          nodes_.clear();
+          Walk(application_.get(), nodes_);
+          for (AtspiAccessible* each : WithRole(ATSPI_ROLE_SPIN_BUTTON)) {
+            if (Owned(atspi_accessible_get_name(each, nullptr)) == spinName) spin = each;
+          }
+          return spin != nullptr && !Named("Mehrere Stücke je Datei").empty();
+        },
+        Patience(milliseconds(10000))))
+        << "no box \"Mehrere Stücke je Datei\" with a spin button \"" << spinName << "\"";
+  }
+
   // The field's description as a screen reader reads it, once it is expected.
   bool DescriptionBecomes(AtspiAccessible* object, const std::string& expected,
                           std::string& description) {
@@ -349,6 +365,7 @@ class AccessibilityTest : public ::testing::Test {
 
   TempDirectory root;
   XConnection x;
+  std::vector<std::string> programArguments_;  // the files the program is opened with
   std::optional<RunningProgram> program_;
   std::optional<TopLevel> main_;
   Ref<AtspiAccessible> application_;
@@ -584,19 +601,8 @@ TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites)
   EXPECT_FALSE(Checked(start)) << "two quote rules at once";
   ASSERT_TRUE(CloseMenuShowing("Anführungszeichen am Stückanfang beachten"));
 
-  Choose("Edit3", "Mehrere Stücke je Datei\u2026");
   AtspiAccessible* spin = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        nodes_.clear();
-        Walk(application_.get(), nodes_);
-        for (AtspiAccessible* each : WithRole(ATSPI_ROLE_SPIN_BUTTON)) {
-          if (Owned(atspi_accessible_get_name(each, nullptr)) == "Stücke je Datei:") spin = each;
-        }
-        return spin != nullptr && !Named("Mehrere Stücke je Datei").empty();
-      },
-      Patience(milliseconds(10000))))
-      << "no box \"Mehrere Stücke je Datei\" with a spin button";
+  ASSERT_NO_FATAL_FAILURE(OpenTheChunkBox("Stücke je Datei:", spin));
   EXPECT_EQ(Owned(atspi_accessible_get_name(spin, nullptr)), "Stücke je Datei:");
   Ref<AtspiValue> value(atspi_accessible_get_value_iface(spin));
   ASSERT_TRUE(value);
@@ -619,6 +625,84 @@ TEST_F(AccessibilityTest, RecordsInChunksWithAHeaderAreWhatTheCommandLineWrites)
   EXPECT_EQ(written.at("datei2"), "id,name\n3,\"sagt \"\"hallo\"\"\"\n4,x\n");
 }
 
+// The window opened with a spreadsheet's export, whose text goes into the text area as the
+// program starts.
+class ExportOpenedTest : public AccessibilityTest {
+ protected:
+  void OpenWith(const std::string& bytes) {
+    exportBytes_ = bytes;
+    WriteFileBytes(root / "export.csv", bytes);
+    programArguments_ = {"export.csv"};
+    ASSERT_NO_FATAL_FAILURE(AccessibilityTest::SetUp());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          nodes_.clear();
+          Walk(application_.get(), nodes_);
+          AtspiAccessible* area = TextArea();
+          return area != nullptr && TextOf(area).starts_with("id;name");
+        },
+        Patience(milliseconds(10000))))
+        << "the export's text did not go into the text area";
+  }
+  void SetUp() override {}  // OpenWith starts the program
+
+  std::string exportBytes_;
+};
+
+// A UTF-8 export with its byte-order mark, in files of two records with the header: the mark
+// starts every file, as it does from the command line, though the text area holds no mark.
+TEST_F(ExportOpenedTest, AByteOrderMarkStaysInTheFilesOfSeveralRecords) {
+  ASSERT_NO_FATAL_FAILURE(OpenWith("\xEF\xBB\xBFid;name\r\n1;Müller\r\n2;b\r\n3;c\r\n"));
+  Choose("Edit1", "Zeilenumbruch");
+  AtspiAccessible* spin = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTheChunkBox("Stücke je Datei:", spin));
+  Ref<AtspiValue> value(atspi_accessible_get_value_iface(spin));
+  ASSERT_TRUE(atspi_value_set_current_value(value.get(), 2, nullptr));
+  ASSERT_NO_FATAL_FAILURE(CheckTheBox("Erstes Stück als Kopf in jede Datei"));
+  ASSERT_NO_FATAL_FAILURE(PressOkOfTheChunkBox());
+  std::map<std::string, std::string> written;
+  ASSERT_NO_FATAL_FAILURE(ClickAndCompareWithTheCommandLine(
+      exportBytes_, {"-d", "\n", "--pieces-per-file=2", "--header"}, 2, written));
+  EXPECT_EQ(written.at("datei2"), "\xEF\xBB\xBFid;name\r\n3;c\r\n");
+}
+
+// A UTF-16 export: "Wie die Eingabe kodieren" and "Dateien komprimieren (gzip)" from the name
+// end's menu (the radio items showing the one chosen), the forecast naming the final names and
+// both options, and a click writing what varkello-split writes from the same file.
+TEST_F(ExportOpenedTest, CompressedFilesInTheInputsEncodingAreWhatTheCommandLineWrites) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("id;name\r\n1;a\r\n2;b\r\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  ASSERT_NO_FATAL_FAILURE(OpenWith(utf16));
+  Choose("Edit1", "Zeilenumbruch");
+  Choose("Edit4", "Wie die Eingabe kodieren");
+  Choose("Edit4", "Dateien komprimieren (gzip)");
+  AtspiAccessible* gzip = MenuItem("Edit4", "Dateien komprimieren (gzip)");
+  ASSERT_NE(gzip, nullptr);
+  EXPECT_TRUE(Checked(gzip));
+  AtspiAccessible* none = ShownMenuItem("nicht komprimieren");
+  ASSERT_NE(none, nullptr);
+  EXPECT_FALSE(Checked(none)) << "two choices of compression at once";
+  AtspiAccessible* encoded = ShownMenuItem("Wie die Eingabe kodieren");
+  ASSERT_NE(encoded, nullptr);
+  EXPECT_TRUE(Checked(encoded));
+  ASSERT_TRUE(CloseMenuShowing("nicht komprimieren"));
+
+  std::string description;
+  const std::string out = OutputFolder();
+  EXPECT_TRUE(ButtonDescriptionBecomes(
+      "Legt 4 Dateien an: " + out + "/datei1.gz \u2026 " + out +
+          "/datei4.gz\nOptionen: wie die Eingabe kodiert \u00b7 komprimiert (gzip)",
+      description))
+      << description;
+  std::map<std::string, std::string> written;
+  ASSERT_NO_FATAL_FAILURE(ClickAndCompareWithTheCommandLine(
+      exportBytes_, {"-d", "\n", "--output-encoding=input", "--compress=gzip"}, 4, written));
+  EXPECT_EQ(written.size(), 4u);
+}
+
 // Files in turn, set in the chunk box: its number of files over the bus, "reihum verteilen" and
 // the header checked; the forecast names them, and a real click writes what varkello-split
 // writes with --round-robin.
@@ -626,19 +710,8 @@ TEST_F(AccessibilityTest, FilesInTurnAreWhatTheCommandLineWrites) {
   const std::string text = "kopf\neins\nzwei\ndrei\nvier\nfünf\n";
   ASSERT_TRUE(SetTextAreaContents(text));
   Choose("Edit1", "Zeilenumbruch");
-  Choose("Edit3", "Mehrere Stücke je Datei\u2026");
   AtspiAccessible* files = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        nodes_.clear();
-        Walk(application_.get(), nodes_);
-        for (AtspiAccessible* spin : WithRole(ATSPI_ROLE_SPIN_BUTTON)) {
-          if (Owned(atspi_accessible_get_name(spin, nullptr)) == "Anzahl Dateien:") files = spin;
-        }
-        return files != nullptr;
-      },
-      Patience(milliseconds(10000))))
-      << "no spin button \"Anzahl Dateien:\"";
+  ASSERT_NO_FATAL_FAILURE(OpenTheChunkBox("Anzahl Dateien:", files));
   Ref<AtspiValue> value(atspi_accessible_get_value_iface(files));
   ASSERT_TRUE(atspi_value_set_current_value(value.get(), 2, nullptr));
   ASSERT_NO_FATAL_FAILURE(CheckTheBox("Erstes Stück als Kopf in jede Datei"));

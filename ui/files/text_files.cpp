@@ -154,8 +154,13 @@ std::string ByteText(unsigned char byte) {
 // UTF-8 but reads as Windows-1252 is converted when asWindows1252, and otherwise asked about
 // (question is set). NUL bytes, which no text holds, and anything else are refused.
 std::string Decode(GFile* file, std::string& bytes, bool asWindows1252,
-                   std::optional<NotUtf8Text>& question) {
+                   std::optional<NotUtf8Text>& question, TextEncoding& encoding) {
   const std::string name = ShownName(file);
+  const std::string_view start(bytes.data(), std::min<std::size_t>(bytes.size(), 3));
+  encoding = {start.starts_with("\xFF\xFE")   ? "UTF-16LE"
+              : start.starts_with("\xFE\xFF") ? "UTF-16BE"
+                                              : "",
+              start == "\xEF\xBB\xBF"};
   try {
     bytes = DecodedWhole(bytes, name);
   } catch (const Failure&) {  // only a byte-order mark makes it convert, and so fail
@@ -178,6 +183,7 @@ std::string Decode(GFile* file, std::string& bytes, bool asWindows1252,
   }
   if (asWindows1252) {
     bytes = DecodedWhole(bytes, name, kWindows1252);
+    encoding = {kWindows1252, false};
   } else if (!question) {
     question = NotUtf8Text{name, found.notUtf8->byte, found.notUtf8->offset};
   }
@@ -230,8 +236,10 @@ TextFromFiles ReadTextFiles(const FileList& files, std::int64_t limit, bool asWi
       }
       refusal = TooLarge(each.Get(), std::nullopt, &each != &files.front(), limit);
     }
-    if (refusal.empty()) refusal = Decode(each.Get(), bytes, asWindows1252, question);
+    TextEncoding encoding;
+    if (refusal.empty()) refusal = Decode(each.Get(), bytes, asWindows1252, question, encoding);
     if (!refusal.empty()) return FilesRefused{std::move(refusal)};
+    if (&each == &files.front()) result.encoding = encoding;
     result.text += bytes;
   }
   if (question) return *question;  // nothing goes in before the question is answered

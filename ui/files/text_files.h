@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "core/text/text_source.h"
 #include "ui/components/file_drop.h"
 #include "ui/components/job_progress.h"
 
@@ -40,9 +41,11 @@ struct NotUtf8Text {
 // place counted from 1 as people count.
 std::string Windows1252Question(const NotUtf8Text& file);
 
-// The files' texts one after the other, nothing between them.
+// The files' texts one after the other, nothing between them, and the encoding the first came
+// in (for files written as it was).
 struct TextsRead {
   std::string text;
+  TextEncoding encoding;
 };
 // Why the first file that could not be taken was refused; nothing goes in.
 struct FilesRefused {

@@ -26,12 +26,13 @@ void TForm1::ForecastButton1Click() {
     auto fields = std::make_shared<const RunRequest>(std::move(read));
     if (session_.pendingFile) return ForecastDirectSplit(fields);
     auto text = std::make_shared<const std::string>(Memo1.Text().View());
-    return [this, fields, text, asClicked](const std::atomic<bool>& stop) -> TQuietWork::Outcome {
+    return [this, fields, text, asClicked, encoding = session_.textEncoding](
+               const std::atomic<bool>& stop) -> TQuietWork::Outcome {
       std::string hint;
       std::optional<std::int64_t> files;
       try {
         const PreparedRun run = PrepareRunOfTheWindow(*fields);
-        TextInMemory whole(*text);
+        TextInMemory whole(*text, encoding, Utf8MarkUnder(run.Rules()));
         StoppableText stoppable(whole, stop);  // a newer forecast ends this one at the next line
         const SplitPlan plan = run.Plan(stoppable);
         files = plan.files;

@@ -59,6 +59,13 @@ std::string WordsFor(const OptionDescriptor& option, const SplitRules& rules) {
     case OptionId::keyPattern:
       if (!rules.keys || rules.keys->pattern.empty()) return "";
       return Fill(Tr("eine Datei je Schlüssel (Muster „%1“)"), {rules.keys->pattern});
+    case OptionId::compress:
+      if (rules.compression.format == Compression::Format::gzip) return Tr("komprimiert (gzip)");
+      if (rules.compression.format == Compression::Format::zstd) return Tr("komprimiert (zstd)");
+      return "";
+    case OptionId::outputEncoding:
+      return rules.outputEncoding.kind == OutputEncoding::Kind::input ? Tr("wie die Eingabe kodiert")
+                                                                      : "";
     default:
       return "";
   }

@@ -77,6 +77,7 @@ void TForm1::InsertFileTexts(const FileList& files, int offset, const DropReply&
             at = Memo1.CursorOffset();
           }
           Memo1.InsertText(at, texts->text);
+          session_.textEncoding = texts->encoding;
           reply(true);
         } else if (const auto* tooLarge = std::get_if<FileTooLarge>(read.get())) {
           HoldForTheClick(*tooLarge);  // it waits for the click instead of its text

@@ -40,6 +40,7 @@ class SplitSession {
   struct EmptiedTexts {
     std::string delimiter, text, nameStart, nameEnd;
     std::optional<PendingFile> pendingFile;
+    TextEncoding textEncoding;
   };
 
   // The run that the fields' texts ask for under the menus' options; the directory as given.
@@ -60,6 +61,9 @@ class SplitSession {
   std::optional<LastRun> lastRun;
   std::optional<EmptiedTexts> emptied;
   SplitRules rules;
+  // The encoding of the file whose text went into the text area last: "Wie die Eingabe kodieren"
+  // writes in it, and a UTF-8 byte-order mark it began with is kept as the command line keeps it.
+  TextEncoding textEncoding;
   // "Titel in den Namen": the files are named name start, number, "-", title, name end.
   bool titlesInNames = false;
 

@@ -178,6 +178,36 @@ TForm1::TForm1(ScreenScale scale)
                              {Tr("Eine Datei je Schlüssel…"), [this] { Edit3KeysClick(); }}},
                             Tr("Rechtsklick: gleich breite Nummern, Titel in den Namen, mehrere "
                                "Stücke je Datei, eine Datei je Schlüssel"));
+  // What becomes of the files' bytes: compressed (the names get the format's ending), and in
+  // which encoding.
+  using Format = Compression::Format;
+  std::vector<MenuCommand> output;
+  for (const auto& [caption, format] :
+       {std::pair{Tr("nicht komprimieren"), Format::none},
+        std::pair{Tr("Dateien komprimieren (gzip)"), Format::gzip},
+        std::pair{Tr("Dateien komprimieren (zstd)"), Format::zstd}}) {
+    output.push_back({.caption = caption,
+                      .onActivate =
+                          [this, format] {
+                            session_.rules.compression = {format, 0};
+                            RulesChanged();
+                          },
+                      .checked = [this, format] { return session_.rules.compression.format == format; },
+                      .radio = true});
+  }
+  output.push_back({});
+  output.push_back({Tr("Wie die Eingabe kodieren"),
+                    [this] {
+                      using Kind = OutputEncoding::Kind;
+                      const bool input = session_.rules.outputEncoding.kind == Kind::input;
+                      session_.rules.outputEncoding = {input ? Kind::utf8 : Kind::input, {}};
+                      RulesChanged();
+                    },
+                    [this] {
+                      return session_.rules.outputEncoding.kind == OutputEncoding::Kind::input;
+                    }});
+  Edit4.AddContextMenuItems(std::move(output),
+                            Tr("Rechtsklick: Dateien komprimieren, wie die Eingabe kodieren"));
 }
 
 void TForm1::Edit1LinesClick() {
@@ -225,11 +255,14 @@ void TForm1::Button1Click() {
   // these very fields: a line pattern may take long on a large text, and the window answers
   // meanwhile.
   const std::optional<std::int64_t> counted = session_.CountFor(run->Request(), text->View());
-  RunSplit(run->Request(), true, [run, text, counted](JobState& state, SaveControl& control) {
+  RunSplit(run->Request(), true, [run, text, counted, encoding = session_.textEncoding](
+                                     JobState& state, SaveControl& control) {
     control.onCounted = [&state](std::int64_t files) { state.total = files; };
     control.knownFiles = counted;
     control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
-    return run->Save(text->View(), control);
+    // The text as the file it came from was read: its encoding known, its mark where kept.
+    TextInMemory source(text->View(), encoding, Utf8MarkUnder(run->Rules()));
+    return run->Save(source, control);
   });
 }
 
@@ -246,8 +279,9 @@ void TForm1::Label4Click() {
   SplitSession::EmptiedTexts texts{std::string(Edit1.Text().View()),
                      session_.pendingFile ? session_.pendingFile->textBefore : std::string(Memo1.Text().View()),
                      std::string(Edit3.Text().View()), std::string(Edit4.Text().View()),
-                     session_.pendingFile};
+                     session_.pendingFile, session_.textEncoding};
   LetGoOfPendingFile(false);
+  session_.textEncoding = {};
   Edit1.SetText("");
   Memo1.SetText("");
   Edit3.SetText("");
@@ -273,6 +307,7 @@ bool TForm1::FormKeyDown(guint keyval, GdkModifierType modifiers) {
   }
   Edit3.SetText(texts.nameStart);
   Edit4.SetText(texts.nameEnd);
+  session_.textEncoding = texts.textEncoding;
   session_.emptied.reset();
   return true;
 }
