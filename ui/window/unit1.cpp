@@ -182,11 +182,11 @@ TForm1::TForm1(ScreenScale scale)
   // which encoding.
   using Format = Compression::Format;
   std::vector<MenuCommand> output;
-  for (const auto& [caption, format] :
-       {std::pair{Tr("nicht komprimieren"), Format::none},
-        std::pair{Tr("Dateien komprimieren (gzip)"), Format::gzip},
-        std::pair{Tr("Dateien komprimieren (zstd)"), Format::zstd}}) {
-    output.push_back({.caption = caption,
+  for (const auto& choice : {std::pair{Tr("nicht komprimieren"), Format::none},
+                             std::pair{Tr("Dateien komprimieren (gzip)"), Format::gzip},
+                             std::pair{Tr("Dateien komprimieren (zstd)"), Format::zstd}}) {
+    const Format format = choice.second;
+    output.push_back({.caption = choice.first,
                       .onActivate =
                           [this, format] {
                             session_.rules.compression = {format, 0};
