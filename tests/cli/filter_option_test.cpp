@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "tests/cli/running_split.h"
 #include "tests/cli/split_program_test.h"
@@ -38,12 +37,23 @@ TEST_F(FilterTest, GivesEachFileToItsCommand) {
        0,
        "",
        {{"datei1.txt", "eins\n"}, {"datei2.txt", "zwei\n"}, {"datei3.txt", "drei\n"}}},
-      {"slow commands, three at once",
-       {"--filter=sleep 0.2; cat > \"$FILE\"", "--jobs=3"},
+      // Each command waits (a bounded while) until three have started: with three at once
+      // each sees the others, one at a time the first would see none.
+      {"commands that run three at once",
+       {"--filter=touch \"$FILE.started\"; n=0; "
+        "while [ \"$(ls o | grep -c started)\" -lt 3 ] && [ $n -lt 500 ]; do "
+        "sleep 0.01; n=$((n + 1)); done; "
+        "[ \"$(ls o | grep -c started)\" -ge 3 ] && echo together > \"$FILE.seen\"; "
+        "cat > \"$FILE\"",
+        "--jobs=3"},
        "a.b.c.d.e",
        0,
        "",
-       {{"datei1", "a\n"}, {"datei2", "b\n"}, {"datei3", "c\n"}, {"datei4", "d\n"}, {"datei5", "e\n"}}},
+       {{"datei1", "a\n"}, {"datei1.seen", "together\n"}, {"datei1.started", ""},
+        {"datei2", "b\n"}, {"datei2.seen", "together\n"}, {"datei2.started", ""},
+        {"datei3", "c\n"}, {"datei3.seen", "together\n"}, {"datei3.started", ""},
+        {"datei4", "d\n"}, {"datei4.seen", "together\n"}, {"datei4.started", ""},
+        {"datei5", "e\n"}, {"datei5.seen", "together\n"}, {"datei5.started", ""}}},
       {"a piece larger than a pipe holds",
        {"--filter=wc -c > \"$FILE.count\""},
        large + ".y",
@@ -120,8 +130,8 @@ TEST_F(FilterTest, AStopEndsTheCommandOfThePieceCutShort) {
   split.Write("eins.zw");
   ASSERT_TRUE(testing::WaitForEntries(out, 3));  // datei1.part, datei1.done, datei2.part
   split.Stop(SIGINT);
+  // The run waits for its commands before it ends: what a command would still do is done.
   ASSERT_TRUE(split.WaitAtMost(std::chrono::seconds(30)).has_value());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a command left over would act
   EXPECT_TRUE(fs::exists(out / "datei1.done"));
   EXPECT_FALSE(fs::exists(out / "datei2.done"));
 }
