@@ -130,6 +130,22 @@ int WriteAll(const FileDescriptor& file, std::string_view first, const std::atom
   return 0;
 }
 
+// Removes the file open as file from the name in directoryFd while still locked and open, and
+// only when the name still leads to this very file without a link between: what stands there now
+// may be somebody else's. Closes it either way; true when it was removed.
+bool RemoveIfStillNamed(int directoryFd, const char* name, FileDescriptor& file) {
+  struct stat opened {};
+  struct stat named {};
+  const bool ours = ::fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+                    ::fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  // A stopping signal may break the unlink off on a network mount; the piece must still go.
+  const int unlinked =
+      ours ? RetryOnInterrupt([&] { return ::unlinkat(directoryFd, name, 0); }) : -1;
+  file.Close();
+  return unlinked == 0;
+}
+
 // "Stream write error", with "<shownPath>: <the system's text for errorNumber>" as its detail.
 [[noreturn]] void FailToWrite(const std::string& shownPath, int errorNumber) {
   throw PieceWriteFailure("Stream write error", shownPath + ": " + SystemErrorText(errorNumber));
@@ -379,7 +395,7 @@ void OpenPieceFile::WriteGathered(std::string_view after) {
 
 void OpenPieceFile::Flush() { WriteGathered({}); }
 
-void OpenPieceFile::Complete() {
+void OpenPieceFile::CompleteUpToTheEnd() {
   if (!asIs_) converter_.Finish([this](std::string_view fileBytes) { Put(fileBytes); });
   Flush();
   if (!mark_.empty()) Emit({});  // an empty file, too, starts with the mark
@@ -387,6 +403,44 @@ void OpenPieceFile::Complete() {
     throw Failure("cannot write " + QuotedName(shownPath_) +
                   ": its last bytes are no whole UTF-8 character");
   }
+}
+
+std::unique_ptr<CompressedFileEnd> OpenPieceFile::SplitOffEnd() {
+  struct stat status {};
+  if (!compressor_ || unnamed_ || name_ == nullptr || commandInput_ || !file_.IsOpen() ||
+      ::fstat(file_.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return nullptr;  // a device may make a write wait, which only this thread's stop breaks
+  }
+  CompleteUpToTheEnd();
+  auto end = std::make_unique<CompressedFileEnd>();
+  end->compressor_ = std::move(compressor_);
+  end->file_ = std::move(file_);
+  end->directoryFd_ = directoryFd_;
+  end->name_ = name_;
+  end->shownPath_ = shownPath_;
+  end->stamped_ = stamp_ == PieceFileOptions::Stamp::every ||
+                  (stamp_ == PieceFileOptions::Stamp::created && created_);
+  return end;
+}
+
+void CompressedFileEnd::Run() {
+  try {
+    const CompressedOut out = [this](std::string_view compressed) {
+      if (const int error = WriteAll(file_, compressed, nullptr, 0)) FailToWrite(shownPath_, error);
+    };
+    compressor_->Finish(out);
+    compressor_.reset();
+    struct stat status {};
+    if (stamped_ && ::fstat(file_.Get(), &status) == 0) finished_ = StampOf(status);
+  } catch (...) {
+    RemoveIfStillNamed(directoryFd_, name_.c_str(), file_);
+    throw;
+  }
+  if (file_.Close() != 0) FailToWrite(shownPath_, errno);
+}
+
+void OpenPieceFile::Complete() {
+  CompleteUpToTheEnd();
   if (compressor_) compressor_->Finish(compressedOut_);
   // Stamped before the close: after it the name may already lead to another file.
   struct stat status {};
@@ -442,19 +496,7 @@ bool OpenPieceFile::Remove() {
     file_.Close();
     return false;
   }
-  // Removed while still locked and open, and only when the name still leads to this very file
-  // without a link between: what stands there now may be somebody else's.
-  struct stat opened {};
-  struct stat named {};
-  const bool ours = ::fstat(file_.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
-                    ::fstatat(directoryFd_, name_, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-  // A stopping signal may break the unlink off on a network mount; the piece must still go.
-  const int unlinked =
-      ours ? RetryOnInterrupt([this] { return ::unlinkat(directoryFd_, name_, 0); }) : -1;
-  const bool removed = unlinked == 0;
-  file_.Close();
-  return removed;
+  return RemoveIfStillNamed(directoryFd_, name_, file_);
 }
 
 void WritePieceFile(const std::string& path, std::string_view piece) {

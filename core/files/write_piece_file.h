@@ -50,6 +50,8 @@ struct PieceFileOptions {
   FileEncoding encoding = {};
 };
 
+class CompressedFileEnd;
+
 // One piece file open for writing. The piece's bytes go in as they come; line breaks are
 // converted and small parts gathered, so that a file costs few writes however its piece arrives.
 class OpenPieceFile {
@@ -86,6 +88,12 @@ class OpenPieceFile {
   // stands there when replace is set), and failing as the writer does with namedPath. A file that
   // cannot be named is gone.
   void FinishAs(const std::string& name, bool replace, const std::string& namedPath);
+  // For a compressed regular file of its own name: all that Finish does but the end of the
+  // compressed stream and the close, which the end split off does (on another thread, if the
+  // caller likes, while it goes on with the next file: the end waits for the last blocks to be
+  // compressed). None for any other file, which the caller finishes as usual. This object holds
+  // the file no longer.
+  std::unique_ptr<CompressedFileEnd> SplitOffEnd();
   // Whether this object created the file, which did not exist before.
   bool Created() const { return created_; }
   // The file as Finish left it (when asked to stamp it), for taking it back later only while it
@@ -112,6 +120,8 @@ class OpenPieceFile {
   void Flush();
   // The last line ended, everything written and, when asked, the file stamped: all but the close.
   void Complete();
+  // Of that, all but the compressed stream's end and the stamp.
+  void CompleteUpToTheEnd();
   void Close(const std::string& shownPath);
   FileDescriptor& File() { return unnamed_ ? unnamed_->File() : file_; }
 
@@ -143,6 +153,25 @@ class OpenPieceFile {
   std::string mark_;     // not yet written
   std::string carry_;    // the start of a character the last bytes cut, for the next
   std::string encoded_;
+};
+
+// The end of a compressed file, split off its writer (OpenPieceFile::SplitOffEnd).
+class CompressedFileEnd {
+ public:
+  // Writes the compressed stream's last bytes, stamps the file when asked, and closes it. Fails
+  // as the writer's Finish does; the file is removed then, a stream cut off in its middle being
+  // no file to keep.
+  void Run();
+  const FileStamp& FinishedStamp() const { return finished_; }
+
+ private:
+  friend class OpenPieceFile;
+  std::unique_ptr<FileCompressor> compressor_;
+  FileDescriptor file_;
+  int directoryFd_ = -1;
+  std::string name_, shownPath_;
+  bool stamped_ = false;
+  FileStamp finished_;
 };
 
 // The failure of a piece file's own write or close ("Stream write error"): the bytes written

@@ -2,6 +2,8 @@
 #include "core/run/numbered_piece_files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -40,7 +42,62 @@ void NumberedPieceFiles::WaitForCommands() {
   if (commands_) commands_->WaitForAll();
 }
 
+NumberedPieceFiles::~NumberedPieceFiles() { SettleQuietly(); }
+
 bool NumberedPieceFiles::StopRequested() const { return control_.StopRequested(); }
+
+bool NumberedPieceFiles::EndInTheBackground(const std::string& path, bool created) {
+  std::unique_ptr<CompressedFileEnd> end = file_->SplitOffEnd();
+  if (!end) return false;
+  ending_.emplace();
+  ending_->end = std::move(end);
+  ending_->path = path;
+  ending_->created = created;
+  // The thread takes no signal: a stop and the wake signal are for the thread that cuts.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  Ending& ending = *ending_;
+  ending.thread = std::thread([&ending] {
+    try {
+      ending.end->Run();
+    } catch (...) {
+      ending.failure = std::current_exception();
+    }
+  });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return true;
+}
+
+void NumberedPieceFiles::Settle() {
+  if (!ending_) return;
+  ending_->thread.join();
+  Ending ending = std::move(*ending_);
+  ending_.reset();
+  if (ending.failure) {
+    --progress_.filesWritten;
+    removedFile_ = ending.path;
+    std::rethrow_exception(ending.failure);
+  }
+  Completed(ending.path, ending.created, ending.end->FinishedStamp());
+}
+
+void NumberedPieceFiles::SettleQuietly() noexcept {
+  try {
+    Settle();
+  } catch (...) {  // told by the failure that came with it, or by the stop
+  }
+}
+
+void NumberedPieceFiles::Completed(const std::string& path, bool created, const FileStamp& stamp) {
+  if (created) {
+    ++filesCreated_;
+    if (control_.createdFiles != nullptr) control_.createdFiles->push_back({path, stamp});
+  }
+  if (options_.stamp == PieceFileOptions::Stamp::every) writtenUnlocked_.push_back({path, stamp});
+  if (control_.onFileWritten) control_.onFileWritten(path);
+  ReportProgress();
+}
 
 // Resolving the directory once spares the kernel a path walk per file; the lock goes on the
 // folder the files land in. When the directory cannot be opened at all the files are named by
@@ -196,11 +253,18 @@ void NumberedPieceFiles::EndPiece() {
     EndLook(k);
     return;
   }
+  // The file before is done first: files are told in order, and one ends at a time.
+  Settle();
   bool created = true;
   if (underHiddenName_) {
     const std::string& named = paths_.NameTitled(k, title_.value_or(std::string()));
     created = MoveToItsName(named);
     underHiddenName_ = false;
+  } else if (EndInTheBackground(paths_.PathOf(k), file_->Created())) {
+    title_.reset();
+    file_.reset();
+    ++progress_.filesWritten;  // told once its end is written (Settle)
+    return;
   } else {
     file_->Finish();
     created = file_->Created();
@@ -208,19 +272,9 @@ void NumberedPieceFiles::EndPiece() {
   }
   title_.reset();
   const std::string& path = paths_.PathOf(k);
-  if (created) {
-    ++filesCreated_;
-    if (control_.createdFiles != nullptr) {
-      control_.createdFiles->push_back({path, file_->FinishedStamp()});
-    }
-  }
-  if (options_.stamp == PieceFileOptions::Stamp::every) {
-    writtenUnlocked_.push_back({path, file_->FinishedStamp()});
-  }
-  file_.reset();
   ++progress_.filesWritten;
-  if (control_.onFileWritten) control_.onFileWritten(path);
-  ReportProgress();
+  Completed(path, created, file_->FinishedStamp());
+  file_.reset();
 }
 
 void NumberedPieceFiles::AbandonPiece() {
@@ -235,7 +289,8 @@ void NumberedPieceFiles::AbandonPiece() {
 void NumberedPieceFiles::ListFailedPiece() {
   if (!file_) return;
   if (options_.compression.format != Compression::Format::none || !options_.encoding.Plain()) {
-    if (file_->Remove()) removedFile_ = OpenPath();
+    // Where the file before failed as it ended, the result names that one.
+    if (file_->Remove() && removedFile_.empty()) removedFile_ = OpenPath();
   } else if (underHiddenName_) {  // what an unnamed file holds is nobody's to take back: it goes
     file_->Remove();
   } else if (file_->Created() && control_.createdFiles != nullptr) {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +56,9 @@ class NumberedPieceFiles final : public PieceSink {
                      std::optional<FileIdentity> textFile = std::nullopt,
                      Holds holds = Holds::pieces, Pass pass = Pass::write,
                      const FileOutput& output = {});
+  ~NumberedPieceFiles() override;
+  NumberedPieceFiles(const NumberedPieceFiles&) = delete;
+  NumberedPieceFiles& operator=(const NumberedPieceFiles&) = delete;
 
   // What a look found, besides the result: the first and last names, the folder's lock, and the
   // folder as it was looked into (none when the directory does not exist yet).
@@ -81,6 +87,13 @@ class NumberedPieceFiles final : public PieceSink {
   void ListFailedPiece();
 
   bool StopRequested() const;
+  // A compressed file's end is written on a thread of its own while the next file is cut (the
+  // wait for its last blocks would hold the run otherwise): waits for it, and counts it among the
+  // files written, listed and reported, once it is done. When its end failed, the file is gone,
+  // named by the result as removed, and the failure is raised. Nothing to do otherwise.
+  void Settle();
+  // The same, raising nothing: a failure that comes with another one is told by that.
+  void SettleQuietly() noexcept;
   // Where the files go through a command: waits for every command, failing naming the file of
   // the first that failed. Nothing to do otherwise.
   void WaitForCommands();
@@ -137,6 +150,20 @@ class NumberedPieceFiles final : public PieceSink {
   std::string untitledPath_, openName_;
   // Where each file's bytes go to a command instead (the pass that writes only).
   std::optional<FilterCommands> commands_;
+  // The compressed file whose end is being written (see Settle).
+  struct Ending {
+    std::unique_ptr<CompressedFileEnd> end;
+    std::string path;
+    bool created = false;
+    std::exception_ptr failure;
+    std::thread thread;
+  };
+  std::optional<Ending> ending_;
+  // Hands the open file's end to a thread of its own where it is a compressed file that allows
+  // it (OpenPieceFile::SplitOffEnd); false where it does not.
+  bool EndInTheBackground(const std::string& path, bool created);
+  // What a file's completion tells: the created files, the stamps, the path to the caller.
+  void Completed(const std::string& path, bool created, const FileStamp& stamp);
   // Every file completed, as it was closed, while the folder is not locked.
   std::vector<CreatedFile> writtenUnlocked_;
 };

@@ -312,19 +312,27 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
       },
       control.stopRequested);
   try {
-    SaveResult result = WriteAllPieces(block, source, *cutter, files);
+    const bool stopped = WriteAllPieces(block, source, *cutter, files).stopped;
+    files.Settle();  // the end of the last compressed file, written meanwhile
     files.WaitForCommands();
     files.CheckUnchangedInUnlockedFolder();  // no success is told over another run's files
+    SaveResult result = files.Result(stopped);
     result.quotedPieces = cutter->QuotedPieces();
     if (looked != nullptr) *looked = files.LookedAt();
     return result;
   } catch (const WriteStopped&) {  // a write waited and was stopped: its piece is not whole
     files.AbandonPiece();
+    try {
+      files.Settle();
+    } catch (const PieceWriteFailure& failure) {
+      ThrowTellingRemoved(failure, files.Result(false));
+    }
     return files.Result(true);
   } catch (const PieceWriteFailure& failure) {
     // The file keeps what was written (the disk filled up, say), and may be taken back; a
     // compressed one goes.
     files.ListFailedPiece();
+    files.SettleQuietly();
     ThrowTellingRemoved(failure, files.Result(false));
   } catch (const Failure& failure) {
     // The text could not be read on (it does not decode, a temporary file failed): the piece
@@ -336,9 +344,11 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
       } catch (const PieceWriteFailure&) {
         files.ListFailedPiece();
       }
-      throw RunFailure(failure, files.Result(false));
+      files.SettleQuietly();
+      ThrowTellingRemoved(failure, files.Result(false));
     }
     files.AbandonPiece();
+    files.SettleQuietly();
     ThrowTellingRemoved(failure, files.Result(false));
   }
 }

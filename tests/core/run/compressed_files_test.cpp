@@ -88,6 +88,7 @@ TEST(CompressedFiles, HoldWhatTheRunWritesWithoutCompression) {
       testing::RaggedText blocks(text, 5, 100000);
       const SaveResult result = SplitAndSave(c.delimiter, blocks, directory, "datei", c.nameEnd, rules);
       EXPECT_EQ(result.filesWritten, static_cast<std::int64_t>(plain.size())) << c.name;
+      EXPECT_EQ(result.filesCreated, static_cast<std::int64_t>(plain.size())) << c.name;
       const Files packed = testing::FilesBelow(directory);
       ASSERT_EQ(packed.size(), plain.size()) << c.name;
       for (const auto& [name, bytes] : plain) {
@@ -121,6 +122,46 @@ TEST(CompressedFiles, NamesEndInTheFormatsEndingOnce) {
     rules.compression = {c.format, 0};
     const PreparedRun run({".", "o", "datei", c.nameEnd, rules});
     EXPECT_EQ(run.Plan("a.b").firstPath, c.first) << c.nameEnd << c.names;
+  }
+}
+
+// A stop in the middle: every file left is whole and decompresses to what the run writes without
+// compression, the run counts them all, and it lists each one it created for taking back, the
+// last ones included, whose ends were still being written as the next files were cut.
+TEST(CompressedFiles, AStopLeavesWholeFilesEachListedForTakingBack) {
+  testing::TempDirectory root;
+  const std::string text = Records();
+  const SplitRules plainRules = Chunked({2000, 0, true});
+  SplitAndSave("\n", text, root / "plain", "datei", ".csv", plainRules);
+  const Files plain = testing::FilesBelow(root / "plain");
+  for (const Compression::Format format : {Compression::Format::gzip, Compression::Format::zstd}) {
+    SplitRules rules = plainRules;
+    rules.compression = {format, 0};
+    const std::string out = root / (std::string("stopped") + CompressedEnding(format));
+    std::atomic<bool> stop{false};
+    std::vector<CreatedFile> created;
+    SaveControl control;
+    control.stopRequested = &stop;
+    control.createdFiles = &created;
+    control.onProgress = [&stop](const SaveProgress& done) {
+      if (done.bytesRead > 900000) stop = true;
+    };
+    testing::RaggedText blocks(text, 9, 65536);
+    const SaveResult result = SplitAndSave("\n", blocks, out, "datei", ".csv", rules, control);
+    EXPECT_TRUE(result.stopped);
+    const Files left = testing::FilesBelow(out);
+    ASSERT_GT(left.size(), 2u);
+    ASSERT_LT(left.size(), plain.size());
+    EXPECT_EQ(result.filesWritten, static_cast<std::int64_t>(left.size()));
+    EXPECT_EQ(result.filesCreated, static_cast<std::int64_t>(left.size()));
+    EXPECT_EQ(created.size(), left.size());
+    for (const CreatedFile& file : created) {
+      const std::string name = file.path.substr(out.size() + 1);
+      ASSERT_TRUE(left.contains(name)) << file.path << " is listed but not there";
+      const std::optional<std::string> back = Decompressed(format, left.at(name));
+      ASSERT_TRUE(back) << name;
+      EXPECT_TRUE(*back == plain.at(name.substr(0, name.rfind('.')))) << name;
+    }
   }
 }
 
