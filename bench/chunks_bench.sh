@@ -23,7 +23,7 @@ source bench/records_csv.sh  # the scripts run from the checkout's top
 records_csv "$mib" "$input"
 records=$(( $(wc -l < "$input") ))
 
-source bench/median.sh
+source bench/rounds.sh
 
 run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "seconds peak_kb"
   local out="$shm/out" log="$shm/time.log"
@@ -40,29 +40,12 @@ run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "sec
 }
 
 tools=(ours copy split)
-declare -A times=()
-peak=0
-for ((r = 1; r <= runs; r++)); do
-  for tool in "${tools[@]}"; do
-    read -r seconds kb <<<"$(run_tool "$tool")"
-    times[$tool]+="$seconds "
-    [ "$tool" = ours ] && [ "$kb" -gt "$peak" ] && peak=$kb
-  done
-done
+time_rounds "$runs" "${tools[@]}"
 if command -v mlr >/dev/null && [ "${MLR_RUNS:-1}" -gt 0 ]; then
   tools+=(mlr)
-  for ((r = 1; r <= ${MLR_RUNS:-1}; r++)); do
-    read -r seconds kb <<<"$(run_tool mlr)"
-    times[mlr]+="$seconds "
-  done
+  time_rounds "${MLR_RUNS:-1}" mlr
 fi
-declare -A med=()
 echo "input: $mib MiB, $records lines; runs: $runs; tmpfs; medians of wall seconds"
-for tool in "${tools[@]}"; do
-  med[$tool]=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)
-  printf '  %-6s %s s\n' "$tool" "${med[$tool]}"
-done
-for peer in copy split ${med[mlr]:+mlr}; do
-  awk -v a="${med[ours]}" -v b="${med[$peer]}" -v p="$peer" 'BEGIN { printf "  ours / %s %.2f\n", p, a / b }'
-done
-echo "  ours peak memory $((peak / 1024)) MiB"
+print_medians "${tools[@]}"
+for peer in copy split ${med[mlr]:+mlr}; do ratio ours "$peer" "ours / $peer"; done
+echo "  ours peak memory $((peaks[ours] / 1024)) MiB"

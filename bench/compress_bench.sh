@@ -22,7 +22,7 @@ input="$shm/records.csv"
 source bench/records_csv.sh
 records_csv "$mib" "$input"
 gzip -c "$input" > "$input.gz"
-source bench/median.sh
+source bench/rounds.sh
 
 chunks=(-d $'\n' --quotes=csv --header --pieces-per-file=100000 -s .csv)
 run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "seconds peak_kb"
@@ -49,21 +49,10 @@ run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "sec
 }
 
 tools=(gzip split gzip1 split1 zstd copy gunzip zcat)
-declare -A times=() peaks=() med=()
-for ((r = 1; r <= runs; r++)); do
-  for tool in "${tools[@]}"; do
-    read -r seconds kb <<<"$(run_tool "$tool")"
-    times[$tool]+="$seconds "
-    [ "${peaks[$tool]:-0}" -lt "$kb" ] && peaks[$tool]=$kb
-  done
-done
+time_rounds "$runs" "${tools[@]}"
 echo "input: $mib MiB ($(($(stat -c %s "$input.gz") >> 20)) MiB gzip-compressed); $(nproc) cores;" \
      "runs: $runs; tmpfs; medians of wall seconds"
-for tool in "${tools[@]}"; do
-  med[$tool]=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)
-  printf '  %-7s %s s\n' "$tool" "${med[$tool]}"
-done
-ratio() { awk -v a="${med[$1]}" -v b="${med[$2]}" -v t="$3" 'BEGIN { printf "  %s %.2f\n", t, a / b }'; }
+print_medians "${tools[@]}"
 ratio gzip split "ours gzip / split --filter gzip"
 ratio gzip1 split1 "on one core: ours gzip / split --filter gzip"
 ratio zstd copy "ours zstd / copy"

@@ -22,7 +22,7 @@ source bench/records_csv.sh  # the scripts run from the checkout's top
 records_csv "$mib" "$shm/k1000.csv" 1000
 records_csv "$mib" "$shm/k100000.csv" 100000
 
-source bench/median.sh
+source bench/rounds.sh
 
 run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "seconds peak_kb"
   local out="$shm/out" log="$shm/time.log"
@@ -43,31 +43,14 @@ run_tool() {  # run_tool NAME: one timed run into a fresh directory; prints "sec
 }
 
 tools=(ours copy mawk many)
-declare -A times=()
-declare -A peaks=()
-for ((r = 1; r <= runs; r++)); do
-  for tool in "${tools[@]}"; do
-    read -r seconds kb <<<"$(run_tool "$tool" | tail -1)"
-    times[$tool]+="$seconds "
-    [ "${peaks[$tool]:-0}" -lt "$kb" ] && peaks[$tool]=$kb
-  done
-done
+time_rounds "$runs" "${tools[@]}"
 if command -v mlr >/dev/null && [ "${MLR_RUNS:-1}" -gt 0 ]; then
   tools+=(mlr)
-  for ((r = 1; r <= ${MLR_RUNS:-1}; r++)); do
-    read -r seconds kb <<<"$(run_tool mlr | tail -1)"
-    times[mlr]+="$seconds "
-  done
+  time_rounds "${MLR_RUNS:-1}" mlr
 fi
-declare -A med=()
 echo "input: $mib MiB, 1,000 and 100,000 keys; runs: $runs; tmpfs; medians of wall seconds"
-for tool in "${tools[@]}"; do
-  med[$tool]=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | median)
-  printf '  %-5s %s s\n' "$tool" "${med[$tool]}"
-done
+print_medians "${tools[@]}"
 case "${times[mawk]}" in *failed*) echo "  mawk failed (too many open files)";; esac
-for peer in copy ${med[mlr]:+mlr}; do
-  awk -v a="${med[ours]}" -v b="${med[$peer]}" -v p="$peer" 'BEGIN { printf "  ours / %s %.2f\n", p, a / b }'
-done
-awk -v a="${med[many]}" -v b="${med[ours]}" 'BEGIN { printf "  100,000 keys / 1,000 keys %.2f\n", a / b }'
+for peer in copy ${med[mlr]:+mlr}; do ratio ours "$peer" "ours / $peer"; done
+ratio many ours "100,000 keys / 1,000 keys"
 echo "  ours peak memory $((peaks[ours] / 1024)) MiB (1,000 keys), $((peaks[many] / 1024)) MiB (100,000 keys)"
