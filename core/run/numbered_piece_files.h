@@ -150,11 +150,12 @@ class NumberedPieceFiles final : public PieceSink {
   std::string untitledPath_, openName_;
   // Where each file's bytes go to a command instead (the pass that writes only).
   std::optional<FilterCommands> commands_;
-  // The compressed file whose end is being written (see Settle).
+  // The compressed file whose end is being written (see Settle). No member initialisers: clang
+  // does not yet know a nested class with them as constructible inside its enclosing class.
   struct Ending {
     std::unique_ptr<CompressedFileEnd> end;
     std::string path;
-    bool created = false;
+    bool created;
     std::exception_ptr failure;
     std::thread thread;
   };
