@@ -137,7 +137,7 @@ std::optional<FieldScanRule> RecordKey::FieldRule(char delimiter, int quote) con
   return FieldScanRule{delimiter, separator_, quote, field_};
 }
 
-std::string_view RecordKey::KeyOfField(std::string_view field, bool endsRecord) {
+std::string_view RecordKey::KeyOfLastOrQuotedField(std::string_view field, bool endsRecord) {
   // The record's own line break is no part of its key, as in KeyOf.
   while (endsRecord && !field.empty() && (field.back() == '\n' || field.back() == '\r')) {
     field.remove_suffix(1);

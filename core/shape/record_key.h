@@ -36,7 +36,11 @@ class RecordKey {
   std::optional<FieldScanRule> FieldRule(char delimiter, int quote) const;
   // The key of a record whose key field the scan found at field (in its bytes as they stand);
   // endsRecord: the field is the record's last. Valid until the next call.
-  std::string_view KeyOfField(std::string_view field, bool endsRecord);
+  std::string_view KeyOfField(std::string_view field, bool endsRecord) {
+    // Most keys are neither quoted nor the record's last field: they are the field as it stands.
+    if (!endsRecord && (!csv_ || field.empty() || field.front() != '"')) return field;
+    return KeyOfLastOrQuotedField(field, endsRecord);
+  }
 
  private:
   friend std::vector<std::string> FieldsOf(std::string_view, char, bool);
@@ -46,6 +50,7 @@ class RecordKey {
   std::optional<std::string_view> FieldOf(std::string_view record, std::size_t n);
   // A field as its key reads: under CSV quotes, a quoted one as what its quotes hold.
   std::string_view Unquoted(std::string_view field);
+  std::string_view KeyOfLastOrQuotedField(std::string_view field, bool endsRecord);
 
   KeyRule rule_;
   bool csv_;
