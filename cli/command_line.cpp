@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/files/file_encoding.h"
-
 #include "core/base/failure.h"
 #include "core/base/quoted_name.h"
+#include "core/files/file_encoding.h"
 #include "core/files/piece_file_paths.h"
 #include "core/rules/byte_size.h"
 #include "core/rules/option_table.h"

@@ -1,12 +1,12 @@
 // The shared pool of worker threads.
 #include "core/base/worker_pool.h"
 
-#include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "core/base/signals_blocked.h"
 
 namespace varkello {
 
@@ -29,14 +29,9 @@ WorkerPool& WorkerPool::Shared() {
 }
 
 WorkerPool::WorkerPool(std::size_t threads) : owner_(::getpid()) {
-  // The workers take no signal: a stop (SIGINT) and the wake signal must reach the thread that
-  // reads and writes, whose waits they break off.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
+  const SignalsBlocked forTheWorkers;
   threads_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 WorkerPool::~WorkerPool() {

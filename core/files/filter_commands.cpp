@@ -62,8 +62,7 @@ int WaitForChild(pid_t pid, const std::atomic<bool>* stop) {
 
 }  // namespace
 
-FilterCommands::FilterCommands(std::string command, int mostRunning,
-                               const std::atomic<bool>* stop)
+FilterCommands::FilterCommands(std::string command, int mostRunning, const std::atomic<bool>* stop)
     : command_(std::move(command)),
       mostRunning_(static_cast<std::size_t>(mostRunning < 1 ? 1 : mostRunning)),
       stop_(stop),
@@ -95,12 +94,14 @@ FileDescriptor FilterCommands::Start(const std::string& path) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   const std::vector<std::string> variables = EnvironmentWithFile(path);
   std::vector<char*> environment;
-  for (const std::string& variable : variables) environment.push_back(const_cast<char*>(variable.c_str()));
+  for (const std::string& variable : variables)
+    environment.push_back(const_cast<char*>(variable.c_str()));
   environment.push_back(nullptr);
   char shell[] = "/bin/sh", dashC[] = "-c";
   char* arguments[] = {shell, dashC, command_.data(), nullptr};
   pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, shell, &actions, &attributes, arguments, environment.data());
+  const int error =
+      ::posix_spawn(&pid, shell, &actions, &attributes, arguments, environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
@@ -125,11 +126,10 @@ void FilterCommands::WaitForOldest() {
   const int status = WaitForChild(command.pid, stop_);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
   if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return;  // ended by the stop
-  const std::string how =
-      WIFSIGNALED(status)
-          ? "was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                strsignal(WTERMSIG(status)) + ")"
-          : "exited with status " + std::to_string(WEXITSTATUS(status));
+  const std::string how = WIFSIGNALED(status)
+                              ? "was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                                    strsignal(WTERMSIG(status)) + ")"
+                              : "exited with status " + std::to_string(WEXITSTATUS(status));
   throw Failure("The command for " + QuotedName(command.path) + " " + how);
 }
 

@@ -150,8 +150,8 @@ class OpenPieceFile {
   // Where the file is written in another encoding than UTF-8, or with a mark: what is gathered
   // is encoded before it is compressed or written.
   std::unique_ptr<Utf8Encoder> encoder_;
-  std::string mark_;     // not yet written
-  std::string carry_;    // the start of a character the last bytes cut, for the next
+  std::string mark_;   // not yet written
+  std::string carry_;  // the start of a character the last bytes cut, for the next
   std::string encoded_;
 };
 

@@ -70,10 +70,9 @@ KeyedFiles::KeyedFiles(const std::string& directory, NameTemplate names, const S
       control_(control),
       textFile_(textFile),
       pass_(pass) {
-  if (pass_ == Pass::write && rules.compression.format != Compression::Format::none) {
-    compressor_.emplace(rules.compression);
-  }
   if (pass_ == Pass::write) {
+    if (rules.compression.format != Compression::Format::none)
+      compressor_.emplace(rules.compression);
     encoding_ = encoding;
     if (!encoding_.name.empty()) encoder_ = std::make_unique<Utf8Encoder>(encoding_.name);
   }

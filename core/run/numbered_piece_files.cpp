@@ -2,19 +2,18 @@
 #include "core/run/numbered_piece_files.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdio.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <climits>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <utility>
 
 #include "core/base/failure.h"
 #include "core/base/quoted_name.h"
+#include "core/base/signals_blocked.h"
 #include "core/files/force_directories.h"
 #include "core/files/write_piece_file.h"
 
@@ -28,10 +27,16 @@ NumberedPieceFiles::NumberedPieceFiles(const std::string& directory, PieceFilePa
       pass_(pass),
       directoryError_(directoryError),
       control_(control),
-      options_{textFile, control.stopRequested, control.wakeSignal, holds == Holds::slices,
+      options_{textFile,
+               control.stopRequested,
+               control.wakeSignal,
+               holds == Holds::slices,
                control.createdFiles != nullptr ? PieceFileOptions::Stamp::created
                                                : PieceFileOptions::Stamp::none,
-               false, output.compression, !output.filter.empty(), output.encoding},
+               false,
+               output.compression,
+               !output.filter.empty(),
+               output.encoding},
       paths_(std::move(paths)) {
   if (pass_ == Pass::write && !output.filter.empty()) {
     commands_.emplace(output.filter, output.filterJobs, control.stopRequested);
@@ -53,10 +58,7 @@ bool NumberedPieceFiles::EndInTheBackground(const std::string& path, bool create
   ending_->end = std::move(end);
   ending_->path = path;
   ending_->created = created;
-  // The thread takes no signal: a stop and the wake signal are for the thread that cuts.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
+  const SignalsBlocked forTheThread;
   Ending& ending = *ending_;
   ending.thread = std::thread([&ending] {
     try {
@@ -65,7 +67,6 @@ bool NumberedPieceFiles::EndInTheBackground(const std::string& path, bool create
       ending.failure = std::current_exception();
     }
   });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return true;
 }
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 

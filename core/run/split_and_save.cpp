@@ -295,14 +295,12 @@ SaveResult RunPass(const PreparedRun& run, TextSource& text, const SaveControl& 
   const int directoryError =
       writes ? MakeDirectories(request.directory) : DirectoriesWouldFail(request.directory);
 
-  NumberedPieceFiles files(request.directory,
-                           PieceFilePaths(request.directory, run.Names(), rules.firstNumber, digits),
-                           directoryError, control, text.File(),
-                           rules.chunks ? NumberedPieceFiles::Holds::slices
-                                        : NumberedPieceFiles::Holds::pieces,
-                           pass,
-                           {rules.compression, FileEncodingFor(rules.outputEncoding, text.Encoding()),
-                            rules.filter, rules.filterJobs});
+  NumberedPieceFiles files(
+      request.directory, PieceFilePaths(request.directory, run.Names(), rules.firstNumber, digits),
+      directoryError, control, text.File(),
+      rules.chunks ? NumberedPieceFiles::Holds::slices : NumberedPieceFiles::Holds::pieces, pass,
+      {rules.compression, FileEncodingFor(rules.outputEncoding, text.Encoding()), rules.filter,
+       rules.filterJobs});
   const std::unique_ptr<PieceCutter> cutter = run.Cutter(
       files,
       [&files, &control, &rules] {

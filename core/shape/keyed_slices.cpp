@@ -33,9 +33,9 @@ void KeyedSlices::WholePieces(std::string_view slices, std::int64_t count) {
                                                    ? key_.FieldRule(delimiter_, quote_)
                                                    : std::nullopt;
     const std::size_t most = firstPiece_ ? 1 : kBatch;
-    const std::size_t found = ScanRecordFields(
-        slices, field.value_or(FieldScanRule{delimiter_, ',', quote_, 0}),
-        {places, static_cast<std::size_t>(std::min<std::int64_t>(count, most))});
+    const std::size_t found =
+        ScanRecordFields(slices, field.value_or(FieldScanRule{delimiter_, ',', quote_, 0}),
+                         {places, static_cast<std::size_t>(std::min<std::int64_t>(count, most))});
     if (found == 0) break;  // cannot be: the slices are whole records
     std::size_t from = 0;
     for (std::size_t i = 0; i < found && !refused_; ++i) {

@@ -14,8 +14,8 @@ namespace varkello {
 
 // The encoding a text came in.
 struct TextEncoding {
-  std::string name;        // as iconv knows it; empty: UTF-8 (or bytes no encoding was named for)
-  bool utf8Mark = false;   // a UTF-8 byte-order mark opened it
+  std::string name;       // as iconv knows it; empty: UTF-8 (or bytes no encoding was named for)
+  bool utf8Mark = false;  // a UTF-8 byte-order mark opened it
 
   bool operator==(const TextEncoding&) const = default;
 };

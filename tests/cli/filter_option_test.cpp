@@ -49,18 +49,33 @@ TEST_F(FilterTest, GivesEachFileToItsCommand) {
        "a.b.c.d.e",
        0,
        "",
-       {{"datei1", "a\n"}, {"datei1.seen", "together\n"}, {"datei1.started", ""},
-        {"datei2", "b\n"}, {"datei2.seen", "together\n"}, {"datei2.started", ""},
-        {"datei3", "c\n"}, {"datei3.seen", "together\n"}, {"datei3.started", ""},
-        {"datei4", "d\n"}, {"datei4.seen", "together\n"}, {"datei4.started", ""},
-        {"datei5", "e\n"}, {"datei5.seen", "together\n"}, {"datei5.started", ""}}},
+       {{"datei1", "a\n"},
+        {"datei1.seen", "together\n"},
+        {"datei1.started", ""},
+        {"datei2", "b\n"},
+        {"datei2.seen", "together\n"},
+        {"datei2.started", ""},
+        {"datei3", "c\n"},
+        {"datei3.seen", "together\n"},
+        {"datei3.started", ""},
+        {"datei4", "d\n"},
+        {"datei4.seen", "together\n"},
+        {"datei4.started", ""},
+        {"datei5", "e\n"},
+        {"datei5.seen", "together\n"},
+        {"datei5.started", ""}}},
       {"a piece larger than a pipe holds",
        {"--filter=wc -c > \"$FILE.count\""},
        large + ".y",
        0,
        "",
        {{"datei1.count", std::to_string(large.size() + 1) + "\n"}, {"datei2.count", "2\n"}}},
-      {"a command that reads nothing and writes nothing", {"--filter=true"}, large + ".y", 0, "", {}},
+      {"a command that reads nothing and writes nothing",
+       {"--filter=true"},
+       large + ".y",
+       0,
+       "",
+       {}},
       {"a command that fails names its file and ends the run",
        {"--filter=test \"$FILE\" != o/datei2 || exit 3; cat > \"$FILE\""},
        "a.b.c",
@@ -111,8 +126,7 @@ TEST_F(FilterTest, RefusesWhatCannotGoWithIt) {
 // A path with shell syntax in it reaches the command as FILE only: nothing in it runs.
 TEST_F(FilterTest, ThePathIsNeverPartOfTheCommand) {
   const std::string folder = "o $(touch pwned); `touch pwned2` \"";
-  const ProcessResult result =
-      RunOnPipe({"--filter=cat > \"$FILE\"", "-o", folder}, "eins.zwei");
+  const ProcessResult result = RunOnPipe({"--filter=cat > \"$FILE\"", "-o", folder}, "eins.zwei");
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(FilesBelow(root / folder), (Files{{"datei1", "eins\n"}, {"datei2", "zwei\n"}}));
   EXPECT_FALSE(fs::exists(root / "pwned"));

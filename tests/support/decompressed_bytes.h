@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/rules/split_rules.h"
+
 namespace varkello::testing {
 
 inline std::optional<std::string> GunzipAll(std::string_view bytes) {
@@ -57,6 +59,12 @@ inline std::optional<std::string> UnzstdAll(std::string_view bytes) {
   ZSTD_freeDCtx(context);
   if (ZSTD_isError(left) || left != 0) return std::nullopt;
   return out;
+}
+
+// What a file compressed in format holds.
+inline std::optional<std::string> DecompressedAs(Compression::Format format,
+                                                 std::string_view bytes) {
+  return format == Compression::Format::gzip ? GunzipAll(bytes) : UnzstdAll(bytes);
 }
 
 }  // namespace varkello::testing

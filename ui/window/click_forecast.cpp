@@ -64,8 +64,9 @@ std::string WordsFor(const OptionDescriptor& option, const SplitRules& rules) {
       if (rules.compression.format == Compression::Format::zstd) return Tr("komprimiert (zstd)");
       return "";
     case OptionId::outputEncoding:
-      return rules.outputEncoding.kind == OutputEncoding::Kind::input ? Tr("wie die Eingabe kodiert")
-                                                                      : "";
+      return rules.outputEncoding.kind == OutputEncoding::Kind::input
+                 ? Tr("wie die Eingabe kodiert")
+                 : "";
     default:
       return "";
   }

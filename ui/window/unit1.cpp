@@ -186,26 +186,26 @@ TForm1::TForm1(ScreenScale scale)
                              std::pair{Tr("Dateien komprimieren (gzip)"), Format::gzip},
                              std::pair{Tr("Dateien komprimieren (zstd)"), Format::zstd}}) {
     const Format format = choice.second;
-    output.push_back({.caption = choice.first,
-                      .onActivate =
-                          [this, format] {
-                            session_.rules.compression = {format, 0};
-                            RulesChanged();
-                          },
-                      .checked = [this, format] { return session_.rules.compression.format == format; },
-                      .radio = true});
+    output.push_back(
+        {.caption = choice.first,
+         .onActivate =
+             [this, format] {
+               session_.rules.compression = {format, 0};
+               RulesChanged();
+             },
+         .checked = [this, format] { return session_.rules.compression.format == format; },
+         .radio = true});
   }
   output.push_back({});
-  output.push_back({Tr("Wie die Eingabe kodieren"),
-                    [this] {
-                      using Kind = OutputEncoding::Kind;
-                      const bool input = session_.rules.outputEncoding.kind == Kind::input;
-                      session_.rules.outputEncoding = {input ? Kind::utf8 : Kind::input, {}};
-                      RulesChanged();
-                    },
-                    [this] {
-                      return session_.rules.outputEncoding.kind == OutputEncoding::Kind::input;
-                    }});
+  output.push_back(
+      {Tr("Wie die Eingabe kodieren"),
+       [this] {
+         using Kind = OutputEncoding::Kind;
+         const bool input = session_.rules.outputEncoding.kind == Kind::input;
+         session_.rules.outputEncoding = {input ? Kind::utf8 : Kind::input, {}};
+         RulesChanged();
+       },
+       [this] { return session_.rules.outputEncoding.kind == OutputEncoding::Kind::input; }});
   Edit4.AddContextMenuItems(std::move(output),
                             Tr("Rechtsklick: Dateien komprimieren, wie die Eingabe kodieren"));
 }
@@ -255,15 +255,16 @@ void TForm1::Button1Click() {
   // these very fields: a line pattern may take long on a large text, and the window answers
   // meanwhile.
   const std::optional<std::int64_t> counted = session_.CountFor(run->Request(), text->View());
-  RunSplit(run->Request(), true, [run, text, counted, encoding = session_.textEncoding](
-                                     JobState& state, SaveControl& control) {
-    control.onCounted = [&state](std::int64_t files) { state.total = files; };
-    control.knownFiles = counted;
-    control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
-    // The text as the file it came from was read: its encoding known, its mark where kept.
-    TextInMemory source(text->View(), encoding, Utf8MarkUnder(run->Rules()));
-    return run->Save(source, control);
-  });
+  const TextEncoding encoding = session_.textEncoding;
+  RunSplit(
+      run->Request(), true, [run, text, counted, encoding](JobState& state, SaveControl& control) {
+        control.onCounted = [&state](std::int64_t files) { state.total = files; };
+        control.knownFiles = counted;
+        control.onProgress = [&state](const SaveProgress& done) { state.done = done.filesWritten; };
+        // The text as the file it came from was read: its encoding known, its mark where kept.
+        TextInMemory source(text->View(), encoding, Utf8MarkUnder(run->Rules()));
+        return run->Save(source, control);
+      });
 }
 
 void TForm1::Edit1Change() {
@@ -276,10 +277,13 @@ void TForm1::Edit1Change() {
 }
 
 void TForm1::Label4Click() {
-  SplitSession::EmptiedTexts texts{std::string(Edit1.Text().View()),
-                     session_.pendingFile ? session_.pendingFile->textBefore : std::string(Memo1.Text().View()),
-                     std::string(Edit3.Text().View()), std::string(Edit4.Text().View()),
-                     session_.pendingFile, session_.textEncoding};
+  SplitSession::EmptiedTexts texts{
+      std::string(Edit1.Text().View()),
+      session_.pendingFile ? session_.pendingFile->textBefore : std::string(Memo1.Text().View()),
+      std::string(Edit3.Text().View()),
+      std::string(Edit4.Text().View()),
+      session_.pendingFile,
+      session_.textEncoding};
   LetGoOfPendingFile(false);
   session_.textEncoding = {};
   Edit1.SetText("");

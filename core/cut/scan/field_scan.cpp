@@ -36,7 +36,8 @@ class PortableMasks : public PortableBits {
 
 std::size_t ScanFieldsPortable(std::string_view text, const FieldScanRule& rule,
                                std::span<RecordField> places) {
-  return ScanFields(text, PortableMasks(rule.delimiter, rule.separator, static_cast<char>(rule.quote)),
+  return ScanFields(text,
+                    PortableMasks(rule.delimiter, rule.separator, static_cast<char>(rule.quote)),
                     rule, places);
 }
 

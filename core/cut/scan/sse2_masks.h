@@ -13,7 +13,9 @@ namespace varkello::record_scan {
 class Sse2Masks : public PortableBits {
  public:
   Sse2Masks(char first, char second, char third = 0)
-      : first_(_mm_set1_epi8(first)), second_(_mm_set1_epi8(second)), third_(_mm_set1_epi8(third)) {}
+      : first_(_mm_set1_epi8(first)),
+        second_(_mm_set1_epi8(second)),
+        third_(_mm_set1_epi8(third)) {}
 
   void Of(const char* p, std::uint64_t& first, std::uint64_t& second) const {
     first = second = 0;

@@ -44,8 +44,8 @@ WholeStreamCompressor::WholeStreamCompressor(const Compression& compression)
   const int level = compression.level;
   if (compression.format == Compression::Format::gzip) {
     // 15 + 16: a window of 32 KiB, with the gzip header and trailer.
-    if (deflateInit2(&state_->gzip, level == 0 ? Z_DEFAULT_COMPRESSION : level, Z_DEFLATED,
-                     15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&state_->gzip, level == 0 ? Z_DEFAULT_COMPRESSION : level, Z_DEFLATED, 15 + 16,
+                     8, Z_DEFAULT_STRATEGY) != Z_OK) {
       FailToCompress("deflateInit2 failed");
     }
     state_->gzipReady = true;

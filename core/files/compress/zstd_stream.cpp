@@ -1,6 +1,6 @@
 // zstd through libzstd's streaming interface, on its own worker threads.
-#include <pthread.h>
-#include <signal.h>
+#include "core/files/compress/zstd_stream.h"
+
 #include <unistd.h>
 #include <zstd.h>
 
@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
+#include "core/base/signals_blocked.h"
 #include "core/base/worker_pool.h"
 #include "core/files/compress/file_compressor.h"
-#include "core/files/compress/zstd_stream.h"
 
 namespace varkello {
 namespace {
@@ -90,15 +90,10 @@ ZstdStream::ZstdStream(int level)
 
 std::size_t ZstdStream::Step(ZSTD_outBuffer& made, ZSTD_inBuffer& in, ZSTD_EndDirective end) {
   if (started_) return ZSTD_compressStream2(context_.get(), &made, &in, end);
-  // The first step starts the context's workers, which take no signal: a stop and the wake
-  // signal must reach this thread.
+  // The first step starts the context's workers, which take no signal.
   started_ = true;
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  const std::size_t result = ZSTD_compressStream2(context_.get(), &made, &in, end);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return result;
+  const SignalsBlocked forTheWorkers;
+  return ZSTD_compressStream2(context_.get(), &made, &in, end);
 }
 
 void ZstdStream::Add(std::string_view bytes, const CompressedOut& out) {

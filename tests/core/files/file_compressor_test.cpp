@@ -13,11 +13,6 @@
 namespace varkello {
 namespace {
 
-std::optional<std::string> Decompressed(Compression::Format format, std::string_view bytes) {
-  return format == Compression::Format::gzip ? testing::GunzipAll(bytes)
-                                             : testing::UnzstdAll(bytes);
-}
-
 // Text that compresses as text does, with stretches that repeat across block borders.
 std::string Texty(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
@@ -30,8 +25,8 @@ std::string Texty(std::size_t size, unsigned seed) {
 
 TEST(FileCompressor, GivesBackEveryByteInEachFormat) {
   constexpr std::size_t kBlock = GzipBlocks::kBlock;
-  const std::size_t sizes[] = {0, 1, 1000, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17,
-                               (std::size_t{5} << 20) + 3};
+  const std::size_t sizes[] = {
+      0, 1, 1000, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17, (std::size_t{5} << 20) + 3};
   std::mt19937 random(42);
   for (const Compression::Format format : {Compression::Format::gzip, Compression::Format::zstd}) {
     for (const int level : {0, 1, 9}) {
@@ -46,7 +41,7 @@ TEST(FileCompressor, GivesBackEveryByteInEachFormat) {
           at += take;
         }
         compressor->Finish(out);
-        const std::optional<std::string> back = Decompressed(format, file);
+        const std::optional<std::string> back = testing::DecompressedAs(format, file);
         ASSERT_TRUE(back) << CompressedEnding(format) << " level " << level << " size " << size;
         ASSERT_EQ(back->size(), text.size()) << CompressedEnding(format) << " size " << size;
         ASSERT_TRUE(*back == text) << CompressedEnding(format) << " size " << size;
@@ -73,7 +68,8 @@ TEST(WholeStreamCompressor, PartsJoinAndCutBackAtAnyPart) {
       ends.emplace_back(file.size(), joined.size());
     }
     for (const auto& [fileEnd, bytesEnd] : ends) {
-      const std::optional<std::string> back = Decompressed(format, file.substr(0, fileEnd));
+      const std::optional<std::string> back =
+          testing::DecompressedAs(format, file.substr(0, fileEnd));
       ASSERT_TRUE(back) << CompressedEnding(format) << " cut at " << fileEnd;
       EXPECT_TRUE(*back == joined.substr(0, bytesEnd)) << CompressedEnding(format);
     }

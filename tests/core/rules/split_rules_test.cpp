@@ -309,7 +309,8 @@ TEST(ParseCompression, ReadsTheFormatAndItsLevel) {
       {"lz4", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& [text, compression] : cases) EXPECT_EQ(ParseCompression(text), compression) << text;
+  for (const auto& [text, compression] : cases)
+    EXPECT_EQ(ParseCompression(text), compression) << text;
 }
 
 }  // namespace

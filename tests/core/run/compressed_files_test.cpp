@@ -23,11 +23,6 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-std::optional<std::string> Decompressed(Compression::Format format, std::string_view bytes) {
-  return format == Compression::Format::gzip ? testing::GunzipAll(bytes)
-                                             : testing::UnzstdAll(bytes);
-}
-
 // Records of a CSV with CR LF endings, some quoted over two lines, seven keys, and a heading
 // line now and then: large enough for several compressed blocks a file.
 std::string Records() {
@@ -86,7 +81,8 @@ TEST(CompressedFiles, HoldWhatTheRunWritesWithoutCompression) {
       rules.compression = {format, 0};
       const std::string directory = root / ("packed" + std::to_string(run++));
       testing::RaggedText blocks(text, 5, 100000);
-      const SaveResult result = SplitAndSave(c.delimiter, blocks, directory, "datei", c.nameEnd, rules);
+      const SaveResult result =
+          SplitAndSave(c.delimiter, blocks, directory, "datei", c.nameEnd, rules);
       EXPECT_EQ(result.filesWritten, static_cast<std::int64_t>(plain.size())) << c.name;
       EXPECT_EQ(result.filesCreated, static_cast<std::int64_t>(plain.size())) << c.name;
       const Files packed = testing::FilesBelow(directory);
@@ -94,7 +90,8 @@ TEST(CompressedFiles, HoldWhatTheRunWritesWithoutCompression) {
       for (const auto& [name, bytes] : plain) {
         const std::string packedName = name + CompressedEnding(format);
         ASSERT_TRUE(packed.contains(packedName)) << c.name << ": no " << packedName;
-        const std::optional<std::string> back = Decompressed(format, packed.at(packedName));
+        const std::optional<std::string> back =
+            testing::DecompressedAs(format, packed.at(packedName));
         ASSERT_TRUE(back) << c.name << ": " << packedName << " does not decompress";
         EXPECT_TRUE(*back == bytes) << c.name << ": " << packedName << " holds other bytes";
       }
@@ -158,7 +155,7 @@ TEST(CompressedFiles, AStopLeavesWholeFilesEachListedForTakingBack) {
     for (const CreatedFile& file : created) {
       const std::string name = file.path.substr(out.size() + 1);
       ASSERT_TRUE(left.contains(name)) << file.path << " is listed but not there";
-      const std::optional<std::string> back = Decompressed(format, left.at(name));
+      const std::optional<std::string> back = testing::DecompressedAs(format, left.at(name));
       ASSERT_TRUE(back) << name;
       EXPECT_TRUE(*back == plain.at(name.substr(0, name.rfind('.')))) << name;
     }
@@ -212,7 +209,7 @@ TEST(CompressedFiles, AFailedWriteRemovesTheUnfinishedFile) {
     const Files left = testing::FilesBelow(out);
     EXPECT_EQ(left.size(), 4u);
     for (const auto& [name, bytes] : left) {
-      const std::optional<std::string> back = Decompressed(format, bytes);
+      const std::optional<std::string> back = testing::DecompressedAs(format, bytes);
       ASSERT_TRUE(back) << name;
       EXPECT_TRUE(*back == plain.at(name.substr(0, name.find('.')))) << name;
     }
@@ -234,7 +231,7 @@ TEST(CompressedFiles, KeyedFilesKeepWholeRecordsAfterAFailureOrAStop) {
   const auto expectWholeRecords = [&plain](const Files& files, Compression::Format format) {
     ASSERT_EQ(files.size(), plain.size());
     for (const auto& [name, bytes] : files) {
-      const std::optional<std::string> back = Decompressed(format, bytes);
+      const std::optional<std::string> back = testing::DecompressedAs(format, bytes);
       ASSERT_TRUE(back) << name << " does not decompress";
       const std::string& whole = plain.at(name.substr(0, name.find('.')));
       EXPECT_LT(back->size(), whole.size()) << name;

@@ -32,7 +32,7 @@ std::string Iconv(const std::string& utf8, const char* to) {
 }
 
 Files RunOn(const std::string& input, const std::string& encoding, const std::string& delimiter,
-          const SplitRules& rules, const std::string& directory) {
+            const SplitRules& rules, const std::string& directory) {
   const PreparedRun run({delimiter, directory, "teil", ".csv", rules});
   const auto text = run.OpenText({input, encoding});
   run.Save(*text);
@@ -87,8 +87,8 @@ TEST(OutputEncoding, WritesEveryFileInTheTextsOwnEncoding) {
       SplitRules plainRules = run.rules;
       const std::string plainText = root / ("plain-text" + std::to_string(n));
       testing::WriteFileBytes(plainText, utf8);
-      const Files plain = RunOn(plainText, "", run.delimiter, plainRules,
-                              root / ("plain" + std::to_string(n)));
+      const Files plain =
+          RunOn(plainText, "", run.delimiter, plainRules, root / ("plain" + std::to_string(n)));
       ASSERT_GT(plain.size(), 1u) << run.name;
       for (const bool gzip : {false, true}) {
         SplitRules rules = run.rules;
@@ -122,9 +122,11 @@ TEST(OutputEncoding, ACharacterTheEncodingLacksFailsTheRunNamingTheFile) {
     RunOn(path, "", ".", rules, out);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(std::string(failure.what()), "cannot write \"" + out + "/teil2.csv\" as ISO-8859-1: "
-                                           "ISO-8859-1 has no \"€\"; removed the unfinished \"" +
-                                               out + "/teil2.csv\"");
+    EXPECT_EQ(std::string(failure.what()),
+              "cannot write \"" + out +
+                  "/teil2.csv\" as ISO-8859-1: "
+                  "ISO-8859-1 has no \"€\"; removed the unfinished \"" +
+                  out + "/teil2.csv\"");
   }
   EXPECT_EQ(testing::FilesBelow(out), (Files{{"teil1.csv", "K\xF6ln\n"}}));
 }
