@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -21,8 +22,10 @@
 #include "core/files/looked_into_folder.h"
 #include "core/files/piece_file_paths.h"
 #include "core/rules/split_rules.h"
+#include "core/run/key_file_lane.h"
 #include "core/run/save_control.h"
 #include "core/run/save_result.h"
+#include "core/shape/keyed_batch.h"
 #include "core/shape/keyed_slices.h"
 
 namespace varkello {
@@ -33,13 +36,15 @@ namespace varkello {
 // ("_" for the empty key), and two keys that come out as one name told apart by "-2", "-3", … in
 // the order they first appear.
 //
-// Records are gathered per key and written in large parts, in at most kPending bytes together;
-// at most as many files are open as the descriptor limit leaves room for, the least recently
-// written closed and opened again to append. Where the keys outnumber the files that may be
-// open, the records from then on go to a few temporary files by key first, and from there to
-// their files once the text has ended: a second pass over the records, not one open and close
-// per record. A file never holds part of a record after a stop or a failure: what was written of
-// the record being written is taken out again.
+// Records are placed here, on the thread that reads the text, a batch at a time: each key found,
+// its files named, begun and counted in the order of the text. Their bytes are written by a few
+// lanes (KeyFileLane), each key's always by the same one, each lane on a thread of its own, with
+// at most kPending bytes gathered and at most as many files open as the descriptor limit leaves
+// room for, over all lanes together. Where the keys outnumber the files that may be open, the
+// lanes put the records from then on by key into a few temporary files, and write them to their
+// files from there once the text has ended: a second pass over the records, not one open and
+// close per record. A file never holds part of a record after a stop or a failure: what was
+// written of the record being written is taken out again.
 //
 // With Pass::look nothing is made or written: each file is named, checked and counted as the
 // writer would open it (the plan).
@@ -56,11 +61,14 @@ class KeyedFiles final : public KeyedSink {
   bool BeginRecord(std::string_view key, std::uint64_t size) override;
   void RecordBytes(std::string_view bytes) override;
   void EndRecord() override;
+  bool Records(const KeyedBatch& batch) override;
+  bool Stopped() const override { return control_.StopRequested(); }
   bool TakesBytes() const override { return pass_ == Pass::write; }
 
-  // The text has ended: every record goes to its file, and every file is closed.
+  // The text has ended: every record goes to its file, and every file is closed; a failure of
+  // any write is raised here at the latest.
   void Finish();
-  // A stop or a failure: the records gathered go to their files, the record in progress does
+  // A stop or a failure: the records placed go to their files, the record in progress does
   // not, and every file is closed; what a failing write left of a record is taken out again.
   // Nothing raised.
   void FinishAtStop();
@@ -83,54 +91,42 @@ class KeyedFiles final : public KeyedSink {
   const std::optional<LookedIntoFolder>& Folder() const { return folder_; }
   const std::unordered_set<std::string>& Names() const { return usedNames_; }
 
-  // Bytes gathered in memory before the largest parts are written.
+  // Bytes gathered in memory before the largest parts are written, over all lanes.
   static constexpr std::size_t kPending = std::size_t{8} << 20;
 
  private:
+  // What placing a record looks at, kept small: with many keys, their table lies beyond the
+  // caches.
   struct Key {
+    std::int64_t records = 0;
+    std::int64_t files = 0;       // begun so far
+    std::int64_t inFile = 0;      // records in the current file
+    std::uint64_t fileBytes = 0;  // bytes of the current file, header included
+    bool created = false;         // the current file did not exist before
+  };
+  struct KeyText {
     std::string text;  // the key as the records hold it
     std::string base;  // as names hold it: safe, and apart from other keys'
-    std::int64_t records = 0;
-    std::int64_t files = 0;        // begun so far
-    std::int64_t inFile = 0;       // records in the current file
-    std::uint64_t fileBytes = 0;   // bytes of the current file, header included
-    std::string path, name;        // of the current file: shown, and within the directory
-    bool created = false;          // the current file did not exist before
-    bool finished = false;         // the current file is complete and closed
-    std::string pending;           // not yet written
-    std::size_t pendingWhole = 0;  // of it, the bytes of whole records
-    std::uint64_t written = 0;     // the current file's length so far
-    std::uint64_t whole = 0;       // its length after the last whole record written
-    std::uint64_t plainWritten = 0;  // the bytes written to it before compression
-    FileDescriptor file;
-    std::list<std::size_t>::iterator recent;  // its place among the open files, when open
   };
 
-  std::size_t KeyIndex(std::string_view key);
+  std::size_t KeyIndex(std::string_view key, std::uint64_t hash);
   std::string BaseFor(std::string_view key);
-  // Placing records: the same whether straight from the text or from a temporary file.
+  // Whether a record of size would not go into the key's current file.
+  bool Full(const Key& key, std::uint64_t size) const;
+  // Places a record, a new file begun where it needs one.
   void Place(std::size_t k, std::uint64_t size);
-  void PlaceBytes(std::size_t k, std::string_view bytes);
-  void EndPlace(std::size_t k);
-  void StartFile(Key& key);
-  void FinishFile(Key& key);
-  void Flush(Key& key);
-  // Writes bytes to the key's file open at fd; a failure takes out what was written of a record.
-  void Write(Key& key, int fd, std::string_view bytes);
-  // Writes a part of the key's file: encoded, with the mark where it starts the file, and
-  // compressed, as the output says.
-  void WritePart(Key& key, int fd, std::string_view bytes);
-  void FlushLargest();
-  // The room a key's gathered bytes may keep: its share of kPending.
-  std::size_t Share() const;
-  int OpenFor(Key& key);
-  void Close(Key& key);
+  // Places the first of records, and as many after it as go into the same file: how many.
+  std::uint32_t PlaceMany(std::size_t k, std::span<const KeyedBatch::Record> records);
+  void StartFile(std::size_t k);
   void OpenAndLockDirectory(const std::string& firstName);
-  // Where the keys outnumber the open files allowed: records go by key to temporary files.
-  void Spill(std::size_t k, bool last);
-  void SpillBucket(std::size_t b);
-  void PlaceSpilled();
-
+  KeyFileLane& LaneOf(std::size_t k) { return *lanes_[k & ((std::size_t{1} << laneBits_) - 1)]; }
+  std::size_t SlotOf(std::size_t k) const { return k >> laneBits_; }
+  void SendAll();
+  // Raises what a lane's write raised, if any.
+  void RaiseLaneFailure();
+  // Waits for every lane; the files they finished go to the list of created files, in the order
+  // they were begun.
+  void WaitForLanes();
   const std::string& directory_;
   NameTemplate names_;
   bool numbered_;  // the template has {n}: a key's files are numbered
@@ -145,13 +141,7 @@ class KeyedFiles final : public KeyedSink {
 
   std::string header_;
   std::vector<Key> keys_;
-  // Where files are compressed: each part written is a whole stream (see Flush).
-  std::optional<WholeStreamCompressor> compressor_;
-  // Where files are written in another encoding: one encoder for all (the encodings iconv
-  // writes keep no state between whole characters).
-  FileEncoding encoding_;
-  std::unique_ptr<Utf8Encoder> encoder_;
-  std::string encoded_;
+  std::vector<KeyText> keyTexts_;
   // Keys by their hash, open addressing: a lookup a record is the run's hottest step.
   // A key's first bytes are kept in its slot, so that a short key is told without a look at
   // its Key.
@@ -164,6 +154,9 @@ class KeyedFiles final : public KeyedSink {
   std::vector<Slot> slots_ = std::vector<Slot>(1024);
   std::unordered_set<std::string> usedBases_, usedNames_;
   std::size_t current_ = 0;  // the key of the record in progress
+  std::string name_, path_;  // of the file begun last: within the directory, and shown
+  // A batch's groups placed record by record, and their keys.
+  std::vector<std::pair<std::size_t, std::size_t>> placeApart_;
 
   FileDescriptor directory_fd_;
   bool directoryOpened_ = false;
@@ -173,20 +166,13 @@ class KeyedFiles final : public KeyedSink {
   bool folderLocked_ = false;
   bool folderChecked_ = false;
 
-  std::size_t pendingTotal_ = 0;
-  std::vector<std::size_t> dirty_;  // keys with pending bytes
-  std::list<std::size_t> open_;     // open files, the most recently written first
-  std::size_t mostOpen_;
-
-  bool spilling_ = false;
-  struct Bucket {
-    std::unique_ptr<TemporaryFile> file;
-    std::string buffer;
-  };
-  std::vector<Bucket> buckets_;
-  std::string spillRecord_;  // the record in progress, while it goes to a temporary file
-  std::uint64_t spillSize_ = 0;
-  bool spillFirst_ = false;
+  // The lanes; once the keys outnumber the files they may have open together, they defer.
+  std::vector<std::unique_ptr<KeyFileLane>> lanes_;
+  int laneBits_ = 0;  // lanes_ holds 2 to the power of this
+  std::size_t deferAt_ = 0;
+  bool deferring_ = false;
+  std::int64_t begun_ = 0;     // files begun so far: their order among the created ones
+  bool currentSized_ = false;  // the record in progress came with its size
 
   SaveProgress progress_;
   std::int64_t filesCreated_ = 0;

@@ -200,6 +200,7 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
         if (block.end) break;
       }
       counting->Finish();
+      if (!slices.Flush()) return StoppedBeforeAnyText();
       if (!again->Rewind()) throw Failure("The text could not be read again");
       files = counter.Result(false).filesWritten;
       digits = PaddedDigits(rules, *files);
@@ -211,8 +212,13 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
       KeyedSlices slices(key, header, rules.skipEmpty, run.DelimiterCut(), counter);
       if (turns > 0) slices.InTurn(turns, rules.firstNumber, 0);
       const std::unique_ptr<PieceCutter> counting = run.Cutter(slices, {}, control.stopRequested);
-      files = CountFirst(*counting, [&counter] { return counter.Result(false).filesWritten; },
-                         text, control, again);
+      files = CountFirst(
+          *counting,
+          [&counter, &slices] {
+            static_cast<void>(slices.Flush());
+            return counter.Result(false).filesWritten;
+          },
+          text, control, again);
       if (!files) return StoppedBeforeAnyText();
       // The widest number within a key is that of the key with the most files; files in turn
       // are numbered as many as there are.
@@ -237,28 +243,29 @@ SaveResult KeyedRunPass(const PreparedRun& run, TextSource& text, const SaveCont
   if (turns > 0) slices.InTurn(turns, rules.firstNumber, digits);
   if (parts > 0) slices.InParts(parts, length, rules.firstNumber, digits);
   const std::unique_ptr<PieceCutter> cutter = run.Cutter(slices, {}, control.stopRequested);
+  // A stop: the records read before it still go to their files, the one in progress does not.
+  const auto stopHere = [&files, &slices] {
+    try {
+      static_cast<void>(slices.Flush());
+    } catch (const Failure&) {
+      // the files keep what they hold; the stop is what the run reports
+    }
+    files.FinishAtStop();
+    return files.Result(true);
+  };
   try {
     for (;; block = source.Next()) {
       if (!block.bytes.empty()) {
         files.AddBytesRead(block.bytes.size(), source.Consumed());
-        if (!cutter->Feed(block.bytes)) {
-          files.FinishAtStop();
-          return files.Result(true);
-        }
+        if (!cutter->Feed(block.bytes)) return stopHere();
       }
       if (block.end) {
-        if (!cutter->Finish()) {
-          files.FinishAtStop();
-          return files.Result(true);
-        }
+        if (!cutter->Finish() || !slices.Flush()) return stopHere();
         files.Finish();
         if (looked) looked(files);
         return files.Result(control.StopRequested());
       }
-      if (control.StopRequested()) {
-        files.FinishAtStop();
-        return files.Result(true);
-      }
+      if (control.StopRequested()) return stopHere();
     }
   } catch (const RefusedRule&) {
     files.FinishAtStop();

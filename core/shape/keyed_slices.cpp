@@ -5,6 +5,7 @@
 
 #include "core/base/failure.h"
 #include "core/cut/scan/field_scan.h"
+#include "core/cut/scan/record_scan.h"
 #include "core/files/piece_file_paths.h"
 
 namespace varkello {
@@ -16,59 +17,107 @@ KeyedSlices::KeyedSlices(RecordKey& key, bool header, bool skipEmpty, const Cut&
       skipEmpty_(skipEmpty),
       records_(records),
       delimiter_(cut.delimiter.empty() ? '\n' : cut.delimiter[0]),
-      quote_(cut.csvQuotes && cut.quote ? static_cast<unsigned char>(*cut.quote) : -1) {}
+      quote_(cut.csvQuotes && cut.quote ? static_cast<unsigned char>(*cut.quote) : -1),
+      readers_(KeyedBatches::Slots()),
+      batches_(std::make_unique<KeyedBatches>(
+          readers_.size(), [this](const KeyedBatch& batch) { return records_.Records(batch); })) {}
 
 std::int64_t KeyedSlices::WholePiecesAtOnce() const {
   return refused_ || takingHeader_ ? 0 : INT64_MAX;
 }
 
 void KeyedSlices::WholePieces(std::string_view slices, std::int64_t count) {
-  // The records and, where the key is a field, each one's key field, found a batch at a time.
+  if (records_.Stopped()) {
+    refused_ = true;  // the cut begins the rest as a piece, and hears so
+    return;
+  }
+  // The first record names the separator where none was given, and files in turn or in parts
+  // key each record by its place in the text: those are keyed here, one by one.
   constexpr std::size_t kBatch = 256;
   RecordField places[kBatch];
-  while (count > 0 && !refused_) {
-    // The first record names the separator where none was given: it goes alone, its key read
-    // as any record's.
-    const std::optional<FieldScanRule> field = !firstPiece_ && turns_ == 0 && parts_ == 0
-                                                   ? key_.FieldRule(delimiter_, quote_)
-                                                   : std::nullopt;
+  while (count > 0 && !refused_ && (firstPiece_ || turns_ > 0 || parts_ > 0)) {
     const std::size_t most = firstPiece_ ? 1 : kBatch;
     const std::size_t found =
-        ScanRecordFields(slices, field.value_or(FieldScanRule{delimiter_, ',', quote_, 0}),
+        ScanRecordFields(slices, FieldScanRule{delimiter_, ',', quote_, 0},
                          {places, static_cast<std::size_t>(std::min<std::int64_t>(count, most))});
     if (found == 0) break;  // cannot be: the slices are whole records
     std::size_t from = 0;
     for (std::size_t i = 0; i < found && !refused_; ++i) {
-      const RecordField& place = places[i];
-      const std::string_view record = slices.substr(from, place.end - from);
-      from = place.end;
+      const std::string_view record = slices.substr(from, places[i].end - from);
+      from = places[i].end;
       if (skipEmpty_ && record.size() == 1) continue;  // the delimiter alone
-      std::string_view key;
+      const std::string_view content = record.substr(0, record.size() - 1);
       if (firstPiece_) {
-        key_.FirstPiece(record.substr(0, record.size() - 1), false);
+        key_.FirstPiece(content, false);
         firstPiece_ = false;
       }
-      if (!field) {
-        key = KeyOfRecord(record.substr(0, record.size() - 1));
-      } else if (place.fieldStart != RecordField::kNone) {
-        key = key_.KeyOfField(slices.substr(place.fieldStart, place.fieldEnd - place.fieldStart),
-                              place.fieldEnd + 1 == place.end);
-      }
-      if (!records_.BeginRecord(key, record.size())) {
-        refused_ = true;
-        return;
-      }
-      if (records_.TakesBytes()) records_.RecordBytes(record);
-      records_.EndRecord();
+      AddRecord(record, KeyOfRecord(content));
       recordsBytes_ += record.size();
     }
     slices.remove_prefix(from);
     count -= static_cast<std::int64_t>(found);
   }
+  if (count > 0 && !refused_) AddRecords(slices, count);
+}
+
+void KeyedSlices::AddRecords(std::string_view slices, std::int64_t count) {
+  constexpr std::size_t kBatchBytes = KeyedBatches::kBatchBytes;
+  while (count > 0 && !refused_) {
+    KeyedBatch& batch = batches_->Open();
+    const std::size_t room = kBatchBytes > batch.Size() ? kBatchBytes - batch.Size() : 0;
+    if (slices.size() <= room) {
+      batch.AddRecords(slices, count);
+      if (batch.Size() >= kBatchBytes) CloseBatch();
+      return;
+    }
+    // As many records as the batch has room for; a record larger than a batch, alone.
+    RecordScan scan = ScanWholePieces(slices.substr(0, room), delimiter_, quote_, count);
+    if (scan.pieces == 0) {
+      if (!batch.Empty()) {
+        CloseBatch();
+        continue;
+      }
+      scan = ScanWholePieces(slices, delimiter_, quote_, 1);
+    }
+    batch.AddRecords(slices.substr(0, scan.end), scan.pieces);
+    slices.remove_prefix(scan.end);
+    count -= scan.pieces;
+    CloseBatch();
+  }
+}
+
+void KeyedSlices::AddRecord(std::string_view record, std::string_view key) {
+  KeyedBatch& batch = batches_->Open();
+  batch.AddRecord(record, key);
+  if (batch.Size() >= KeyedBatches::kBatchBytes) CloseBatch();
+}
+
+void KeyedSlices::CloseBatch() {
+  std::optional<RecordKey>& reader = readers_[batches_->OpenSlot()];
+  // Copied here, not on the worker: key_ is this thread's; and once it knows its field.
+  if (!reader && !firstPiece_) reader.emplace(key_);
+  const std::optional<FieldScanRule> field =
+      turns_ == 0 && parts_ == 0 ? key_.FieldRule(delimiter_, quote_) : std::nullopt;
+  const FieldScanRule records{delimiter_, ',', quote_, 0};
+  const bool skipEmpty = skipEmpty_;
+  if (!batches_->Close([this, field, records, skipEmpty](KeyedBatch& batch, std::size_t slot) {
+        batch.GroupByKey(readers_[slot] ? &*readers_[slot] : nullptr, field, records, skipEmpty);
+      })) {
+    refused_ = true;
+  }
+}
+
+bool KeyedSlices::Flush() {
+  CloseBatch();
+  if (!batches_->DeliverAll()) refused_ = true;
+  return !refused_;
 }
 
 bool KeyedSlices::BeginPiece() {
-  if (refused_) return false;
+  if (refused_ || records_.Stopped()) {
+    refused_ = true;
+    return false;
+  }
   recordSize_ = 0;
   slice_.clear();
   content_.clear();
@@ -146,6 +195,13 @@ void KeyedSlices::StartRecord(std::uint64_t size) {
     key_.FirstPiece(Content(), false);  // the separator, where none was given
     firstPiece_ = false;
   }
+  if (size != KeyedSink::kUnknownSize) {
+    AddRecord(slice_, KeyOfRecord(Content()));  // whole: it joins the batch
+    slice_.clear();
+    return;
+  }
+  // Too large to hold: it goes on as it comes, once every record before it has.
+  if (!Flush()) return;
   if (!records_.BeginRecord(KeyOfRecord(Content()), size)) {
     refused_ = true;
     return;
@@ -168,7 +224,8 @@ void KeyedSlices::EndPiece() {
   if (!streaming_) {
     if (slice_.empty() || (skipEmpty_ && !contentSeen_)) return;  // nothing, or left out
     StartRecord(slice_.size());
-    if (refused_) return;
+    recordsBytes_ += recordSize_;
+    return;
   }
   streaming_ = false;
   records_.EndRecord();

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/piece_sink.h"
 #include "core/cut/prepared_cut.h"
+#include "core/shape/keyed_batches.h"
 #include "core/shape/record_key.h"
 
 namespace varkello {
@@ -23,14 +27,21 @@ class KeyedSink {
   virtual bool BeginRecord(std::string_view key, std::uint64_t size) = 0;
   virtual void RecordBytes(std::string_view bytes) = 0;
   virtual void EndRecord() = 0;
+  // Records many at once, grouped by key: the batch stays valid while the sink holds it (see
+  // KeyedBatch::Hold). False refuses them: nothing more comes.
+  virtual bool Records(const KeyedBatch& batch) = 0;
+  // Whether the run was asked to stop: no more records are read, those read already still come.
+  virtual bool Stopped() const { return false; }
   // Whether the sink writes the bytes (a plan does not).
   virtual bool TakesBytes() const { return true; }
 
   static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
 };
 
-// Stands between a cut for slices and the keyed files. A slice is held until its end, or until
-// kKeyWindow bytes of it are at hand, which is where its key is read; the rest streams on. With
+// Stands between a cut for slices and the keyed files. Whole records go into batches, whose keys
+// are read on the worker pool while the batches before them are written; a slice the cut hands
+// on in parts is held until its end and joins the batch with its key read, or, once kKeyWindow
+// bytes of it are at hand, goes on to its file as it comes, after every batch before it. With
 // header, the first slice is the header (at most 16 MiB). A slice of no bytes makes nothing, and
 // with skipEmpty neither does the slice of an empty piece.
 class KeyedSlices final : public PieceSink {
@@ -47,6 +58,9 @@ class KeyedSlices final : public PieceSink {
   // lies, unless the header is still to come.
   std::int64_t WholePiecesAtOnce() const override;
   void WholePieces(std::string_view slices, std::int64_t count) override;
+  // The text has ended, or a stop came: every record read goes on to the records. False where
+  // they took no more.
+  bool Flush();
 
   // Files in turn instead of keys read from the records: the k-th record's key is the number of
   // its file, first + (k - 1) mod files, zero-padded to digits.
@@ -72,6 +86,11 @@ class KeyedSlices final : public PieceSink {
 
  private:
   void Take(std::string_view bytes);
+  // Whole records whose keys are read with their batch.
+  void AddRecords(std::string_view slices, std::int64_t count);
+  // A record whose key is read already.
+  void AddRecord(std::string_view record, std::string_view key);
+  void CloseBatch();
   // The piece's own bytes, without the kept ones.
   std::string_view Content() const;
   // The key is read now: the record begins at its file with what is held.
@@ -100,6 +119,10 @@ class KeyedSlices final : public PieceSink {
   bool keptInside_ = false;  // kept bytes between the piece's own: its content is apart
   std::string content_;
   bool streaming_ = false;   // the record went on to its file; what comes follows it there
+
+  // Each batch's own reader of keys, copied from key_ once it knows its field; then the ring.
+  std::vector<std::optional<RecordKey>> readers_;
+  std::unique_ptr<KeyedBatches> batches_;
 };
 
 }  // namespace varkello

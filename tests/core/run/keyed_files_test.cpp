@@ -15,6 +15,7 @@
 #include "core/run/prepared_run.h"
 #include "core/run/split_and_save.h"
 #include "core/run/split_plan.h"
+#include "core/shape/keyed_slices.h"
 #include "tests/models/keyed_model.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failure_message.h"
@@ -216,6 +217,64 @@ TEST(KeyedFiles, TenThousandKeysUnderALimitOf64Descriptors) {
   });
   ASSERT_EQ(failure, "");
   EXPECT_EQ(testing::FilesBelow(root / "o"), expected);
+}
+
+// The files of a run in a child process, under a limit of open files where limited: more keys
+// than files may be open send the records by way of temporary files.
+Files RunLimited(const std::string& text, const SplitRules& rules, const std::string& out,
+                 bool limited) {
+  const std::string failure = testing::RunInChild([&]() -> std::string {
+    const rlimit limit{64, 64};
+    if (limited && ::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "setrlimit failed";
+    try {
+      testing::RaggedText blocks(text, 5, 70000);
+      SplitAndSave("\n", blocks, out, "", ".csv", rules);
+    } catch (const Failure& refused) {
+      return refused.what();
+    }
+    return "";
+  });
+  EXPECT_EQ(failure, "");
+  return testing::FilesBelow(out);
+}
+
+// Texts of several batches with few and many keys, and a few records larger than a key is looked
+// for in among the small ones: the files are the model's, written straight to their files or
+// by way of temporary files.
+TEST(KeyedFiles, AgreeWithTheModelOverManyBatches) {
+  std::mt19937 random(31);
+  for (const int keys : {3, 900, 6000}) {
+    std::string text = "key,n\n";
+    while (text.size() < (std::size_t{6} << 20)) {
+      const std::string key = "k" + std::to_string(random() % keys);
+      const std::size_t length =
+          random() % 2000 == 0 ? KeyedSlices::kKeyWindow + random() % 5000 : random() % 90;
+      text += key + "," + std::string(length, static_cast<char>('a' + random() % 26)) + "\n";
+    }
+    const Files expected = testing::KeyedModel(text, ',', 1, true, "", ".csv");
+    testing::TempDirectory root;
+    for (const bool limited : {false, true}) {
+      const std::string out = root / (limited ? "limited" : "straight");
+      EXPECT_EQ(RunLimited(text, Keyed(Field(1), QuoteRule::Off, true), out, limited), expected)
+          << keys << " keys" << (limited ? ", 64 descriptors" : "");
+    }
+  }
+}
+
+// A key's next file begins after the records of the one before, whichever way they went: under
+// a limit of open files, files of a few records each are the files of the run without it.
+TEST(KeyedFiles, CapsCutTheSameFilesUnderALimitOfDescriptors) {
+  std::string text = "key,n\n";
+  for (int r = 0; r < 40000; ++r) {
+    text += "k" + std::to_string((r * 7919) % 700) + "," + std::to_string(r) + "\n";
+  }
+  for (const auto& [pieces, bytes] : {std::pair{3, 0}, std::pair{0, 60}}) {
+    testing::TempDirectory root;
+    const SplitRules rules = Capped(Keyed(Field(1), QuoteRule::Off, true), pieces, bytes);
+    const Files straight = RunLimited(text, rules, root / "straight", false);
+    EXPECT_GT(straight.size(), 2000u);
+    EXPECT_EQ(RunLimited(text, rules, root / "limited", true), straight);
+  }
 }
 
 // Whatever ends a run early, every file holds whole records only, the first of its key's.
