@@ -209,10 +209,7 @@ void KeyFileLane::Run(Command& command) {
   const bool deferrable =
       command.kind == Command::Kind::begin || command.kind == Command::Kind::records ||
       command.kind == Command::Kind::bytes || command.kind == Command::Kind::endRecord;
-  // A key's first file is begun at once all the same: files are made while the text is read,
-  // and only what goes into them waits. A next file waits with the records before it.
-  const bool firstFile = command.kind == Command::Kind::begin && !FileOf(command.slot).current;
-  if (deferring_ && deferrable && !firstFile) {
+  if (deferring_ && deferrable) {
     DeferCommand(command);
     return;
   }
@@ -311,12 +308,6 @@ void KeyFileLane::BeginFile(std::size_t slot, std::string_view name, std::int64_
     ++filesCreated_;
   }
   if (!place_.header.empty()) Append(slot, place_.header, true);
-  if (deferring_) {
-    // Its records come later: the header goes now, and the file waits closed, without room.
-    Flush(slot);
-    Close(file);
-    std::string().swap(file.pending);
-  }
 }
 
 void KeyFileLane::EndOfRecord(std::size_t slot) {
