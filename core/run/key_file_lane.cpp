@@ -327,7 +327,7 @@ void KeyFileLane::TakeRecords(std::size_t slot, const KeyedBatch& batch, std::ui
 
 void KeyFileLane::DeferredHead(Deferred& deferred, std::size_t slot, Command::Kind kind,
                                std::size_t length, std::int64_t order) {
-  if (deferred.buffer.capacity() < kDeferAt) deferred.buffer.reserve(2 * kDeferAt);
+  if (deferred.buffer.capacity() < kDeferAt) deferred.buffer.reserve(kDeferAt + kDeferAt / 8);
   char head[kDeferredHead];
   const auto code = static_cast<unsigned char>(kind);
   const auto slot32 = static_cast<std::uint32_t>(slot);

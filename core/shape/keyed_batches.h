@@ -44,7 +44,7 @@ class KeyedBatches {
 
   static std::size_t Slots();
   // A batch is closed once it holds this many bytes.
-  static constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 
  private:
   enum class State { free, filling, grouping, grouped, held };
