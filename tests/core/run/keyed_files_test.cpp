@@ -337,6 +337,35 @@ TEST(KeyedFiles, AFailedWriteLeavesWholeRecordsOnly) {
   ExpectWholeRecordsOnly(testing::FilesBelow(root / "o"), whole);
 }
 
+// A key read on a worker thread that fails (a pattern too costly for its record) fails the run on
+// the thread that reads, naming the record; the batches of records before it are in their files,
+// whole.
+TEST(KeyedFiles, AKeyThatCannotBeReadFailsTheRunLeavingWholeRecords) {
+  std::string text;
+  while (text.size() < (std::size_t{3} << 20)) text += "x" + std::to_string(text.size() % 7) + "\n";
+  const std::string before = text;
+  text += std::string(30, 'a') + "!\n";
+  for (int r = 0; r < 1000; ++r) text += "x1\n";
+  testing::TempDirectory root;
+  try {
+    SplitAndSave("\n", text, root / "o", "", "", Keyed(Pattern("^(\\w+\\s?)*$")));
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("too costly for the line that begins \"aaaa"),
+              std::string::npos)
+        << failure.what();
+  }
+  // Every key is its record here: each file holds that record, some times over, whole.
+  const Files files = testing::FilesBelow(root / "o");
+  EXPECT_EQ(files.size(), 7u);
+  for (const auto& [name, bytes] : files) {
+    ASSERT_FALSE(bytes.empty()) << name;
+    EXPECT_EQ(bytes.find_first_not_of(name + "\n"), std::string::npos) << name;
+    EXPECT_LE(bytes.size(), before.size()) << name;
+    EXPECT_EQ(bytes.back(), '\n') << name;
+  }
+}
+
 // Files in turn, against a model over random texts of lines: line k goes to file
 // ((k - 1) mod N) + 1, the header first in each, numbered from --start in the run's width; the
 // plan names as many files as the run writes.
