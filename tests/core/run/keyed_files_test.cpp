@@ -314,7 +314,7 @@ TEST(KeyedFiles, AStopLeavesWholeRecordsOnly) {
 }
 
 // A write that fails (here past a file size limit, as on a full disk) takes what it wrote of a
-// record out again, and fails the run naming the file.
+// record out again, and fails the run naming the file; every file left is one take-back removes.
 TEST(KeyedFiles, AFailedWriteLeavesWholeRecordsOnly) {
   testing::TempDirectory root;
   const std::string text = ManyRecords(100000, 3);
@@ -325,9 +325,15 @@ TEST(KeyedFiles, AFailedWriteLeavesWholeRecordsOnly) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000000, 1000000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::vector<CreatedFile> created;
+    SaveControl control;
+    control.createdFiles = &created;
     try {
-      SplitAndSave("\n", text, out, "", "", Keyed(Field(1)));
+      SplitAndSave("\n", text, out, "", "", Keyed(Field(1)), control);
     } catch (const Failure& failure) {
+      if (created.size() != testing::FilesBelow(out).size()) {
+        return "listed " + std::to_string(created.size()) + " of the files";
+      }
       return std::string(failure.what()) + ": " + failure.Detail();
     }
     return "no failure";
