@@ -11,16 +11,25 @@ namespace varkello {
 void KeyedBatch::AddRecords(std::string_view records, std::int64_t count) {
   if (count <= 0) return;
   text_.append(records);
-  runs_.push_back(
-      {static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(count), 0, 0});
+  runs_.push_back({static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(count), 0,
+                   0, false, true});
 }
 
-void KeyedBatch::AddRecord(std::string_view record, std::string_view key) {
+void KeyedBatch::AddRecord(std::string_view record, std::string_view key, bool whole) {
+  text_.append(record);
+  if (whole && !runs_.empty()) {
+    Run& last = runs_.back();
+    if (last.keyed && last.whole && last.keyLength == key.size() &&
+        std::memcmp(keyed_.data() + last.keyFrom, key.data(), key.size()) == 0) {
+      last.end = static_cast<std::uint32_t>(text_.size());
+      ++last.records;
+      return;
+    }
+  }
   const auto from = static_cast<std::uint32_t>(keyed_.size());
   keyed_.append(key);
-  text_.append(record);
-  runs_.push_back(
-      {static_cast<std::uint32_t>(text_.size()), 0, from, static_cast<std::uint32_t>(key.size())});
+  runs_.push_back({static_cast<std::uint32_t>(text_.size()), 1, from,
+                   static_cast<std::uint32_t>(key.size()), true, whole});
 }
 
 void KeyedBatch::Clear() {
@@ -84,15 +93,19 @@ void KeyedBatch::GroupByKey(RecordKey* key, const std::optional<FieldScanRule>& 
   RecordField places[kScanned];
   std::uint32_t from = 0;
   for (const Run& run : runs_) {
-    if (run.records == 0) {
-      Take(std::string_view(keyed_).substr(run.keyFrom, run.keyLength), from, run.end - from);
+    const std::string_view runKey = std::string_view(keyed_).substr(run.keyFrom, run.keyLength);
+    if (run.keyed && run.records == 1) {
+      Take(runKey, from, run.end - from);
       from = run.end;
       continue;
     }
+    // Whole records, each found by the scan: their keys read from their field or by key, or, in
+    // a keyed run, the run's.
+    const FieldScanRule& rule = run.keyed ? records : field.value_or(records);
     std::string_view rest = std::string_view(text_).substr(from, run.end - from);
     for (std::uint32_t left = run.records; left > 0;) {
-      const std::size_t found = ScanRecordFields(rest, field.value_or(records),
-                                                 {places, std::min<std::size_t>(left, kScanned)});
+      const std::size_t found =
+          ScanRecordFields(rest, rule, {places, std::min<std::size_t>(left, kScanned)});
       if (found == 0) break;  // cannot be: the run is whole records
       std::size_t start = 0;
       for (std::size_t i = 0; i < found; ++i) {
@@ -100,14 +113,19 @@ void KeyedBatch::GroupByKey(RecordKey* key, const std::optional<FieldScanRule>& 
         const std::string_view record = rest.substr(start, place.end - start);
         const auto at = static_cast<std::uint32_t>(from + start);
         start = place.end;
-        if (skipEmpty && record.size() == 1) continue;  // the delimiter alone
-        std::string_view recordKey;
-        if (!field) {
+        std::string_view recordKey = runKey;
+        if (run.keyed) {
+          // as the reading thread kept it, key and all
+        } else if (skipEmpty && record.size() == 1) {
+          continue;  // the delimiter alone
+        } else if (!field) {
           recordKey = key->KeyOf(record.substr(0, record.size() - 1));
         } else if (place.fieldStart != RecordField::kNone) {
           recordKey =
               key->KeyOfField(rest.substr(place.fieldStart, place.fieldEnd - place.fieldStart),
                               place.fieldEnd + 1 == place.end);
+        } else {
+          recordKey = {};  // too few fields: the empty key
         }
         Take(recordKey, at, static_cast<std::uint32_t>(record.size()));
       }

@@ -33,8 +33,10 @@ class KeyedBatch {
 
   // count whole records, each ended by its delimiter: their keys are read when grouped.
   void AddRecords(std::string_view records, std::int64_t count);
-  // One record whose key was read already.
-  void AddRecord(std::string_view record, std::string_view key);
+  // One record whose key was read already. whole: it ends in the delimiter the record scan finds
+  // (one of whole records many at once), and so joins the record before it where that has the
+  // same key and was whole too (files in parts: long runs of one key).
+  void AddRecord(std::string_view record, std::string_view key, bool whole = false);
   std::size_t Size() const { return text_.size(); }
   bool Empty() const { return runs_.empty(); }
   void Clear();
@@ -77,11 +79,13 @@ class KeyedBatch {
 
  private:
   // A part of the batch's bytes: records whole records whose keys are still to be read, or
-  // (records 0) one record whose key is keyed_'s [keyFrom, +keyLength).
+  // (keyed) records records whose key is keyed_'s [keyFrom, +keyLength): one, or whole ones.
   struct Run {
     std::uint32_t end = 0;
     std::uint32_t records = 0;
     std::uint32_t keyFrom = 0, keyLength = 0;
+    bool keyed = false;
+    bool whole = false;
   };
   // The group of key, made where it is new.
   std::uint32_t GroupOf(std::string_view key);

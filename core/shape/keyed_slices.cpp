@@ -51,7 +51,7 @@ void KeyedSlices::WholePieces(std::string_view slices, std::int64_t count) {
         key_.FirstPiece(content, false);
         firstPiece_ = false;
       }
-      AddRecord(record, KeyOfRecord(content));
+      AddRecord(record, KeyOfRecord(content), true);
       recordsBytes_ += record.size();
     }
     slices.remove_prefix(from);
@@ -86,9 +86,9 @@ void KeyedSlices::AddRecords(std::string_view slices, std::int64_t count) {
   }
 }
 
-void KeyedSlices::AddRecord(std::string_view record, std::string_view key) {
+void KeyedSlices::AddRecord(std::string_view record, std::string_view key, bool whole) {
   KeyedBatch& batch = batches_->Open();
-  batch.AddRecord(record, key);
+  batch.AddRecord(record, key, whole);
   if (batch.Size() >= KeyedBatches::kBatchBytes) CloseBatch();
 }
 

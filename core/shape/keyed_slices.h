@@ -88,8 +88,8 @@ class KeyedSlices final : public PieceSink {
   void Take(std::string_view bytes);
   // Whole records whose keys are read with their batch.
   void AddRecords(std::string_view slices, std::int64_t count);
-  // A record whose key is read already.
-  void AddRecord(std::string_view record, std::string_view key);
+  // A record whose key is read already; whole: as the record scan found it (see KeyedBatch).
+  void AddRecord(std::string_view record, std::string_view key, bool whole = false);
   void CloseBatch();
   // The piece's own bytes, without the kept ones.
   std::string_view Content() const;
