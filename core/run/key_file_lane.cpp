@@ -87,12 +87,6 @@ void KeyFileLane::Records(std::size_t slot, const KeyedBatch& batch, std::uint32
   Stage(std::move(command));
 }
 
-void KeyFileLane::Release(const KeyedBatch& batch) {
-  Command command(Command::Kind::release);
-  command.batch = &batch;
-  Stage(std::move(command));
-}
-
 void KeyFileLane::Batch(const KeyedBatch& batch,
                         std::shared_ptr<const std::vector<std::uint32_t>> keys) {
   Command command(Command::Kind::batch);
@@ -186,9 +180,7 @@ void KeyFileLane::Serve() {
           const std::lock_guard<std::mutex> lock(mutex_);
           if (failure_ == nullptr) failure_ = std::current_exception();
         }
-        if (command.kind == Command::Kind::release || command.kind == Command::Kind::batch) {
-          command.batch->Release();
-        }
+        if (command.kind == Command::Kind::batch) command.batch->Release();
         if (command.kind == Command::Kind::bytes) bytes += command.bytes.size();
       }
     }
@@ -251,8 +243,6 @@ void KeyFileLane::RunNow(Command& command) {
     case Command::Kind::endRecord:
       EndOfRecord(command.slot);
       return;
-    case Command::Kind::release:
-      return;  // after the command has run
     case Command::Kind::defer:
       deferring_ = true;
       for (std::size_t slot = 0; slot < files_.size(); ++slot) {

@@ -71,10 +71,8 @@ class KeyFileLane {
   // finished first. A created file is listed, as order, among the files the run created once it
   // is finished.
   void Begin(std::size_t slot, const std::string& name, std::int64_t order);
-  // Whole records of the slot's file, from a batch that is held until Release.
+  // Whole records of the slot's file, from a batch held until a Batch command lets it go.
   void Records(std::size_t slot, const KeyedBatch& batch, std::uint32_t first, std::uint32_t count);
-  // The batch is let go once the commands before this have run.
-  void Release(const KeyedBatch& batch);
   // The records of every group of a held batch whose key (keys, by group: the run's key number)
   // is this lane's go to the key's file, and the batch is let go. A group whose key is
   // kElsewhere goes by commands of its own.
@@ -111,7 +109,6 @@ class KeyFileLane {
       batch,
       bytes,
       endRecord,
-      release,
       defer,
       runDeferred,
       finishAll,

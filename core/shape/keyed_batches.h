@@ -38,7 +38,6 @@ class KeyedBatches {
   bool Close(Grouping group);
   // Every batch closed so far grouped and handed on; false once refused.
   bool DeliverAll();
-  bool Refused() const { return refused_; }
   // The slot of the batch Open gives.
   std::size_t OpenSlot() const { return open_; }
 
