@@ -70,6 +70,9 @@ KeyedFiles::KeyedFiles(const std::string& directory, NameTemplate names, const S
   // A few temporary files take the records where the keys outnumber the open files; the rest
   // hold keys' files, shared out among the lanes.
   laneBits_ = pass_ == Pass::write ? LaneBits() : 0;
+  // Each lane needs a temporary file and two files of its keys at least: under a tight limit,
+  // fewer lanes.
+  while (laneBits_ > 0 && (std::size_t{3} << laneBits_) > left) --laneBits_;
   const std::size_t lanes = std::size_t{1} << laneBits_;
   const std::size_t deferred =
       std::max<std::size_t>(std::clamp<std::size_t>(left / 4, 2, 256) / lanes, 1);

@@ -184,9 +184,9 @@ TEST(KeyedFiles, AgreeWithTheModelOverRandomTexts) {
 }
 
 // More keys than files may be open: the records go by key to temporary files and from there to
-// their files, each whole and in order, the header first.
-TEST(KeyedFiles, TenThousandKeysUnderALimitOf64Descriptors) {
-  testing::TempDirectory root;
+// their files, each whole and in order, the header first; under a limit that leaves room for few
+// files, fewer lanes write.
+TEST(KeyedFiles, TenThousandKeysUnderALimitOfDescriptors) {
   std::string text = "key,n\n";
   Files expected;
   for (int r = 0; r < 30000; ++r) {
@@ -197,26 +197,29 @@ TEST(KeyedFiles, TenThousandKeysUnderALimitOf64Descriptors) {
     if (file.empty()) file = "key,n\n";
     file += record;
   }
-  const std::string out = root / "o";
-  const std::string failure = testing::RunInChild([&]() -> std::string {
-    const rlimit limit{64, 64};
-    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "setrlimit failed";
-    try {
-      std::vector<CreatedFile> created;
-      SaveControl control;
-      control.createdFiles = &created;
-      const SaveResult result = SplitAndSave("\n", text, out, "", "",
-                                             Keyed(Field(1), QuoteRule::Off, true), control);
-      if (result.filesWritten != 10000) return "wrote " + std::to_string(result.filesWritten);
-      // Each file once among those to take back, as it was left.
-      if (created.size() != 10000) return "listed " + std::to_string(created.size());
-    } catch (const Failure& refused) {
-      return refused.what();
-    }
-    return "";
-  });
-  ASSERT_EQ(failure, "");
-  EXPECT_EQ(testing::FilesBelow(root / "o"), expected);
+  for (const rlim_t most : {rlim_t{64}, rlim_t{16}}) {
+    testing::TempDirectory root;
+    const std::string out = root / "o";
+    const std::string failure = testing::RunInChild([&]() -> std::string {
+      const rlimit limit{most, most};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "setrlimit failed";
+      try {
+        std::vector<CreatedFile> created;
+        SaveControl control;
+        control.createdFiles = &created;
+        const SaveResult result =
+            SplitAndSave("\n", text, out, "", "", Keyed(Field(1), QuoteRule::Off, true), control);
+        if (result.filesWritten != 10000) return "wrote " + std::to_string(result.filesWritten);
+        // Each file once among those to take back, as it was left.
+        if (created.size() != 10000) return "listed " + std::to_string(created.size());
+      } catch (const Failure& refused) {
+        return refused.what();
+      }
+      return "";
+    });
+    ASSERT_EQ(failure, "") << most << " descriptors";
+    EXPECT_EQ(testing::FilesBelow(root / "o"), expected) << most << " descriptors";
+  }
 }
 
 // The files of a run in a child process, under a limit of open files where limited: more keys
