@@ -28,6 +28,8 @@ std::string_view GroupedBytes(const KeyedBatch& batch, std::uint32_t first, std:
 
 // A key's gathered bytes are written once they reach this, whatever else is gathered.
 constexpr std::size_t kWriteAt = std::size_t{256} << 10;
+// How many times the gathering bound the pass over the deferred records may gather.
+constexpr std::size_t kReplayGathering = 3;
 // A temporary file's gathered commands are written once they reach this.
 constexpr std::size_t kDeferAt = std::size_t{32} << 10;
 // What a deferred command begins with: its kind, its slot, the length of the bytes after it,
@@ -252,6 +254,10 @@ void KeyFileLane::RunNow(Command& command) {
       return;
     case Command::Kind::runDeferred:
       deferring_ = false;
+      if (place_.maker != nullptr) place_.maker->Wait();
+      // Each key's records are written in as few parts as may be, to files opened once: a
+      // temporary file holds the records of more keys than may be open.
+      pendingBound_ *= kReplayGathering;
       for (std::size_t d = 0; d < deferred_.size(); ++d) {
         if (command.stop != nullptr && command.stop->load(std::memory_order_relaxed)) return;
         RunDeferredFile(d, command.stop);
@@ -286,13 +292,17 @@ void KeyFileLane::BeginFile(std::size_t slot, std::string_view name, std::int64_
   file.created = false;
   file.written = file.whole = 0;
   if (file.broken) return;  // the key takes no more: its next file stays as it was
-  MakeRoom();
   bool created = false;
-  file.file = OpenPieceFileEmpty(place_.folder, file.name.c_str(), PathOf(file), place_.textFile,
-                                 place_.folderLocked, created);
+  if (place_.maker != nullptr && place_.maker->Take(order)) {
+    created = true;  // made ahead, new and empty: opened once it is written
+  } else {
+    MakeRoom();
+    file.file = OpenPieceFileEmpty(place_.folder, file.name.c_str(), PathOf(file), place_.textFile,
+                                   place_.folderLocked, created);
+    open_.push_front(slot);
+    file.recent = open_.begin();
+  }
   file.created = created;
-  open_.push_front(slot);
-  file.recent = open_.begin();
   if (created) {
     const std::lock_guard<std::mutex> lock(mutex_);
     ++filesCreated_;
@@ -344,6 +354,9 @@ void KeyFileLane::DeferCommand(const Command& command) {
     return;
   }
   // A file begun, the bytes of a record in progress, or its end.
+  if (command.kind == Command::Kind::begin && place_.maker != nullptr) {
+    place_.maker->Make(command.bytes, command.order);
+  }
   Deferred& deferred = deferred_[command.slot % deferred_.size()];
   DeferredHead(deferred, command.slot, command.kind, command.bytes.size(), command.order);
   deferred.buffer.append(command.bytes);

@@ -21,6 +21,7 @@
 #include "core/files/compress/file_compressor.h"
 #include "core/files/file_encoding.h"
 #include "core/rules/split_rules.h"
+#include "core/run/key_file_maker.h"
 #include "core/run/save_control.h"
 #include "core/shape/keyed_batch.h"
 
@@ -47,13 +48,15 @@ class KeyFileLane {
  public:
   // Where the lane's files are: folder (a descriptor, or AT_FDCWD where names are paths) and
   // what shows it before a name, the text's own file (never written), whether the folder is
-  // locked, and the header that starts every file.
+  // locked, the header that starts every file, and what makes new files ahead while the
+  // lane defers (none: the lane makes them).
   struct Place {
     int folder = -1;
     std::string shown;
     std::optional<FileIdentity> textFile;
     bool folderLocked = false;
     std::string header;
+    KeyFileMaker* maker = nullptr;
   };
   // lane and laneBits: which lane this is of 2 to the power of laneBits, whose keys are those
   // whose numbers end in lane's bits (see Batch).
@@ -81,7 +84,8 @@ class KeyFileLane {
   // Bytes of a record in progress, and its end.
   void RecordBytes(std::size_t slot, std::string_view bytes);
   void EndRecord(std::size_t slot);
-  // From now on commands go to temporary files, every file written out and closed meanwhile.
+  // From now on commands go to temporary files, every file written out and closed meanwhile;
+  // a file begun from then on is made ahead by the place's maker, where it has one.
   void Defer();
   // The deferred commands run, a temporary file at a time, the files of its keys finished
   // after it; stop, when set, ends this early.

@@ -46,6 +46,10 @@ int LaneBits() {
   return workers >= 8 ? 3 : workers >= 4 ? 2 : workers >= 2 ? 1 : 0;
 }
 
+// Threads making files in one folder: it takes one new name at a time, and a few threads keep
+// it busy while the names are looked up and the files opened and closed.
+int MakerThreads() { return WorkerPool::Workers() >= 4 ? 2 : 1; }
+
 }  // namespace
 
 KeyedFiles::KeyedFiles(const std::string& directory, NameTemplate names, const SplitRules& rules,
@@ -106,69 +110,30 @@ std::string KeyedFiles::BaseFor(std::string_view key) {
   return base;
 }
 
-namespace {
-
-// Whether the first count bytes (at most 16) of a and b are the same: in two loads each, which may
-// overlap, rather than a call.
-bool SameStart(const char* a, const char* b, std::size_t count) {
-  const auto load = [](const char* at, auto word) {
-    std::memcpy(&word, at, sizeof word);
-    return word;
-  };
-  if (count >= 8) {
-    return load(a, std::uint64_t{}) == load(b, std::uint64_t{}) &&
-           load(a + count - 8, std::uint64_t{}) == load(b + count - 8, std::uint64_t{});
-  }
-  if (count >= 4) {
-    return load(a, std::uint32_t{}) == load(b, std::uint32_t{}) &&
-           load(a + count - 4, std::uint32_t{}) == load(b + count - 4, std::uint32_t{});
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::size_t KeyedFiles::KeyIndex(std::string_view key, std::uint64_t hash) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = hash & mask;
-  const std::size_t shortPart = std::min<std::size_t>(key.size(), sizeof(Slot::start));
-  for (; slots_[at].key != UINT32_MAX; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.hash != hash || slot.length != key.size() ||
-        !SameStart(slot.start, key.data(), shortPart)) {
-      continue;
-    }
-    if (key.size() <= sizeof(Slot::start) || keyTexts_[slot.key].text == key) return slot.key;
-  }
+  if (const std::uint32_t found = table_.Find(key, hash); found != KeyTable::kNone) return found;
   if (pass_ == Pass::write && !deferring_ && keys_.size() >= deferAt_) {
     // More keys than files may be open: from now on the lanes put the records by key into
-    // temporary files, and write them to their files once the text has ended.
+    // temporary files, and write them to their files once the text has ended; the maker makes
+    // the files meanwhile.
     for (const std::unique_ptr<KeyFileLane>& lane : lanes_) lane->Defer();
     SendAll();
     deferring_ = true;
   }
-  const std::size_t k = keys_.size();
   keys_.emplace_back();
   keyTexts_.push_back({std::string(key), BaseFor(key)});
-  Slot& slot = slots_[at];
-  slot.hash = hash;
-  slot.key = static_cast<std::uint32_t>(k);
-  slot.length = static_cast<std::uint32_t>(key.size());
-  if (shortPart > 0) std::memcpy(slot.start, key.data(), shortPart);
-  if (keys_.size() * 2 > slots_.size()) {  // kept at most half full
-    std::vector<Slot> grown(slots_.size() * 2);
-    for (const Slot& each : slots_) {
-      if (each.key == UINT32_MAX) continue;
-      std::size_t to = each.hash & (grown.size() - 1);
-      while (grown[to].key != UINT32_MAX) to = (to + 1) & (grown.size() - 1);
-      grown[to] = each;
-    }
-    slots_.swap(grown);
+  return table_.Add(key, hash);
+}
+
+void KeyedFiles::ShareKeys() {
+  // Copies grow by an eighth at least, so that copying costs a few times the table at most; and
+  // a table too large to copy lightly is not copied.
+  constexpr std::size_t kLeastNew = 64;
+  constexpr std::size_t kMostShared = std::size_t{1} << 18;
+  const std::size_t known = known_ ? known_->Size() : 0;
+  if (table_.Size() <= kMostShared && table_.Size() >= known + std::max(kLeastNew, known / 8)) {
+    known_ = std::make_shared<const KeyTable>(table_);
   }
-  return k;
 }
 
 void KeyedFiles::Header(std::string_view header) { header_ = std::string(header); }
@@ -228,10 +193,14 @@ void KeyedFiles::StartFile(std::size_t k) {
   }
   if (pass_ != Pass::count && !directoryOpened_) {
     OpenAndLockDirectory(name_);
+    // New files are made ahead only in a folder no other run writes into.
+    if (pass_ == Pass::write && folderLocked_) {
+      maker_ = std::make_unique<KeyFileMaker>(directory_fd_.Get(), MakerThreads());
+    }
     for (const std::unique_ptr<KeyFileLane>& lane : lanes_) {
       lane->PlaceFiles({directory_fd_.IsOpen() ? directory_fd_.Get() : AT_FDCWD,
                         directory_fd_.IsOpen() ? directory_ + "/" : "", textFile_, folderLocked_,
-                        header_});
+                        header_, maker_.get()});
     }
   }
   if (pass_ == Pass::count) {
@@ -316,6 +285,7 @@ void KeyedFiles::WaitForLanes() {
     lane->Wait();
     for (auto& each : lane->TakeCreated()) created.push_back(std::move(each));
   }
+  if (maker_ != nullptr) maker_->RemoveUntaken();  // a stop, or a failure, left them out
   if (control_.createdFiles == nullptr) return;
   std::sort(created.begin(), created.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -324,31 +294,35 @@ void KeyedFiles::WaitForLanes() {
 
 bool KeyedFiles::Records(const KeyedBatch& batch) {
   RaiseLaneFailure();
-  // Two steps, each looking a few groups ahead: with many keys the table and the keys lie far
-  // beyond the caches, and a lookup a group would wait for memory every time.
+  // Each group's key: most were found by the worker that grouped the batch, in the copy of the
+  // table it was given (KnownKeys); the rest are looked up here, a few groups ahead, since with
+  // many keys the table lies far beyond the caches.
   constexpr std::size_t kAhead = 32;
   const std::vector<KeyedBatch::Group>& groups = batch.Groups();
   auto keys = std::make_shared<std::vector<std::uint32_t>>(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (g + kAhead < groups.size()) {
-      __builtin_prefetch(&slots_[groups[g + kAhead].hash & (slots_.size() - 1)]);
+    if (g + kAhead < groups.size() && groups[g + kAhead].known == KeyTable::kNone) {
+      table_.Prefetch(groups[g + kAhead].hash);
     }
-    (*keys)[g] = static_cast<std::uint32_t>(KeyIndex(batch.KeyOf(groups[g]), groups[g].hash));
+    (*keys)[g] = groups[g].known != KeyTable::kNone
+                     ? groups[g].known
+                     : static_cast<std::uint32_t>(KeyIndex(batch.KeyOf(groups[g]), groups[g].hash));
   }
   // A group goes to its key's current file by the batch as a whole; where caps may cut it, or
   // nothing writes, it is placed record by record.
   const bool whole = pass_ == Pass::write && piecesPerFile_ == 0 && bytesPerFile_ == 0;
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (g + kAhead < groups.size()) __builtin_prefetch(&keys_[(*keys)[g + kAhead]]);
-    Key& key = keys_[(*keys)[g]];
     if (!whole) {
       placeApart_.push_back({g, (*keys)[g]});
       (*keys)[g] = KeyFileLane::kElsewhere;
       continue;
     }
+    // A key the workers knew has its file: begun when the key first came. Nothing else is
+    // counted here, nothing asks; so a batch of known keys looks at no key's counts, which with
+    // many keys lie beyond the caches.
+    if (groups[g].known != KeyTable::kNone) continue;
+    Key& key = keys_[(*keys)[g]];
     if (key.files == 0) StartFile((*keys)[g]);  // begun before the batch's records come
-    key.records += groups[g].count;
-    key.inFile += groups[g].count;
   }
   for (const std::unique_ptr<KeyFileLane>& lane : lanes_) {
     batch.Hold();
@@ -364,6 +338,7 @@ bool KeyedFiles::Records(const KeyedBatch& batch) {
   }
   placeApart_.clear();
   SendAll();
+  ShareKeys();
   return true;
 }
 

@@ -22,8 +22,10 @@
 #include "core/files/piece_file_paths.h"
 #include "core/rules/split_rules.h"
 #include "core/run/key_file_lane.h"
+#include "core/run/key_file_maker.h"
 #include "core/run/save_control.h"
 #include "core/run/save_result.h"
+#include "core/shape/key_table.h"
 #include "core/shape/keyed_batch.h"
 #include "core/shape/keyed_slices.h"
 
@@ -42,8 +44,9 @@ namespace varkello {
 // room for, over all lanes together. Where the keys outnumber the files that may be open, the
 // lanes put the records from then on by key into a few temporary files, and write them to their
 // files from there once the text has ended: a second pass over the records, not one open and
-// close per record. A file never holds part of a record after a stop or a failure: what was
-// written of the record being written is taken out again.
+// close per record; their new files are made meanwhile (KeyFileMaker). A file never holds part of a
+// record after a stop or a failure: what was written of the record being written is taken out
+// again.
 //
 // With Pass::look nothing is made or written: each file is named, checked and counted as the
 // writer would open it (the plan).
@@ -63,6 +66,7 @@ class KeyedFiles final : public KeyedSink {
   bool Records(const KeyedBatch& batch) override;
   bool Stopped() const override { return control_.StopRequested(); }
   bool TakesBytes() const override { return pass_ == Pass::write; }
+  std::shared_ptr<const KeyTable> KnownKeys() const override { return known_; }
 
   // The text has ended: every record goes to its file, and every file is closed; a failure of
   // any write is raised here at the latest.
@@ -77,7 +81,8 @@ class KeyedFiles final : public KeyedSink {
   void AddBytesRead(std::size_t count, std::optional<std::uint64_t> ofFile = std::nullopt);
   SaveResult Result(bool stopped) const;
 
-  // A key as the plan tells it: its text, its records and its files.
+  // A key as the plan tells it: its text, its records and its files. After a count or a look;
+  // a write without caps counts no records.
   struct KeyCount {
     std::string key;
     std::int64_t records = 0;
@@ -109,6 +114,8 @@ class KeyedFiles final : public KeyedSink {
   };
 
   std::size_t KeyIndex(std::string_view key, std::uint64_t hash);
+  // The workers' copy of the keys made anew, where enough keys came since the last.
+  void ShareKeys();
   std::string BaseFor(std::string_view key);
   // Whether a record of size would not go into the key's current file.
   bool Full(const Key& key, std::uint64_t size) const;
@@ -141,16 +148,10 @@ class KeyedFiles final : public KeyedSink {
   std::string header_;
   std::vector<Key> keys_;
   std::vector<KeyText> keyTexts_;
-  // Keys by their hash, open addressing: a lookup a record is the run's hottest step.
-  // A key's first bytes are kept in its slot, so that a short key is told without a look at
-  // its Key.
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t key = UINT32_MAX;  // UINT32_MAX: empty
-    std::uint32_t length = 0;
-    char start[16] = {};
-  };
-  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  KeyTable table_;
+  // A copy of it for the workers, who find a batch's keys there (KnownKeys); made anew as keys
+  // come, while it stays small.
+  std::shared_ptr<const KeyTable> known_;
   std::unordered_set<std::string> usedBases_, usedNames_;
   std::size_t current_ = 0;  // the key of the record in progress
   std::string name_, path_;  // of the file begun last: within the directory, and shown
@@ -165,6 +166,8 @@ class KeyedFiles final : public KeyedSink {
   bool folderLocked_ = false;
   bool folderChecked_ = false;
 
+  // Once the lanes defer, it makes their new files while the text is read; it outlives them.
+  std::unique_ptr<KeyFileMaker> maker_;
   // The lanes; once the keys outnumber the files they may have open together, they defer.
   std::vector<std::unique_ptr<KeyFileLane>> lanes_;
   int laneBits_ = 0;  // lanes_ holds 2 to the power of this

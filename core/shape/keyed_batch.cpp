@@ -83,7 +83,7 @@ void KeyedBatch::Take(std::string_view key, std::uint32_t from, std::uint32_t si
 }
 
 void KeyedBatch::GroupByKey(RecordKey* key, const std::optional<FieldScanRule>& field,
-                            const FieldScanRule& records, bool skipEmpty) {
+                            const FieldScanRule& records, bool skipEmpty, const KeyTable* known) {
   groups_.clear();
   records_.clear();
   keys_.clear();
@@ -134,6 +134,14 @@ void KeyedBatch::GroupByKey(RecordKey* key, const std::optional<FieldScanRule>& 
       left -= static_cast<std::uint32_t>(found);
     }
     from = run.end;
+  }
+  if (known != nullptr) {
+    // Looked up a few groups ahead: with many keys the table lies beyond the caches.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+      if (g + kAhead < groups_.size()) known->Prefetch(groups_[g + kAhead].hash);
+      groups_[g].known = known->Find(KeyOf(groups_[g]), groups_[g].hash);
+    }
   }
   // Each group's records together, in the order of the text.
   std::uint32_t first = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/cut/scan/field_scan.h"
+#include "core/shape/key_table.h"
 #include "core/shape/record_key.h"
 
 namespace varkello {
@@ -26,6 +27,7 @@ class KeyedBatch {
     std::uint32_t keyFrom = 0, keyLength = 0;
     std::uint32_t first = 0, count = 0;  // its records
     std::uint64_t bytes = 0;             // of its records together
+    std::uint32_t known = KeyTable::kNone;  // the key's number in the known keys, where found
   };
   struct Record {
     std::uint32_t from = 0, size = 0;  // in Grouped(), the delimiter included
@@ -45,8 +47,9 @@ class KeyedBatch {
   // worker's; none where every record's key was read already), and groups all records. field: where
   // the key is a field, the scan's rule for it; else records is the rule that finds the records,
   // and key reads each one's key. skipEmpty: a record that is its delimiter alone goes nowhere.
+  // known, where given: the keys numbered so far, whose numbers the groups carry.
   void GroupByKey(RecordKey* key, const std::optional<FieldScanRule>& field,
-                  const FieldScanRule& records, bool skipEmpty);
+                  const FieldScanRule& records, bool skipEmpty, const KeyTable* known = nullptr);
 
   const std::vector<Group>& Groups() const { return groups_; }
   std::string_view KeyOf(const Group& group) const {

@@ -100,8 +100,11 @@ void KeyedSlices::CloseBatch() {
       turns_ == 0 && parts_ == 0 ? key_.FieldRule(delimiter_, quote_) : std::nullopt;
   const FieldScanRule records{delimiter_, ',', quote_, 0};
   const bool skipEmpty = skipEmpty_;
-  if (!batches_->Close([this, field, records, skipEmpty](KeyedBatch& batch, std::size_t slot) {
-        batch.GroupByKey(readers_[slot] ? &*readers_[slot] : nullptr, field, records, skipEmpty);
+  std::shared_ptr<const KeyTable> known = records_.KnownKeys();
+  if (!batches_->Close([this, field, records, skipEmpty, known = std::move(known)](
+                           KeyedBatch& batch, std::size_t slot) {
+        batch.GroupByKey(readers_[slot] ? &*readers_[slot] : nullptr, field, records, skipEmpty,
+                         known.get());
       })) {
     refused_ = true;
   }

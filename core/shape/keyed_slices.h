@@ -11,6 +11,7 @@
 
 #include "core/base/piece_sink.h"
 #include "core/cut/prepared_cut.h"
+#include "core/shape/key_table.h"
 #include "core/shape/keyed_batches.h"
 #include "core/shape/record_key.h"
 
@@ -34,6 +35,9 @@ class KeyedSink {
   virtual bool Stopped() const { return false; }
   // Whether the sink writes the bytes (a plan does not).
   virtual bool TakesBytes() const { return true; }
+  // The keys the sink has numbered so far, or some of them, by its numbers: a worker finds the
+  // keys of a batch there, and the batch's groups carry their numbers.
+  virtual std::shared_ptr<const KeyTable> KnownKeys() const { return nullptr; }
 
   static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
 };

@@ -16,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/decompressed_bytes.h"
 #include "tests/support/ragged_text.h"
+#include "tests/support/stopping_run.h"
 #include "tests/support/temp_directory.h"
 
 namespace varkello {
@@ -135,16 +136,10 @@ TEST(CompressedFiles, AStopLeavesWholeFilesEachListedForTakingBack) {
     SplitRules rules = plainRules;
     rules.compression = {format, 0};
     const std::string out = root / (std::string("stopped") + CompressedEnding(format));
-    std::atomic<bool> stop{false};
-    std::vector<CreatedFile> created;
-    SaveControl control;
-    control.stopRequested = &stop;
-    control.createdFiles = &created;
-    control.onProgress = [&stop](const SaveProgress& done) {
-      if (done.bytesRead > 900000) stop = true;
-    };
+    testing::StoppingRun run(900000);
+    const std::vector<CreatedFile>& created = run.created;
     testing::RaggedText blocks(text, 9, 65536);
-    const SaveResult result = SplitAndSave("\n", blocks, out, "datei", ".csv", rules, control);
+    const SaveResult result = SplitAndSave("\n", blocks, out, "datei", ".csv", rules, run.control);
     EXPECT_TRUE(result.stopped);
     const Files left = testing::FilesBelow(out);
     ASSERT_GT(left.size(), 2u);
@@ -248,14 +243,9 @@ TEST(CompressedFiles, KeyedFilesKeepWholeRecordsAfterAFailureOrAStop) {
     expectWholeRecords(testing::FilesBelow(failed), format);
 
     const std::string stopped = root / (std::string("stopped") + CompressedEnding(format));
-    std::atomic<bool> stop{false};
-    SaveControl control;
-    control.stopRequested = &stop;
-    control.onProgress = [&stop](const SaveProgress& done) {
-      if (done.bytesRead > (std::uint64_t{1} << 20)) stop = true;
-    };
+    testing::StoppingRun run(std::uint64_t{1} << 20);
     testing::RaggedText blocks(text, 3, 65536);
-    EXPECT_TRUE(SplitAndSave("\n", blocks, stopped, "", "", rules, control).stopped);
+    EXPECT_TRUE(SplitAndSave("\n", blocks, stopped, "", "", rules, run.control).stopped);
     expectWholeRecords(testing::FilesBelow(stopped), format);
   }
 }

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -20,6 +21,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/failure_message.h"
 #include "tests/support/ragged_text.h"
+#include "tests/support/stopping_run.h"
 #include "tests/support/temp_directory.h"
 
 namespace varkello {
@@ -185,7 +187,8 @@ TEST(KeyedFiles, AgreeWithTheModelOverRandomTexts) {
 
 // More keys than files may be open: the records go by key to temporary files and from there to
 // their files, each whole and in order, the header first; under a limit that leaves room for few
-// files, fewer lanes write.
+// files, fewer lanes write. A file that stood before the run is replaced, and not listed among
+// the files the run created, though the others are made while the text is read.
 TEST(KeyedFiles, TenThousandKeysUnderALimitOfDescriptors) {
   std::string text = "key,n\n";
   Files expected;
@@ -200,6 +203,8 @@ TEST(KeyedFiles, TenThousandKeysUnderALimitOfDescriptors) {
   for (const rlim_t most : {rlim_t{64}, rlim_t{16}}) {
     testing::TempDirectory root;
     const std::string out = root / "o";
+    std::filesystem::create_directory(out);
+    testing::WriteFileBytes(out + "/k9998", "an older file of a key that comes late\n");
     const std::string failure = testing::RunInChild([&]() -> std::string {
       const rlimit limit{most, most};
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "setrlimit failed";
@@ -210,8 +215,11 @@ TEST(KeyedFiles, TenThousandKeysUnderALimitOfDescriptors) {
         const SaveResult result =
             SplitAndSave("\n", text, out, "", "", Keyed(Field(1), QuoteRule::Off, true), control);
         if (result.filesWritten != 10000) return "wrote " + std::to_string(result.filesWritten);
-        // Each file once among those to take back, as it was left.
-        if (created.size() != 10000) return "listed " + std::to_string(created.size());
+        // Each file the run made once among those to take back, as it was left.
+        if (created.size() != 9999) return "listed " + std::to_string(created.size());
+        for (const CreatedFile& file : created) {
+          if (file.path == out + "/k9998") return "listed the older file";
+        }
       } catch (const Failure& refused) {
         return refused.what();
       }
@@ -249,7 +257,9 @@ TEST(KeyedFiles, AgreeWithTheModelOverManyBatches) {
   for (const int keys : {3, 900, 6000}) {
     std::string text = "key,n\n";
     while (text.size() < (std::size_t{6} << 20)) {
-      const std::string key = "k" + std::to_string(random() % keys);
+      // Many keys longer than a key table's slot holds.
+      const std::string key =
+          (keys > 1000 ? "a-key-of-some-length-" : "k") + std::to_string(random() % keys);
       const std::size_t length =
           random() % 2000 == 0 ? KeyedSlices::kKeyWindow + random() % 5000 : random() % 90;
       text += key + "," + std::string(length, static_cast<char>('a' + random() % 26)) + "\n";
@@ -297,23 +307,36 @@ std::string ManyRecords(int records, int keys) {
   return text;
 }
 
+// Whether the files were written straight or were to come from temporary files (more keys than
+// may be open, here 64): each file left holds whole records, and is one take-back removes.
 TEST(KeyedFiles, AStopLeavesWholeRecordsOnly) {
-  testing::TempDirectory root;
-  const std::string text = ManyRecords(200000, 50);
-  SplitAndSave("\n", text, root / "whole", "", "", Keyed(Field(1)));
-  const Files whole = testing::FilesBelow(root / "whole");
-  std::atomic<bool> stop{false};
-  SaveControl control;
-  control.stopRequested = &stop;
-  control.onProgress = [&stop](const SaveProgress& done) {
-    if (done.bytesRead > (std::uint64_t{3} << 20)) stop = true;
-  };
-  testing::RaggedText blocks(text, 3, 65536);
-  const SaveResult result = SplitAndSave("\n", blocks, root / "o", "", "", Keyed(Field(1)), control);
-  EXPECT_TRUE(result.stopped);
-  const Files stopped = testing::FilesBelow(root / "o");
-  EXPECT_LT(stopped.at("k0").size(), whole.at("k0").size());
-  ExpectWholeRecordsOnly(stopped, whole);
+  for (const auto& [keys, limited] : {std::pair{50, false}, std::pair{10000, true}}) {
+    testing::TempDirectory root;
+    const std::string text = ManyRecords(200000, keys);
+    SplitAndSave("\n", text, root / "whole", "", "", Keyed(Field(1)));
+    const Files whole = testing::FilesBelow(root / "whole");
+    const std::string out = root / "o";
+    const std::string failure = testing::RunInChild([&]() -> std::string {
+      const rlimit limit{64, 64};
+      if (limited && ::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "setrlimit failed";
+      testing::StoppingRun run(std::uint64_t{3} << 20);
+      testing::RaggedText blocks(text, 3, 65536);
+      if (!SplitAndSave("\n", blocks, out, "", "", Keyed(Field(1)), run.control).stopped) {
+        return "not stopped";
+      }
+      const std::size_t left = testing::FilesBelow(out).size();
+      if (run.created.size() != left) {
+        return "listed " + std::to_string(run.created.size()) + " of " + std::to_string(left);
+      }
+      return "";
+    });
+    EXPECT_EQ(failure, "") << keys << " keys";
+    const Files stopped = testing::FilesBelow(out);
+    if (!limited) {
+      EXPECT_LT(stopped.at("k0").size(), whole.at("k0").size());
+    }
+    ExpectWholeRecordsOnly(stopped, whole);
+  }
 }
 
 // A write that fails (here past a file size limit, as on a full disk) takes what it wrote of a
