@@ -46,6 +46,14 @@ int LaneBits() {
   return workers >= 8 ? 3 : workers >= 4 ? 2 : workers >= 2 ? 1 : 0;
 }
 
+// Adds text to table unless it holds it: whether it was added.
+bool Insert(KeyTable& table, std::string_view text) {
+  const std::uint64_t hash = KeyHash(text);
+  if (table.Find(text, hash) != KeyTable::kNone) return false;
+  table.Add(text, hash);
+  return true;
+}
+
 // Threads making files in one folder: it takes one new name at a time, and a few threads keep
 // it busy while the names are looked up and the files opened and closed.
 int MakerThreads() { return WorkerPool::Workers() >= 4 ? 2 : 1; }
@@ -104,7 +112,7 @@ std::string KeyedFiles::BaseFor(std::string_view key) {
   const std::size_t room = rest + kMark < NAME_MAX ? NAME_MAX - rest - kMark : 1;
   const std::string safe = SafeTitle(key, room);
   std::string base = safe;
-  for (std::int64_t mark = 2; !usedBases_.insert(base).second; ++mark) {
+  for (std::int64_t mark = 2; !Insert(usedBases_, base); ++mark) {
     base = safe + "-" + std::to_string(mark);
   }
   return base;
@@ -175,7 +183,7 @@ void KeyedFiles::StartFile(std::size_t k) {
   }
   while (name_.starts_with('/')) name_.erase(0, 1);
   path_ = directory_ + "/" + name_;
-  if (!usedNames_.insert(name_).second) {
+  if (!Insert(usedNames_, name_)) {
     throw Failure(QuotedName(path_) + " would hold the records of two keys: the name needs " +
                   "a character between {key} and {n}");
   }

@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/base/file_descriptor.h"
@@ -25,6 +24,7 @@
 #include "core/run/key_file_maker.h"
 #include "core/run/save_control.h"
 #include "core/run/save_result.h"
+#include "core/shape/key_hash.h"
 #include "core/shape/key_table.h"
 #include "core/shape/keyed_batch.h"
 #include "core/shape/keyed_slices.h"
@@ -93,7 +93,10 @@ class KeyedFiles final : public KeyedSink {
   const std::string& LastPath() const { return lastPath_; }
   const std::optional<FolderLock::Unlocked>& Unlockable() const { return unlockable_; }
   const std::optional<LookedIntoFolder>& Folder() const { return folder_; }
-  const std::unordered_set<std::string>& Names() const { return usedNames_; }
+  // Whether the run writes a file of name (within the directory).
+  bool Writes(const std::string& name) const {
+    return usedNames_.Find(name, KeyHash(name)) != KeyTable::kNone;
+  }
 
   // Bytes gathered in memory before the largest parts are written, over all lanes.
   static constexpr std::size_t kPending = std::size_t{8} << 20;
@@ -152,7 +155,8 @@ class KeyedFiles final : public KeyedSink {
   // A copy of it for the workers, who find a batch's keys there (KnownKeys); made anew as keys
   // come, while it stays small.
   std::shared_ptr<const KeyTable> known_;
-  std::unordered_set<std::string> usedBases_, usedNames_;
+  // The names of the keys' files and their keys' parts of them, each once, told apart.
+  KeyTable usedBases_, usedNames_;
   std::size_t current_ = 0;  // the key of the record in progress
   std::string name_, path_;  // of the file begun last: within the directory, and shown
   // A batch's groups placed record by record, and their keys.

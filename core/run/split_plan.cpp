@@ -3,13 +3,14 @@
 #include "core/run/split_plan.h"
 
 #include <algorithm>
-#include <vector>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
-#include "core/run/prepared_run.h"
 #include "core/run/keyed_files.h"
+#include "core/run/prepared_run.h"
 #include "core/run/run_pass.h"
 
 namespace varkello {
@@ -27,10 +28,10 @@ bool RunWritesNumbered(std::string_view name, std::string_view start, std::strin
 
 // The files of the folder that the template could name, with numbers from the first on, which
 // the run leaves as they are (higher numbers, other widths, other titles).
-// written: the names the run gives, relative to the directory, where they are not numbered.
+// written: whether the run gives a name (relative to the directory), where names are not numbered.
 void CountOlder(const PreparedRun& run, const LookedIntoFolder& folder,
-                const std::unordered_set<std::string>& written, std::int64_t files, int digits,
-                SplitPlan& plan) {
+                const std::function<bool(const std::string&)>& written, std::int64_t files,
+                int digits, SplitPlan& plan) {
   const NameTemplate& names = run.Names();
   // A name with a folder after its number or title puts files into folders of their own, which
   // no one listing shows.
@@ -49,7 +50,7 @@ void CountOlder(const PreparedRun& run, const LookedIntoFolder& folder,
     if (number >= 0 && number < firstNumber) return;
     const bool runWritesIt =
         numbered ? RunWritesNumbered(name, start, end, number, firstNumber, files, digits)
-                 : written.contains(name);
+                 : written(name);
     if (runWritesIt) return;
     std::pair<std::int64_t, std::string> older{number, name};
     if (plan.older++ == 0) lowest = highest = older;
@@ -82,7 +83,9 @@ void TellKeys(const KeyedFiles& files, SplitPlan& plan) {
 // The older files of a keyed plan, as of any other: those the names could give that it leaves.
 void TellOlder(const PreparedRun& run, const KeyedFiles& files, SplitPlan& plan) {
   if (!files.Folder() || !files.Folder()->Listed()) return;
-  CountOlder(run, *files.Folder(), files.Names(), 0, 0, plan);
+  CountOlder(
+      run, *files.Folder(), [&files](const std::string& name) { return files.Writes(name); }, 0, 0,
+      plan);
 }
 
 SplitPlan KeyedPlan(const PreparedRun& run, TextSource& text, const SaveControl& control) {
@@ -117,8 +120,10 @@ SplitPlan PreparedRun::Plan(TextSource& text,
   plan.unlockable = std::move(looked.unlockable);
   plan.quotedPieces = result.quotedPieces;
   if (looked.folder && looked.folder->Listed()) {
-    CountOlder(*this, *looked.folder, looked.names, plan.files, PaddedDigits(Rules(), plan.files),
-               plan);
+    CountOlder(
+        *this, *looked.folder,
+        [&looked](const std::string& name) { return looked.names.contains(name); }, plan.files,
+        PaddedDigits(Rules(), plan.files), plan);
   }
   return plan;
 }
