@@ -39,24 +39,30 @@ void KeyFileMaker::Wait() {
 }
 
 bool KeyFileMaker::Take(std::int64_t order) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return made_.erase(order) > 0;
+  MadeShard& shard = ShardOf(order);
+  const std::lock_guard<std::mutex> lock(shard.mutex);
+  return shard.made.erase(order) > 0;
 }
 
 void KeyFileMaker::RemoveUntaken() {
-  std::unordered_map<std::int64_t, Made> untaken;
   {
     // What is still to be made is made no more; what is being made is waited for.
     std::unique_lock<std::mutex> lock(mutex_);
     queue_.clear();
     done_.wait(lock, [this] { return busy_ == 0; });
-    untaken.swap(made_);
   }
-  for (const auto& [order, made] : untaken) {
-    struct stat status {};
-    if (::fstatat(folder_, made.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        FileIdentity{status.st_dev, status.st_ino} == made.identity && status.st_size == 0) {
-      ::unlinkat(folder_, made.name.c_str(), 0);
+  for (MadeShard& shard : shards_) {
+    std::unordered_map<std::int64_t, Made> untaken;
+    {
+      const std::lock_guard<std::mutex> lock(shard.mutex);
+      untaken.swap(shard.made);
+    }
+    for (const auto& [order, made] : untaken) {
+      struct stat status {};
+      if (::fstatat(folder_, made.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+          FileIdentity{status.st_dev, status.st_ino} == made.identity && status.st_size == 0) {
+        ::unlinkat(folder_, made.name.c_str(), 0);
+      }
     }
   }
 }
@@ -76,8 +82,12 @@ void KeyFileMaker::Serve() {
     struct stat status {};
     const bool made = file.IsOpen() && ::fstat(file.Get(), &status) == 0;
     if (file.IsOpen() && !made) ::unlinkat(folder_, name.c_str(), 0);
+    if (made) {
+      MadeShard& shard = ShardOf(order);
+      const std::lock_guard<std::mutex> shardLock(shard.mutex);
+      shard.made[order] = {name, {status.st_dev, status.st_ino}};
+    }
     lock.lock();
-    if (made) made_[order] = {name, {status.st_dev, status.st_ino}};
     --busy_;
     if (busy_ == 0) done_.notify_all();
   }

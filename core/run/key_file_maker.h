@@ -48,15 +48,25 @@ class KeyFileMaker {
   };
   void Serve();
 
+  // The files made, by order, in a few parts of their own locks: the writers take theirs at once.
+  struct MadeShard {
+    std::mutex mutex;
+    std::unordered_map<std::int64_t, Made> made;
+  };
+  static constexpr std::size_t kShards = 16;
+  MadeShard& ShardOf(std::int64_t order) {
+    return shards_[static_cast<std::uint64_t>(order) % kShards];
+  }
+
   int folder_;
   int threadCount_;
-  std::mutex mutex_;
+  MadeShard shards_[kShards];
+  std::mutex mutex_;              // of the queue
   std::condition_variable work_;  // for the threads: a file to make, or the end
   std::condition_variable done_;  // for Wait
   std::vector<std::pair<std::string, std::int64_t>> queue_;
   int busy_ = 0;
   bool ending_ = false;
-  std::unordered_map<std::int64_t, Made> made_;
   std::vector<std::thread> threads_;
 };
 
