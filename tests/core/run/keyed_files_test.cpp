@@ -310,7 +310,9 @@ std::string ManyRecords(int records, int keys) {
 // Whether the files were written straight or were to come from temporary files (more keys than
 // may be open, here 64): each file left holds whole records, and is one take-back removes.
 TEST(KeyedFiles, AStopLeavesWholeRecordsOnly) {
-  for (const auto& [keys, limited] : {std::pair{50, false}, std::pair{10000, true}}) {
+  for (const std::pair<int, bool>& each : {std::pair{50, false}, std::pair{10000, true}}) {
+    const int keys = each.first;
+    const bool limited = each.second;  // a name of its own: the child's lambda takes it
     testing::TempDirectory root;
     const std::string text = ManyRecords(200000, keys);
     SplitAndSave("\n", text, root / "whole", "", "", Keyed(Field(1)));
