@@ -13,7 +13,8 @@ time_rounds() {
     for tool in "$@"; do
       read -r seconds kb <<<"$(run_tool "$tool" | tail -1)"
       times[$tool]+="$seconds "
-      [ "${peaks[$tool]:-0}" -lt "$kb" ] && peaks[$tool]=$kb
+      # An if, not an &&: a false test as the last command would end a caller under set -e.
+      if [ "${peaks[$tool]:-0}" -lt "$kb" ]; then peaks[$tool]=$kb; fi
     done
   done
 }
