@@ -35,7 +35,8 @@ class KeyFileMaker {
   void Make(const std::string& name, std::int64_t order);
   // Waits until every file asked for is made or left.
   void Wait();
-  // Whether the file begun as order was made here; the writer has it from now on. After Wait.
+  // Whether the file begun as order was made here; the writer has it from now on. A file asked
+  // for is told as made once Wait has returned after its Make; one never asked for, never.
   bool Take(std::int64_t order);
   // Makes no more, and removes every file made and not taken, as long as it is the one made
   // here, still empty.

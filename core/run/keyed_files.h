@@ -37,16 +37,16 @@ namespace varkello {
 // ("_" for the empty key), and two keys that come out as one name told apart by "-2", "-3", … in
 // the order they first appear.
 //
-// Records are placed here, on the thread that reads the text, a batch at a time: each key found,
-// its files named, begun and counted in the order of the text. Their bytes are written by a few
-// lanes (KeyFileLane), each key's always by the same one, each lane on a thread of its own, with
-// at most kPending bytes gathered and at most as many files open as the descriptor limit leaves
-// room for, over all lanes together. Where the keys outnumber the files that may be open, the
-// lanes put the records from then on by key into a few temporary files, and write them to their
-// files from there once the text has ended: a second pass over the records, not one open and
-// close per record; their new files are made meanwhile (KeyFileMaker). A file never holds part of a
-// record after a stop or a failure: what was written of the record being written is taken out
-// again.
+// Records are placed here, on the thread that reads the text, a batch at a time: each key found
+// (most by the worker that grouped the batch, in a copy of the run's keys), its files named,
+// begun and counted in the order of the text. Their bytes are written by a few lanes
+// (KeyFileLane), each key's always by the same one, each lane on a thread of its own, with at
+// most kPending bytes gathered and at most as many files open as the descriptor limit leaves room
+// for, over all lanes together. Where the keys outnumber the files that may be open, the lanes
+// put the records from then on by key into a few temporary files, and write them to their files
+// from there once the text has ended: a second pass over the records, not one open and close per
+// record; their new files are made meanwhile (KeyFileMaker). A file never holds part of a record
+// after a stop or a failure: what was written of the record being written is taken out again.
 //
 // With Pass::look nothing is made or written: each file is named, checked and counted as the
 // writer would open it (the plan).
